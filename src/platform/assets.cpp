@@ -1,0 +1,51 @@
+#include "platform/assets.h"
+
+namespace eng {
+
+SpriteId SpriteRegistry::id(std::string_view name) {
+    if (name.empty()) return 0;
+    auto it = ids_.find(std::string(name));
+    if (it != ids_.end()) return it->second;
+    SpriteId id = static_cast<SpriteId>(names_.size());
+    names_.emplace_back(name);
+    ids_.emplace(std::string(name), id);
+    return id;
+}
+
+std::optional<SpriteId> SpriteRegistry::find(std::string_view name) const {
+    auto it = ids_.find(std::string(name));
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+}
+
+const std::string& SpriteRegistry::name(SpriteId id) const {
+    static const std::string none;
+    if (id <= 0 || id >= count()) return none;
+    return names_[static_cast<std::size_t>(id)];
+}
+
+ClipId Audio::add(std::string_view name, SoundClip clip) {
+    auto it = ids_.find(std::string(name));
+    if (it != ids_.end()) {
+        clips_[static_cast<std::size_t>(it->second)].clip = std::move(clip);
+        return it->second;
+    }
+    ClipId id = static_cast<ClipId>(clips_.size());
+    clips_.push_back({std::string(name), std::move(clip)});
+    ids_.emplace(std::string(name), id);
+    return id;
+}
+
+std::optional<ClipId> Audio::find(std::string_view name) const {
+    auto it = ids_.find(std::string(name));
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Audio::play(ClipId id) {
+    if (id <= 0 || id >= count() || !out_) return;
+    const Entry& e = clips_[static_cast<std::size_t>(id)];
+    out_->play(id, e.name, e.clip);
+}
+
+}  // namespace eng

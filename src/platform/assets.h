@@ -1,0 +1,79 @@
+#pragma once
+// Named handles for sprites and sound clips. The scene designer names them; a backend gives them
+// pixels or samples. Headless runs keep only the names (and any data the game generated).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/media.h"
+#include "platform/node.h"
+
+namespace eng {
+
+class SpriteRegistry {
+public:
+    SpriteRegistry() { names_.emplace_back(); }  // id 0 is "no sprite"
+    SpriteId id(std::string_view name);           // creates the handle on first use
+    std::optional<SpriteId> find(std::string_view name) const;
+    const std::string& name(SpriteId id) const;
+    int count() const { return static_cast<int>(names_.size()); }
+
+private:
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, SpriteId> ids_;
+};
+
+using ClipId = int;  // 0 means no clip
+
+// Where played clips go: the desktop's mixer, or a recorder in headless runs and tests.
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    virtual void play(ClipId id, const std::string& name, const SoundClip& clip) = 0;
+};
+
+class RecordingAudioOut final : public AudioOut {
+public:
+    void play(ClipId, const std::string& name, const SoundClip&) override { played.push_back(name); }
+    std::vector<std::string> played;
+};
+
+class Audio {
+public:
+    Audio() { clips_.emplace_back(); }
+    ClipId add(std::string_view name, SoundClip clip = {});
+    std::optional<ClipId> find(std::string_view name) const;
+    const std::string& name(ClipId id) const { return clips_[static_cast<std::size_t>(id)].name; }
+    const SoundClip& clip(ClipId id) const { return clips_[static_cast<std::size_t>(id)].clip; }
+    int count() const { return static_cast<int>(clips_.size()); }
+    void play(ClipId id);
+    void set_output(AudioOut* out) { out_ = out; }
+    AudioOut* output() const { return out_; }
+
+private:
+    struct Entry {
+        std::string name;
+        SoundClip clip;
+    };
+    std::vector<Entry> clips_;
+    std::unordered_map<std::string, ClipId> ids_;
+    AudioOut* out_ = nullptr;
+};
+
+// An audio source on a scene object: plays clips once, overlapping whatever still sounds.
+class AudioSource {
+public:
+    AudioSource() = default;
+    explicit AudioSource(Audio& audio) : audio_(&audio) {}
+    void play_one_shot(ClipId clip) const {
+        if (audio_ && clip) audio_->play(clip);
+    }
+
+private:
+    Audio* audio_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#pragma once
+// Behaviours: the controllers and small effect components that live on nodes.
+//
+// Lifecycle, as the scene calls it:
+//   awake      - once, when the behaviour first finds its node active in the hierarchy
+//   on_enable  - each time the node becomes active in the hierarchy (and after awake)
+//   start      - once, on the first frame step after it was enabled, before its first update
+//   update     - every frame step while active
+//   on_disable - each time the node stops being active in the hierarchy
+//   on_destroy - when the node is destroyed at the end of a frame (or the scene goes away)
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/routine.h"
+
+namespace eng {
+
+class Node;
+class Engine;
+struct PointerEvent;
+
+using NodeMap = std::unordered_map<const Node*, Node*>;
+
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    Node& node() const { return *node_; }
+    Engine& engine() const;
+
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+    virtual void start() {}
+    virtual void update(float /*dt*/) {}
+    virtual void on_destroy() {}
+    virtual void on_application_pause(bool /*paused*/) {}
+
+    // Pointer events reach the nearest behaviour on the pressed object's path that wants them.
+    virtual bool wants_pointer() const { return false; }
+    virtual void on_pointer_down(const PointerEvent&) {}
+    virtual void on_begin_drag(const PointerEvent&) {}
+    virtual void on_drag(const PointerEvent&) {}
+    virtual void on_pointer_up(const PointerEvent&) {}
+
+    // Copying templates. Behaviours that may sit on a template derive from Copyable<T>.
+    virtual std::unique_ptr<Behaviour> clone() const { return nullptr; }
+    // After a copy, node pointers that pointed into the template are pointed into the copy.
+    virtual void remap(const NodeMap&) {}
+
+    // Timed routines owned by this behaviour; they die with it.
+    RoutineRef start_routine(std::string_view name, Routine routine);
+    int stop_routines(std::string_view name);
+    // Calls fn once after `seconds` (on the frame that reaches it).
+    void invoke(float seconds, std::function<void()> fn);
+
+    bool started() const { return started_; }
+
+private:
+    friend class Node;
+    friend class Scene;
+    Node* node_ = nullptr;
+    bool awoken_ = false;
+    bool enabled_ = false;
+    bool started_ = false;
+    bool start_pending_ = false;
+};
+
+template <class T>
+class Copyable : public Behaviour {
+public:
+    std::unique_ptr<Behaviour> clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+};
+
+// Points a node pointer that referred into a copied template at the matching copy.
+inline void remap_node(Node*& n, const NodeMap& map) {
+    if (!n) return;
+    auto it = map.find(n);
+    if (it != map.end()) n = it->second;
+}
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+#pragma once
+// Where the game keeps its files on this machine, and safe names inside that folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// The first of: the --data-dir value, $TESSAROO_DATA_DIR, $XDG_DATA_HOME/tessaroo (only when
+// absolute), $HOME/.local/share/tessaroo. The folder is created; if that fails a warning is
+// logged and the path is still returned, so the stores that use it fall back on their own.
+std::filesystem::path resolve_data_dir(std::optional<std::string> cli_override);
+
+// dir/name for a plain file name. A name that is empty or could reach outside the folder
+// ('/', '\\', "..") gives an empty path and a warning.
+std::filesystem::path data_file(const std::filesystem::path& dir, std::string_view name);
+
+}  // namespace eng

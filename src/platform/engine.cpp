@@ -1,0 +1,56 @@
+#include "platform/engine.h"
+
+#include <cassert>
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine()
+    : prefs_(std::make_unique<MemoryPrefStore>()),
+      services_(std::make_unique<RecordingGameServices>()),
+      previous_(g_current) {
+    g_current = this;
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    scene_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::current_or_null() { return g_current; }
+
+void Engine::set_prefs(std::unique_ptr<PrefStore> store) {
+    if (store) prefs_ = std::move(store);
+}
+
+void Engine::set_services(std::unique_ptr<GameServices> services) {
+    if (services) services_ = std::move(services);
+}
+
+void Engine::step(double dt) {
+    if (dt < 0) dt = 0;
+    input_.dispatch(*scene_);
+    scene_->run_starts();
+    scene_->run_updates(static_cast<float>(dt));
+    routines_.step(dt);
+    tweens_.step(dt);
+    physics_.step(dt);
+    scene_->flush_destroyed();
+}
+
+bool Engine::animating() const {
+    if (!tweens_.idle() || physics_.moving_count() > 0 || input_.has_pending()) return true;
+    double wake = routines_.next_wake_in();
+    return wake == 0;
+}
+
+}  // namespace eng

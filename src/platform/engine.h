@@ -1,0 +1,68 @@
+#pragma once
+// The engine a game runs in: one scene, one scheduler, one tween engine, one input queue, one
+// random generator, the asset handles and the seams. One frame is one step(dt).
+#include <memory>
+
+#include "platform/assets.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/tween.h"
+
+namespace eng {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the game code runs in (the most recently created one that is still alive).
+    static Engine& current();
+    static Engine* current_or_null();
+
+    Scheduler& routines() { return routines_; }
+    TweenEngine& tweens() { return tweens_; }
+    Physics& physics() { return physics_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    SpriteRegistry& sprites() { return sprites_; }
+    Audio& audio() { return audio_; }
+    Scene& scene() { return *scene_; }
+
+    PrefStore& prefs() { return *prefs_; }
+    void set_prefs(std::unique_ptr<PrefStore> store);
+    GameServices& services() { return *services_; }
+    void set_services(std::unique_ptr<GameServices> services);
+
+    // input -> starts and per-frame calls -> routines -> tweens -> physics -> destruction
+    void step(double dt);
+    double time() const { return routines_.now(); }
+    std::uint64_t frame() const { return routines_.frame(); }
+
+    // True while something will change on the next step without new input.
+    bool animating() const;
+    int target_frame_rate = 60;
+
+private:
+    // Declaration order is teardown order in reverse: the scene goes first, while the
+    // scheduler and tweens its behaviours talk to are still alive.
+    Scheduler routines_;
+    TweenEngine tweens_;
+    Physics physics_;
+    Input input_;
+    Random random_;
+    SpriteRegistry sprites_;
+    Audio audio_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<GameServices> services_;
+    std::unique_ptr<Scene> scene_;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace eng

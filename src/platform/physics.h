@@ -1,0 +1,26 @@
+#pragma once
+// Light physics: velocity, gravity, impulses and torque on nodes with a rigid body. No collisions.
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
+namespace eng {
+
+class Physics {
+public:
+    Vec2 gravity{0, -9.81f};  // world units per second squared
+    // The length of one physics step for forces applied "for one step".
+    static constexpr float kForceStep = 0.02f;
+
+    void set_dynamic(Node& n);  // makes the body dynamic and starts moving it
+    void add_impulse(Node& n, Vec2 impulse);
+    void add_torque(Node& n, float torque);  // a force applied for one physics step
+    void step(double dt);
+    int moving_count() const;
+
+private:
+    std::vector<NodeRef> bodies_;
+};
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+#pragma once
+// Timed routines as C++20 coroutines.
+//
+//   Routine Flash(NodeRef n) {
+//       co_await eng::wait(0.45f);   // seconds; 0 resumes on the next frame
+//       co_await start_routine("Other", Other());  // waits until Other has finished
+//   }
+//
+// Routines resume only inside Scheduler::step, on the frame loop's thread. A routine's first step
+// runs at once, inside start(). Stopping a routine destroys its frame (and its locals) at once;
+// a routine that stops itself is destroyed when it next suspends.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Scheduler;
+class Behaviour;
+
+class Routine {
+public:
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        std::uint64_t id = 0;
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    Handle h_{};
+};
+
+// A started routine; awaiting it suspends until it has finished (or was stopped).
+class RoutineRef {
+public:
+    RoutineRef() = default;
+    RoutineRef(Scheduler* s, std::uint64_t id) : scheduler_(s), id_(id) {}
+    bool running() const;
+    std::uint64_t id() const { return id_; }
+
+    bool await_ready() const { return !running(); }
+    void await_suspend(Routine::Handle waiter) const;
+    void await_resume() const {}
+
+private:
+    Scheduler* scheduler_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
+struct WaitSeconds {
+    double seconds;
+    bool await_ready() const { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const {}
+};
+
+inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+
+class Scheduler {
+public:
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Runs the routine's first step now. `owner` may be null for engine-level routines.
+    RoutineRef start(Behaviour* owner, std::string_view name, Routine routine);
+    // Stops every routine of that owner and name (owner null: of any owner).
+    int stop(const Behaviour* owner, std::string_view name);
+    void stop_all(const Behaviour* owner);
+
+    void step(double dt);
+    double now() const { return now_; }
+    std::uint64_t frame() const { return frame_; }
+    int running_count() const;
+    int running_count(std::string_view name) const;
+    // Seconds until the earliest timed wake-up (0 if any routine waits for the next frame,
+    // a negative number if nothing is scheduled). Lets the desktop loop sleep while idle.
+    double next_wake_in() const;
+
+private:
+    friend class RoutineRef;
+    friend struct WaitSeconds;
+    struct Entry {
+        std::uint64_t id = 0;
+        const Behaviour* owner = nullptr;
+        std::string name;
+        Routine::Handle handle{};
+        double wake_at = 0;
+        std::uint64_t not_before_frame = 0;
+        std::uint64_t waiting_on = 0;
+        bool running = false;
+        bool stopped = false;
+    };
+    Entry* find(std::uint64_t id);
+    const Entry* find(std::uint64_t id) const;
+    void resume(Entry& e);
+    void finish(std::uint64_t id);
+    void release_waiters(std::uint64_t id, bool resume_now);
+    void collect();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::uint64_t next_id_ = 1;
+    double now_ = 0;
+    std::uint64_t frame_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace eng

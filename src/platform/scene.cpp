@@ -1,0 +1,339 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+Scene::Scene(Engine& engine) : engine_(&engine) {
+    slots_.reserve(1024);
+    root_ = std::make_unique<Node>(*this, "Canvas");
+    apply_canvas();
+}
+
+Scene::~Scene() {
+    tearing_down_ = true;
+    if (root_) teardown(*root_);
+    root_.reset();
+}
+
+std::uint32_t Scene::register_node(Node* n, std::uint32_t& gen_out) {
+    std::uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[slot].node = n;
+    gen_out = slots_[slot].gen;
+    ++live_nodes_;
+    return slot;
+}
+
+void Scene::unregister_node(std::uint32_t slot) {
+    slots_[slot].node = nullptr;
+    ++slots_[slot].gen;  // every old handle to this slot now answers null
+    free_slots_.push_back(slot);
+    --live_nodes_;
+}
+
+Node* Scene::resolve(std::uint32_t slot, std::uint32_t gen) const {
+    if (slot >= slots_.size() || slots_[slot].gen != gen) return nullptr;
+    return slots_[slot].node;
+}
+
+Node& Scene::create(std::string name, Node* parent) {
+    Node* p = parent ? parent : root_.get();
+    auto node = std::make_unique<Node>(*this, std::move(name));
+    Node& ref = *node;
+    ref.parent_ = p;
+    p->children_.push_back(std::move(node));
+    return ref;
+}
+
+Node& Scene::copy_subtree(const Node& src, Node& parent, NodeMap& map) {
+    auto node = std::make_unique<Node>(*this, src.name);
+    Node& n = *node;
+    n.anchor = src.anchor;
+    n.pivot = src.pivot;
+    n.size = src.size;
+    n.anchored_position = src.anchored_position;
+    n.rotation = src.rotation;
+    n.local_scale = src.local_scale;
+    n.image = src.image;
+    n.text = src.text;
+    n.collider = src.collider;
+    n.body = src.body;
+    n.group_alpha = src.group_alpha;
+    n.sorting = src.sorting;
+    n.button = src.button;
+    n.active_ = src.active_;
+    n.parent_ = &parent;
+    parent.children_.push_back(std::move(node));
+    map[&src] = &n;
+    for (const auto& c : src.children_) copy_subtree(*c, n, map);
+    return n;
+}
+
+Node& Scene::instantiate(const Node& tmpl, Node* parent) {
+    Node* p = parent ? parent : (tmpl.parent_ ? tmpl.parent_ : root_.get());
+    NodeMap map;
+    Node& copy = copy_subtree(tmpl, *p, map);
+    // Behaviours come after the whole tree exists, so their awake sees their children.
+    std::vector<std::pair<Node*, std::unique_ptr<Behaviour>>> made;
+    for (auto& [src, dst] : map)
+        for (const auto& b : src->behaviours_) {
+            auto c = b->clone();
+            assert(c && "a behaviour on a template must derive from eng::Copyable");
+            if (!c) continue;
+            c->awoken_ = c->enabled_ = c->started_ = c->start_pending_ = false;
+            c->remap(map);
+            made.emplace_back(dst, std::move(c));
+        }
+    // Keep each node's behaviour order as on the template.
+    for (auto& [dst, b] : made) {
+        b->node_ = dst;
+        dst->behaviours_.push_back(std::move(b));
+    }
+    for (auto& [src, dst] : map) {
+        (void)src;
+        for (auto& b : dst->behaviours_) behaviour_added(*dst, *b);
+    }
+    return copy;
+}
+
+void Scene::behaviour_added(Node& n, Behaviour& b) {
+    live_.push_back(&b);
+    if (!n.active_in_hierarchy()) return;
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.awake();
+    }
+    if (!b.enabled_) {
+        b.enabled_ = true;
+        b.on_enable();
+        if (!b.started_) b.start_pending_ = true;
+    }
+}
+
+void Scene::activation_changed(Node& n, bool now_active) {
+    // Only descendants whose own flags allow it change state with this node.
+    std::vector<Node*> stack{&n};
+    std::vector<Node*> order;
+    while (!stack.empty()) {
+        Node* cur = stack.back();
+        stack.pop_back();
+        if (cur != &n && !cur->active_) continue;
+        order.push_back(cur);
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    for (Node* cur : order) {
+        // Copy: a lifecycle call may add behaviours to its node.
+        std::vector<Behaviour*> bs;
+        for (auto& b : cur->behaviours_) bs.push_back(b.get());
+        for (Behaviour* b : bs) {
+            if (now_active) {
+                if (!b->awoken_) {
+                    b->awoken_ = true;
+                    b->awake();
+                }
+                if (!b->enabled_) {
+                    b->enabled_ = true;
+                    b->on_enable();
+                    if (!b->started_) b->start_pending_ = true;
+                }
+            } else if (b->enabled_) {
+                b->enabled_ = false;
+                b->on_disable();
+            }
+        }
+    }
+}
+
+void Scene::destroy(Node& node) {
+    if (&node == root_.get() || node.destroy_pending_) return;
+    node.destroy_pending_ = true;
+    doomed_.push_back(node.ref());
+}
+
+void Scene::teardown(Node& n) {
+    for (auto& c : n.children_) teardown(*c);
+    for (auto& b : n.behaviours_) {
+        if (b->enabled_ && !tearing_down_) {
+            b->enabled_ = false;
+            b->on_disable();
+        }
+        if (b->awoken_) b->on_destroy();
+        engine_->routines().stop_all(b.get());
+        std::erase(live_, b.get());
+    }
+}
+
+void Scene::flush_destroyed() {
+    while (!doomed_.empty()) {
+        std::vector<NodeRef> batch;
+        batch.swap(doomed_);
+        for (NodeRef ref : batch) {
+            Node* n = ref.get();
+            if (!n || !n->parent_) continue;  // already gone with an ancestor
+            teardown(*n);
+            auto& sib = n->parent_->children_;
+            auto it = std::find_if(sib.begin(), sib.end(), [n](const auto& c) { return c.get() == n; });
+            if (it != sib.end()) sib.erase(it);
+        }
+    }
+}
+
+Node* Scene::find(std::string_view name) {
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* cur = stack.back();
+        stack.pop_back();
+        if (!cur->active_) continue;
+        if (cur->name == name) return cur;
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void Scene::set_screen_size(int width_px, int height_px) {
+    screen_ = {static_cast<float>(std::max(1, width_px)), static_cast<float>(std::max(1, height_px))};
+    apply_canvas();
+}
+
+void Scene::apply_canvas() {
+    // The usual canvas-scaler rule: blend the width and height ratios in log space.
+    float lw = std::log2(screen_.x / canvas_.reference.x);
+    float lh = std::log2(screen_.y / canvas_.reference.y);
+    float scale_factor = std::exp2(lw + (lh - lw) * canvas_.match_height);
+    root_->size = {screen_.x / scale_factor, screen_.y / scale_factor};
+    float wpu = canvas_.world_height / screen_.y * scale_factor;
+    root_->local_scale = {wpu, wpu, 1};
+    root_->anchored_position = {0, 0, 0};
+}
+
+float Scene::world_per_canvas_unit() const { return root_->local_scale.x; }
+
+Vec2 Scene::screen_to_world(Vec2 px) const {
+    float k = canvas_.world_height / screen_.y;
+    return {(px.x - screen_.x / 2) * k, (screen_.y / 2 - px.y) * k};
+}
+
+Vec2 Scene::world_to_screen(Vec2 w) const {
+    float k = screen_.y / canvas_.world_height;
+    return {w.x * k + screen_.x / 2, screen_.y / 2 - w.y * k};
+}
+
+namespace {
+void collect(Node& n, const Affine& parent_world, float parent_alpha, bool is_root,
+             std::vector<DrawEntry>& out, std::vector<DrawEntry>& deferred_roots) {
+    if (!n.active_self()) return;
+    Affine world = is_root ? n.local_matrix() : parent_world * n.local_matrix();
+    float alpha = parent_alpha * n.group_alpha.value_or(1.0f);
+    DrawEntry e{&n, world, alpha};
+    if (!is_root && n.sorting && n.sorting->enabled) {
+        deferred_roots.push_back(e);
+        return;
+    }
+    out.push_back(e);
+    for (auto& c : n.children()) collect(*c, world, alpha, false, out, deferred_roots);
+}
+}  // namespace
+
+void Scene::collect_draw_order(std::vector<DrawEntry>& out) const {
+    out.clear();
+    std::vector<DrawEntry> deferred;
+    collect(*root_, {}, 1.0f, true, out, deferred);
+    // Overridden subtrees draw above everything else, lowest order first, in hierarchy order.
+    std::stable_sort(deferred.begin(), deferred.end(), [](const DrawEntry& a, const DrawEntry& b) {
+        return a.node->sorting->order < b.node->sorting->order;
+    });
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        DrawEntry d = deferred[i];
+        out.push_back(d);
+        std::vector<DrawEntry> nested;
+        for (auto& c : d.node->children()) collect(*c, d.world, d.alpha, false, out, nested);
+        for (auto& x : nested) out.push_back(x);  // deeper overrides stay on top of their parent
+    }
+}
+
+Node* Scene::probe_collider(Vec2 world) const {
+    std::vector<DrawEntry> order;
+    collect_draw_order(order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Node* n = it->node;
+        if (!n->collider) continue;
+        Vec2 local = it->world.inverse().apply(world);
+        Vec2 size = n->collider->size.value_or(n->size);
+        Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
+                    (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
+        if (std::abs(local.x - centre.x) <= size.x / 2 && std::abs(local.y - centre.y) <= size.y / 2)
+            return n;
+    }
+    return nullptr;
+}
+
+Node* Scene::raycast_ui(Vec2 world) const {
+    std::vector<DrawEntry> order;
+    collect_draw_order(order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Node* n = it->node;
+        if (!n->image || !n->image->raycast_target) continue;
+        Vec2 local = it->world.inverse().apply(world);
+        Vec2 lo = n->rect_min(), hi = n->rect_max();
+        if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;
+    }
+    return nullptr;
+}
+
+void Scene::run_starts() {
+    std::vector<Behaviour*> pending;
+    for (Behaviour* b : live_)
+        if (b->start_pending_ && b->enabled_) pending.push_back(b);
+    // Behaviours are only deleted at the end of a frame, so the snapshots below stay valid.
+    for (Behaviour* b : pending) {
+        if (!b->start_pending_ || !b->enabled_) continue;
+        b->start_pending_ = false;
+        b->started_ = true;
+        b->start();
+    }
+}
+
+void Scene::run_updates(float dt) {
+    std::vector<Behaviour*> snapshot = live_;
+    for (Behaviour* b : snapshot)
+        if (b->enabled_ && b->started_) b->update(dt);
+}
+
+void Scene::broadcast_pause(bool paused) {
+    std::vector<Behaviour*> snapshot = live_;
+    for (Behaviour* b : snapshot) b->on_application_pause(paused);
+}
+
+Engine& Behaviour::engine() const { return node_->scene().engine(); }
+
+RoutineRef Behaviour::start_routine(std::string_view name, Routine routine) {
+    return engine().routines().start(this, name, std::move(routine));
+}
+
+int Behaviour::stop_routines(std::string_view name) { return engine().routines().stop(this, name); }
+
+namespace {
+Routine delayed_call(double seconds, std::function<void()> fn) {
+    co_await wait(seconds);
+    fn();
+}
+}  // namespace
+
+void Behaviour::invoke(float seconds, std::function<void()> fn) {
+    start_routine("invoke", delayed_call(seconds, std::move(fn)));
+}
+
+}  // namespace eng

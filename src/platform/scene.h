@@ -1,0 +1,103 @@
+#pragma once
+// The scene: owns every node, maps canvas to world to screen, answers probes, and runs the
+// behaviours' lifecycle calls.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/node.h"
+
+namespace eng {
+
+class Engine;
+
+// One node in drawing order, with what drawing needs from its ancestors.
+struct DrawEntry {
+    Node* node;
+    Affine world;  // node local -> world
+    float alpha;   // product of the canvas-group alphas above and on it
+};
+
+struct CanvasSettings {
+    Vec2 reference{720, 1280};
+    float match_height = 1;        // 0 matches width, 1 matches height
+    float world_height = 10;       // the orthographic camera shows this many world units
+};
+
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    Node& root() { return *root_; }  // the canvas
+
+    Node& create(std::string name, Node* parent = nullptr);
+    // A copy of the template's subtree, behaviours included, under `parent` (the template's own
+    // parent when null), keeping the template's local values and active flags.
+    Node& instantiate(const Node& tmpl, Node* parent = nullptr);
+    void destroy(Node& node);
+    void flush_destroyed();  // end of frame
+
+    // First active node of that name, depth first in sibling order.
+    Node* find(std::string_view name);
+
+    // Canvas, world and screen.
+    void set_screen_size(int width_px, int height_px);
+    Vec2 screen_size() const { return screen_; }
+    CanvasSettings& canvas() { return canvas_; }
+    void apply_canvas();  // after changing canvas settings
+    Vec2 screen_to_world(Vec2 px) const;
+    Vec2 world_to_screen(Vec2 world) const;
+    float world_per_canvas_unit() const;
+
+    // Point probes.
+    Node* probe_collider(Vec2 world) const;  // the topmost collider at a world point
+    Node* raycast_ui(Vec2 world) const;      // the topmost raycast-target image at a world point
+
+    // Drawing order: hierarchy order, then subtrees with an enabled sorting override by order.
+    void collect_draw_order(std::vector<DrawEntry>& out) const;
+
+    // Frame phases.
+    void run_starts();
+    void run_updates(float dt);
+    void broadcast_pause(bool paused);
+    const std::vector<Behaviour*>& behaviours() const { return live_; }
+    int node_count() const { return live_nodes_; }
+
+    // Node handles.
+    std::uint32_t register_node(Node* n, std::uint32_t& gen_out);
+    void unregister_node(std::uint32_t slot);
+    Node* resolve(std::uint32_t slot, std::uint32_t gen) const;
+    std::uint32_t generation(std::uint32_t slot) const { return slots_[slot].gen; }
+
+private:
+    friend class Node;
+    void behaviour_added(Node& n, Behaviour& b);
+    void activation_changed(Node& n, bool now_active);
+    void teardown(Node& n);
+    Node& copy_subtree(const Node& src, Node& parent, NodeMap& map);
+
+    struct Slot {
+        Node* node = nullptr;
+        std::uint32_t gen = 1;
+    };
+    Engine* engine_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_slots_;
+    std::unique_ptr<Node> root_;
+    std::vector<NodeRef> doomed_;
+    std::vector<Behaviour*> live_;
+    int live_nodes_ = 0;
+    Vec2 screen_{720, 1280};
+    CanvasSettings canvas_;
+    bool tearing_down_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,206 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+float shortest_delta(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+}  // namespace
+
+void Tween::capture_start(Node& n) {
+    switch (kind_) {
+        case TweenKind::local_x:
+        case TweenKind::local_y:
+        case TweenKind::local_position: from3_ = n.local_position(); break;
+        case TweenKind::rotate_z:
+            from3_ = {n.rotation, 0, 0};
+            to3_.y = n.rotation + shortest_delta(n.rotation, to3_.x);  // the real end angle
+            break;
+        case TweenKind::scale:
+        case TweenKind::scale_x: from3_ = n.local_scale; break;
+        case TweenKind::color: from_color_ = n.image ? n.image->color : Color{}; break;
+        case TweenKind::group_alpha: from3_ = {n.group_alpha.value_or(1.0f), 0, 0}; break;
+    }
+}
+
+void Tween::apply(Node& n, float e) {
+    auto mix = [e](float a, float b) { return a + (b - a) * e; };
+    switch (kind_) {
+        case TweenKind::local_x: {
+            Vec3 p = n.local_position();
+            p.x = mix(from3_.x, to3_.x);
+            n.set_local_position(p);
+            break;
+        }
+        case TweenKind::local_y: {
+            Vec3 p = n.local_position();
+            p.y = mix(from3_.y, to3_.y);
+            n.set_local_position(p);
+            break;
+        }
+        case TweenKind::local_position:
+            n.set_local_position(
+                {mix(from3_.x, to3_.x), mix(from3_.y, to3_.y), mix(from3_.z, to3_.z)});
+            break;
+        case TweenKind::rotate_z: n.rotation = mix(from3_.x, to3_.y); break;
+        case TweenKind::scale:
+            n.local_scale = {mix(from3_.x, to3_.x), mix(from3_.y, to3_.y), mix(from3_.z, to3_.z)};
+            break;
+        case TweenKind::scale_x: n.local_scale.x = mix(from3_.x, to3_.x); break;
+        case TweenKind::color:
+            if (n.image) n.image->color = lerp(from_color_, to_color_, e);
+            break;
+        case TweenKind::group_alpha: n.group_alpha = mix(from3_.x, to3_.x); break;
+    }
+}
+
+double Tween::advance(double dt) {
+    Node* n = target_.get();
+    if (!n) {  // the target is gone: end quietly
+        finished_ = true;
+        return dt;
+    }
+    if (!started_) {
+        if (delay_left_ < 0) delay_left_ = delay_;
+        if (dt < delay_left_) {
+            delay_left_ -= dt;
+            return -1;
+        }
+        dt -= delay_left_;
+        delay_left_ = 0;
+        started_ = true;
+        capture_start(*n);
+        if (on_start_) {
+            auto fn = std::move(on_start_);
+            on_start_ = nullptr;
+            fn();
+        }
+        n = target_.get();
+        if (!n) {
+            finished_ = true;
+            return dt;
+        }
+    }
+    elapsed_ += dt;
+    float t = duration_ <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed_ / duration_));
+    // The curve's end value is exact, so targets land where they were asked to.
+    apply(*n, t >= 1 ? 1.0f : ease_(t));
+    if (t < 1) return -1;
+    finished_ = true;
+    if (on_complete_) {
+        auto fn = std::move(on_complete_);
+        on_complete_ = nullptr;
+        fn();
+    }
+    return std::max(0.0, elapsed_ - duration_);
+}
+
+Sequence& Sequence::append(Tween& detached) {
+    auto& pool = engine_->detached_;
+    auto it = std::find_if(pool.begin(), pool.end(), [&](const auto& t) { return t.get() == &detached; });
+    if (it != pool.end()) {
+        steps_.push_back(Step{std::move(*it), 0, nullptr});
+        pool.erase(it);
+    }
+    return *this;
+}
+
+Sequence& Sequence::append_delay(float seconds) {
+    steps_.push_back(Step{nullptr, seconds, nullptr});
+    return *this;
+}
+
+Sequence& Sequence::append_call(std::function<void()> fn) {
+    steps_.push_back(Step{nullptr, 0, std::move(fn)});
+    return *this;
+}
+
+double Sequence::advance(double dt) {
+    while (next_ < steps_.size()) {
+        Step& s = steps_[next_];
+        if (s.tween) {
+            double left = s.tween->advance(dt);
+            if (left < 0) return -1;
+            dt = left;
+        } else if (s.call) {
+            auto fn = std::move(s.call);
+            s.call = nullptr;
+            fn();
+        } else {
+            double remaining = s.delay - delay_elapsed_;
+            if (dt < remaining) {
+                delay_elapsed_ += dt;
+                return -1;
+            }
+            dt -= remaining;
+            delay_elapsed_ = 0;
+        }
+        ++next_;
+    }
+    return dt;
+}
+
+Tween& TweenEngine::add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration) {
+    tweens_.push_back(std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
+    return *tweens_.back();
+}
+
+Tween& TweenEngine::make(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration) {
+    detached_.push_back(std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
+    return *detached_.back();
+}
+
+Sequence& TweenEngine::sequence() {
+    sequences_.push_back(std::make_unique<Sequence>());
+    sequences_.back()->engine_ = this;
+    return *sequences_.back();
+}
+
+Tween& TweenEngine::move_local_x(Node& n, float x, float d) { return add(TweenKind::local_x, n, {x, 0, 0}, {}, d); }
+Tween& TweenEngine::move_local_y(Node& n, float y, float d) { return add(TweenKind::local_y, n, {0, y, 0}, {}, d); }
+Tween& TweenEngine::move_local(Node& n, Vec3 p, float d) { return add(TweenKind::local_position, n, p, {}, d); }
+Tween& TweenEngine::rotate_z(Node& n, float deg, float d) { return add(TweenKind::rotate_z, n, {deg, 0, 0}, {}, d); }
+Tween& TweenEngine::scale(Node& n, Vec3 s, float d) { return add(TweenKind::scale, n, s, {}, d); }
+Tween& TweenEngine::scale_x(Node& n, float x, float d) { return add(TweenKind::scale_x, n, {x, 0, 0}, {}, d); }
+Tween& TweenEngine::color(Node& n, Color c, float d) { return add(TweenKind::color, n, {}, c, d); }
+Tween& TweenEngine::group_alpha(Node& n, float a, float d) { return add(TweenKind::group_alpha, n, {a, 0, 0}, {}, d); }
+
+void TweenEngine::step(double dt) {
+    // Tweens made by callbacks during this step start on the next one.
+    std::size_t count = tweens_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
+    std::erase_if(tweens_, [](const auto& t) { return t->finished_; });
+
+    std::size_t seq_count = sequences_.size();
+    for (std::size_t i = 0; i < seq_count; ++i) sequences_[i]->advance(dt);
+    std::erase_if(sequences_, [](const auto& s) { return s->finished(); });
+    // A detached tween never appended to a sequence would leak into the pool forever.
+    detached_.clear();
+}
+
+int TweenEngine::active_count() const {
+    int n = 0;
+    for (const auto& t : tweens_)
+        if (!t->finished_) ++n;
+    return n + static_cast<int>(sequences_.size());
+}
+
+int TweenEngine::cancel(const Node& n) {
+    int count = 0;
+    for (auto& t : tweens_)
+        if (!t->finished_ && t->target() == &n) {
+            t->finished_ = true;
+            ++count;
+        }
+    return count;
+}
+
+}  // namespace eng
