@@ -38,10 +38,11 @@ void Engine::set_services(std::unique_ptr<GameServices> services) {
 
 void Engine::step(double dt) {
     if (dt < 0) dt = 0;
+    routines_.advance_clock(dt);
     input_.dispatch(*scene_);
     scene_->run_starts();
     scene_->run_updates(static_cast<float>(dt));
-    routines_.step(dt);
+    routines_.resume_due();
     tweens_.step(dt);
     physics_.step(dt);
     scene_->flush_destroyed();

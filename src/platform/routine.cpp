@@ -30,9 +30,15 @@ bool RoutineRef::running() const {
 }
 
 void RoutineRef::await_suspend(Routine::Handle waiter) const {
-    auto* e = scheduler_->find(waiter.promise().id);
-    assert(e && "a routine awaited outside the scheduler");
-    e->waiting_on = id_;
+    Scheduler* s = waiter.promise().scheduler;
+    assert(s && "a routine awaited outside the scheduler");
+    auto* e = s->find(waiter.promise().id);
+    if (running()) {
+        e->waiting_on = id_;
+    } else {
+        e->wake_at = s->now_;
+        e->not_before_frame = s->frame_ + 1;
+    }
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
@@ -150,9 +156,12 @@ void Scheduler::stop_all(const Behaviour* owner) {
     }
 }
 
-void Scheduler::step(double dt) {
+void Scheduler::advance_clock(double dt) {
     ++frame_;
     now_ += dt;
+}
+
+void Scheduler::resume_due() {
     std::vector<std::uint64_t> due;
     for (auto& e : entries_)
         if (e->handle && !e->stopped && !e->running && e->waiting_on == 0 &&

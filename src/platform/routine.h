@@ -55,7 +55,9 @@ private:
     Handle h_{};
 };
 
-// A started routine; awaiting it suspends until it has finished (or was stopped).
+// A started routine; awaiting it suspends until it has finished (or was stopped). Awaiting one
+// that has already finished still resumes on the next frame, never in the same one: whatever the
+// frame destroyed (a placed piece, say) is gone by the time the waiter goes on.
 class RoutineRef {
 public:
     RoutineRef() = default;
@@ -63,7 +65,7 @@ public:
     bool running() const;
     std::uint64_t id() const { return id_; }
 
-    bool await_ready() const { return !running(); }
+    bool await_ready() const { return false; }
     void await_suspend(Routine::Handle waiter) const;
     void await_resume() const {}
 
@@ -94,7 +96,14 @@ public:
     int stop(const Behaviour* owner, std::string_view name);
     void stop_all(const Behaviour* owner);
 
-    void step(double dt);
+    // One frame: advance the clock, then resume what is due. The engine splits the two so that
+    // everything in a frame (input handlers included) sees the same frame number and time.
+    void step(double dt) {
+        advance_clock(dt);
+        resume_due();
+    }
+    void advance_clock(double dt);
+    void resume_due();
     double now() const { return now_; }
     std::uint64_t frame() const { return frame_; }
     int running_count() const;

@@ -1,0 +1,6 @@
+#pragma once
+#include "app/options.h"
+
+namespace tess {
+int RunHeadless(const Options& options);
+}

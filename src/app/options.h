@@ -1,0 +1,24 @@
+#pragma once
+// The command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tess {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::optional<int> frames;
+    std::optional<int> autoplay;         // games
+    std::optional<int> autoplay_moves;   // moves before a screenshot
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> data_dir;
+    std::optional<std::string> screenshot;
+};
+
+// Parses argv; on a bad command line returns nullopt and sets `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* UsageText();
+
+}  // namespace tess

@@ -1,0 +1,122 @@
+#include "board/block.h"
+
+#include <string>
+
+#include "platform/scene.h"
+#include "records/extention_methods.h"
+
+namespace tess {
+
+BlockShape::BlockShape(int objectId, int totalBlocks_, int totalRows_, int totalColumns_,
+                       std::vector<BlockShapeDetails> objectBlocksids_, eng::Node* colliderObject,
+                       eng::Color blockColor_)
+    : blockID(objectId), totalBlocks(totalBlocks_), totalRows(totalRows_), totalColumns(totalColumns_),
+      objectBlocksids(std::move(objectBlocksids_)), blockColor(blockColor_), ColliderObject(colliderObject) {
+    if (ColliderObject && ColliderObject->image) blockColor = ColliderObject->image->color;
+}
+
+eng::Node* Block::blocksContainer() const { return node().find_child("blocksContainer"); }
+
+void Block::awake() {
+    if (eng::Node* c = blocksContainer()) OrigionalScale = c->local_scale;
+    able = true;
+}
+
+void Block::ResetScaling() {
+    if (eng::Node* c = blocksContainer()) c->local_scale = OrigionalScale;
+}
+
+void BlockManager::awake() {
+    if (!instance) instance = this;
+}
+
+void BlockManager::on_destroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void BlockManager::start() {
+    // The board is 8 x 8 whatever the scene says.
+    TotalRows = 8;
+    TotalColumns = 8;
+    blockColor = {0, 0, 0, 0};
+    InitializeBlocks();
+}
+
+void BlockManager::InitializeBlocks() {
+    for (int r = 0; r < TotalRows; ++r) {
+        for (int c = 0; c < TotalColumns; ++c) {
+            eng::Node* cell = node().find_child("Block_" + std::to_string(r) + "_" + std::to_string(c));
+            if (!cell) continue;
+            if (cell->image) cell->image->color = blockColor;
+            BlockList.push_back(std::make_shared<BlockData>(r * TotalColumns + c, r, c, false, false, cell));
+        }
+    }
+}
+
+void BlockManager::ReInitializeBlocks() {
+    BlockList.clear();
+    InitializeBlocks();
+}
+
+std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = name.find('_', start);
+        if (at == std::string_view::npos) {
+            parts.push_back(name.substr(start));
+            break;
+        }
+        parts.push_back(name.substr(start, at - start));
+        start = at + 1;
+    }
+    if (parts.size() < 3) return std::nullopt;
+    int row = ExtentionMethods::TryParseInt(parts[1], -1);
+    int column = ExtentionMethods::TryParseInt(parts[2], -1);
+    if (row == -1 || column == -1) return std::nullopt;
+    return std::make_pair(row, column);
+}
+
+BlockRecord FindCellRecord(int row, int column) {
+    if (!BlockManager::instance) return nullptr;
+    for (const auto& rec : BlockManager::instance->BlockList)
+        if (rec->rowId == row && rec->columnId == column) return rec;
+    return nullptr;
+}
+
+BlockData* FindCell(int row, int column) {
+    if (!BlockManager::instance) return nullptr;
+    for (const auto& rec : BlockManager::instance->BlockList)
+        if (rec->rowId == row && rec->columnId == column) return rec.get();
+    return nullptr;
+}
+
+bool ShapeFitsAt(const std::vector<BlockShapeDetails>& offsets, int row, int column) {
+    const BlockData* anchor = FindCell(row, column);
+    if (!anchor || anchor->isFilled) return false;
+    for (const auto& s : offsets) {
+        const BlockData* cell = FindCell(row + s.rowID, column + s.columnId);
+        if (!cell || cell->isFilled) return false;
+    }
+    return true;
+}
+
+bool ShapeFitsOn(const std::vector<BlockShapeDetails>& offsets, const eng::Node* target) {
+    if (!target) return false;
+    auto cell = ParseCellName(target->name);
+    if (!cell) return false;
+    return ShapeFitsAt(offsets, cell->first, cell->second);
+}
+
+bool ShapeFitsAnywhere(const std::vector<BlockShapeDetails>& offsets) {
+    if (!BlockManager::instance) return false;
+    for (const auto& c : BlockManager::instance->BlockList) {
+        if (!c->block) continue;
+        auto rc = ParseCellName(c->block->name);
+        if (!rc) continue;
+        if (ShapeFitsAt(offsets, rc->first, rc->second)) return true;
+    }
+    return false;
+}
+
+}  // namespace tess

@@ -1,0 +1,229 @@
+// The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
+// test and the drag preview.
+#include <string>
+
+#include "platform/engine.h"
+#include "records/entity.h"
+#include "records/pref_keys.h"
+#include "screens/game_play.h"
+#include "services/global.h"
+
+namespace tess {
+
+namespace {
+const Block* BlockOf(const eng::Node* piece) { return piece ? piece->get<Block>() : nullptr; }
+
+// The records of one column (or row), in board order.
+// Records are held shared, so a clear still running when a new game rebuilds the board touches
+// only its own old records.
+template <class Pred>
+std::vector<BlockRecord> Line(Pred in_line) {
+    std::vector<BlockRecord> out;
+    for (const auto& rec : BlockManager::instance->BlockList)
+        if (in_line(*rec)) out.push_back(rec);
+    return out;
+}
+
+bool IsFull(const std::vector<BlockRecord>& line) {
+    if (line.empty()) return false;
+    for (const auto& c : line)
+        if (!c->isFilled) return false;
+    return true;
+}
+}  // namespace
+
+bool GamePlay::CheckForEmptyBlocks(const eng::Node* BlockToCheck) const {
+    return CheckForEmptyBlocks2(BlockToCheck, SelectedObject.get());
+}
+
+bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const {
+    const Block* piece = BlockOf(SelectedObj);
+    if (!piece) return false;
+    return ShapeFitsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck);
+}
+
+int GamePlay::LineBonus(int lines) {
+    static const int bonus[] = {0, 10, 30, 60, 100, 150, 250, 500};
+    if (lines <= 0) return 0;
+    if (lines >= 8) return 1000;
+    return bonus[lines];
+}
+
+eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
+    // Read in the first step: the placed piece is being destroyed at the end of this frame.
+    int placedBlocks = 0;
+    if (const Block* b = BlockOf(sObj.get())) placedBlocks = static_cast<int>(b->ObjectDetails.objectBlocksids.size());
+
+    BlockManager* board = BlockManager::instance;
+    if (!board) co_return;
+    std::vector<std::vector<BlockRecord>> full;
+    for (int c = 0; c < board->TotalColumns; ++c) {
+        auto line = Line([c](const BlockData& d) { return d.columnId == c; });
+        if (IsFull(line)) full.push_back(std::move(line));
+    }
+    for (int r = 0; r < board->TotalRows; ++r) {
+        auto line = Line([r](const BlockData& d) { return d.rowId == r; });
+        if (IsFull(line)) full.push_back(std::move(line));
+    }
+    int count = static_cast<int>(full.size());
+    if (count == 0) {
+        start_routine("UpdateScore", UpdateScore(placedBlocks));
+        co_return;
+    }
+
+    PlaySound("block_remove1");
+    static const char* effects[] = {"block_remove_effect1", "block_remove_effect2", "block_remove_effect3",
+                                    "block_remove_effect4", "block_remove_effect5"};
+    int index = std::min(count, 5) - 1;
+    PlaySound(effects[index]);
+
+    for (const auto& line : full) {
+        for (const BlockRecord& cell : line) {
+            // The board may have been rebuilt (a new game) while this clear was running.
+            if (sampleBlock && cell->block) {
+                eng::Node& fly = engine().scene().instantiate(*sampleBlock);
+                fly.local_scale = {1, 1, 1};
+                fly.set_world_position(cell->block->world_position());
+                if (fly.image && cell->block->image) fly.image->color = cell->block->image->color;
+                fly.set_active(true);
+            }
+            cell->isFilled = false;
+            if (cell->block && cell->block->image) cell->block->image->color = blockColor;
+            co_await eng::wait(0);
+        }
+    }
+
+    if (sampleEffect) {
+        eng::Node& text = engine().scene().instantiate(*sampleEffect);
+        if (text.image && index < static_cast<int>(Sp_Text.size()))
+            text.image->sprite = Sp_Text[static_cast<std::size_t>(index)];
+        text.set_parent(sampleEffect->parent(), false);
+        text.local_scale = {1, 1, 1};
+        text.set_local_position({0, 100, 1});
+        text.set_active(true);
+    }
+    start_routine("UpdateScore", UpdateScore(LineBonus(count)));
+    if (UI_Count_Effect) {
+        if (UI_Count_Effect->image && index < static_cast<int>(Sp_Num.size()))
+            UI_Count_Effect->image->sprite = Sp_Num[static_cast<std::size_t>(index)];
+        UI_Count_Effect->set_active(true);
+    }
+    co_await eng::wait(0.45);
+    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+}
+
+eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
+    int count = Score;
+    Score += ScoreToUpdate;
+    engine().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
+    if (txtScore) txtScore->local_scale = {1.2f, 1.2f, 1.2f};
+    while (count <= Score) {
+        SetLabel(txtScore, std::to_string(count));
+        co_await eng::wait(0.01);
+        count += 2;
+    }
+    SetLabel(txtScore, std::to_string(Score));
+    if (txtScore) txtScore->local_scale = {1, 1, 1};
+    if (Score > BestScore) SetLabel(txtBestScore, std::to_string(Score));
+}
+
+eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
+    co_await eng::wait(1.8);
+    for (int count = 0; count <= ScoreToUpdate; count += 10) {
+        SetLabel(txtScore_Main_Layer, std::to_string(count));
+        PlaySound("score");
+        co_await eng::wait(0.015);
+    }
+    SetLabel(txtScore_Main_Layer, std::to_string(Score));
+    LatestScore = Score;
+    engine().prefs().set_int(PrefKeys::latest, LatestScore);
+    if (Global* g = Global::Instance()) g->RecordAchievement(Score);
+    if (BestScore >= Score) co_return;
+
+    SetLabel(txtBestScore, std::to_string(Score));
+    SetLabel(UI_GameSave_Score, std::to_string(Score));
+    for (int count = BestScore; count <= Score; count += 10) {
+        SetLabel(txtBestScore_Main_Layer, std::to_string(count));
+        PlaySound("score");
+        co_await eng::wait(0.015);
+    }
+    SetLabel(txtBestScore_Main_Layer, std::to_string(Score));
+    BestScore = Score;
+    engine().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+    if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
+}
+
+void GamePlay::CheckForRestObjectPlacing() {
+    std::vector<eng::Node*> pieces = TrayPieces();
+    if (pieces.empty() || !BlockManager::instance) return;
+    for (eng::Node* piece : pieces)
+        for (const auto& cell : BlockManager::instance->BlockList) {
+            if (cell->isFilled) continue;
+            if (CheckForEmptyBlocks2(cell->block, piece)) return;
+        }
+    start_routine("LoadGameOver", LoadGameOver());
+}
+
+void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
+    ResetBlockColor();
+    BlockManager* board = BlockManager::instance;
+    const Block* piece = BlockOf(SelectedObject.get());
+    if (!board) return;
+
+    std::optional<std::pair<int, int>> anchor;
+    if (BlockToCheck) anchor = ParseCellName(BlockToCheck->name);
+    const BlockData* anchorCell = anchor ? FindCell(anchor->first, anchor->second) : nullptr;
+    if (!anchorCell || anchorCell->isFilled || !piece) return;
+
+    bool fits = true;
+    for (const auto& s : piece->ObjectDetails.objectBlocksids) {
+        BlockRecord cell = FindCellRecord(anchor->first + s.rowID, anchor->second + s.columnId);
+        if (!cell || cell->isFilled) {
+            fits = false;
+            break;
+        }
+        cell->isHint = true;
+        hintColorBlocks.push_back(cell->block);
+        hintBlockData.push_back(cell);
+    }
+    if (!fits) {
+        for (auto& rec : hintBlockData) rec->isHint = false;
+        hintBlockData.clear();
+        hintColorBlocks.clear();
+    } else {
+        for (eng::Node* img : hintColorBlocks)
+            if (img && img->image) img->image->color = {1, 1, 1, 0.5f};
+    }
+
+    auto highlight = [this](const std::vector<BlockRecord>& line) {
+        if (line.empty()) return;
+        for (const auto& c : line)
+            if (!c->isFilled && !c->isHint) return;
+        for (const auto& c : line)
+            if (c->block && c->block->image) {
+                c->block->image->sprite = BlockImage2;
+                c->block->image->color = {1, 1, 1, 1};
+            }
+    };
+    for (int c = 0; c < board->TotalColumns; ++c) highlight(Line([c](const BlockData& d) { return d.columnId == c; }));
+    for (int r = 0; r < board->TotalRows; ++r) highlight(Line([r](const BlockData& d) { return d.rowId == r; }));
+}
+
+void GamePlay::ResetBlockColor() {
+    for (eng::Node* img : hintColorBlocks)
+        if (img && img->image) {
+            img->image->color = blockColor;
+            img->image->sprite = BlockImage1;
+        }
+    hintColorBlocks.clear();
+    for (auto& rec : hintBlockData) rec->isHint = false;
+    hintBlockData.clear();
+    if (!BlockManager::instance) return;
+    for (const auto& cell : BlockManager::instance->BlockList)
+        if (cell->isFilled && cell->block && cell->block->image) {
+            cell->block->image->color = {1, 1, 1, 1};
+            cell->block->image->sprite = BlockImage1;
+        }
+}
+
+}  // namespace tess

@@ -1,0 +1,130 @@
+#include "bot/autoplay.h"
+
+#include <array>
+
+#include "board/block.h"
+#include "screens/game_play.h"
+
+namespace tess {
+
+Autoplayer::Autoplayer(eng::Engine& engine, SceneHandles scene, double dt)
+    : engine_(engine), scene_(scene), dt_(dt) {}
+
+void Autoplayer::Step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_.step(dt_);
+}
+
+bool Autoplayer::GameOver() const { return scene_.gamePlay->GameOverCount > game_over_seen_; }
+
+eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const { return engine_.scene().world_to_screen(world.xy()); }
+
+void Autoplayer::WaitUntilReady(double max_seconds) {
+    GamePlay& gp = *scene_.gamePlay;
+    for (double t = 0; t < max_seconds; t += dt_) {
+        bool placing = engine_.routines().running_count("PlaceObject") > 0;
+        bool dealt = false;
+        for (eng::Node* p : gp.TrayPieces()) dealt = dealt || !p->destroy_pending();
+        if (GameOver() || (!placing && dealt && engine_.tweens().idle())) return;
+        Step();
+    }
+}
+
+std::optional<PlannedMove> Autoplayer::Choose() const {
+    BlockManager* board = scene_.board;
+    std::array<std::array<bool, 8>, 8> filled{};
+    for (const auto& c : board->BlockList)
+        if (c->rowId >= 0 && c->rowId < 8 && c->columnId >= 0 && c->columnId < 8)
+            filled[static_cast<std::size_t>(c->rowId)][static_cast<std::size_t>(c->columnId)] = c->isFilled;
+
+    std::optional<PlannedMove> best;
+    eng::Node* trayNode = scene_.gamePlay->TrayContainer();
+    for (int s = 0; trayNode && s < trayNode->child_count(); ++s) {
+        eng::Node* piece = trayNode->child(s)->first_child();
+        const Block* b = piece && !piece->destroy_pending() ? piece->get<Block>() : nullptr;
+        if (!b || !b->able) continue;
+        const auto& offsets = b->ObjectDetails.objectBlocksids;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                if (!ShapeFitsAt(offsets, r, c)) continue;
+                auto grid = filled;
+                for (const auto& o : offsets)
+                    grid[static_cast<std::size_t>(r + o.rowID)][static_cast<std::size_t>(c + o.columnId)] = true;
+                int lines = 0;
+                for (std::size_t i = 0; i < 8; ++i) {
+                    bool row = true, col = true;
+                    for (std::size_t j = 0; j < 8; ++j) {
+                        row = row && grid[i][j];
+                        col = col && grid[j][i];
+                    }
+                    lines += row + col;
+                }
+                if (!best || lines > best->lines) best = PlannedMove{s, r, c, lines};
+            }
+    }
+    return best;
+}
+
+bool Autoplayer::Perform(const PlannedMove& move) {
+    GamePlay& gp = *scene_.gamePlay;
+    eng::Node* slot = gp.TrayContainer()->child(move.slot);
+    const BlockData* target = FindCell(move.row, move.column);
+    if (!slot || !target || !target->block) return false;
+
+    eng::Vec2 press = ToScreen(slot->world_position());
+    engine_.input().pointer_down(press);
+    Step();
+    eng::Node* piece = gp.SelectedObject.get();
+    const Block* b = piece ? piece->get<Block>() : nullptr;
+    if (!b || !b->ObjectDetails.ColliderObject) {
+        engine_.input().pointer_up(press);
+        Step();
+        return false;
+    }
+    // Start the drag, then read where the anchor sits relative to the finger.
+    eng::Vec2 finger = press;
+    finger.y -= 2 * engine_.input().drag_threshold_px;
+    engine_.input().pointer_move(finger);
+    Step();
+    eng::Vec2 fingerWorld = engine_.scene().screen_to_world(finger);
+    eng::Vec3 anchor = b->ObjectDetails.ColliderObject->world_position();
+    eng::Vec2 offset{anchor.x - fingerWorld.x, anchor.y - fingerWorld.y};
+    eng::Vec3 cell = target->block->world_position();
+    eng::Vec2 goal = ToScreen({cell.x - offset.x, cell.y - offset.y, 0});
+
+    // A few drag steps toward the goal, as a hand would.
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        float t = static_cast<float>(i) / kSteps;
+        engine_.input().pointer_move({finger.x + (goal.x - finger.x) * t, finger.y + (goal.y - finger.y) * t});
+        Step();
+    }
+    engine_.input().pointer_up(goal);
+    Step();
+    for (int guard = 0; guard < 100000 && engine_.routines().running_count("PlaceObject") > 0; ++guard) Step();
+    return true;
+}
+
+GameResult Autoplayer::PlayGame(int max_moves) {
+    GamePlay& gp = *scene_.gamePlay;
+    game_over_seen_ = gp.GameOverCount;
+    engine_.routines().stop(nullptr, "LoadGameOver");
+    scene_.tray->ResetGame();
+    GameResult result;
+    WaitUntilReady();
+    while (!GameOver() && result.moves < max_moves) {
+        auto move = Choose();
+        if (!move) break;  // nothing fits: the out-of-moves test has started the game over
+        int before = gp.TotalMoves;
+        if (!Perform(*move)) break;
+        if (gp.TotalMoves == before) break;  // the drop did not land; stop rather than spin
+        ++result.moves;
+        result.lines += move->lines;
+        WaitUntilReady();
+    }
+    // Let the game-over sequence count the score up and store it.
+    for (int guard = 0; guard < 100000 && engine_.routines().running_count("LoadGameOver") > 0; ++guard) Step();
+    result.score = gp.Score;
+    return result;
+}
+
+}  // namespace tess

@@ -1,0 +1,48 @@
+#pragma once
+// A simple bot that plays through the real pointer handlers: press on a slot, drag, release over
+// the cell under the anchor, with simulated time in between. Used by --autoplay, the end-to-end
+// tests and the benchmarks.
+#include <optional>
+
+#include "platform/engine.h"
+#include "scene/scene_designer.h"
+
+namespace tess {
+
+struct GameResult {
+    int score = 0;
+    int moves = 0;
+    int lines = 0;
+};
+
+struct PlannedMove {
+    int slot = 0;
+    int row = 0;
+    int column = 0;
+    int lines = 0;  // lines this placement completes
+};
+
+class Autoplayer {
+public:
+    Autoplayer(eng::Engine& engine, SceneHandles scene, double dt = 1.0 / 60.0);
+
+    // Starts a new game (ResetGame) and plays it to its end.
+    GameResult PlayGame(int max_moves = 1000000);
+    // The placement that clears the most lines, else the first that fits; none if nothing fits.
+    std::optional<PlannedMove> Choose() const;
+    // Drags the piece of the planned move onto its cell and lets the move run to its end.
+    bool Perform(const PlannedMove& move);
+    // Steps until the tray is dealt and no placement is running (or the game is over).
+    void WaitUntilReady(double max_seconds = 10);
+    void Step(int frames = 1);
+    bool GameOver() const;
+
+private:
+    eng::Vec2 ToScreen(eng::Vec3 world) const;
+    eng::Engine& engine_;
+    SceneHandles scene_;
+    double dt_;
+    int game_over_seen_ = 0;
+};
+
+}  // namespace tess

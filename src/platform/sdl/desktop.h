@@ -1,0 +1,112 @@
+#pragma once
+// The desktop backend: a window (or an offscreen one), a renderer for the scene's draw list,
+// mouse, touch and keys into eng::Input, and a mixer behind eng::AudioOut. SDL stays in the .cpp
+// files; game code only sees this header.
+//
+// Typical use:
+//   std::string error;
+//   auto desktop = eng::Desktop::create(engine, options, error);
+//   if (!desktop) { print error; return 1; }
+//   desktop->on_viewport_changed = [&](int w, int h) { /* re-apply the canvas rule */ };
+//   build the scene; desktop->load_sprites(); desktop->load_sounds();
+//   desktop->run_loop();
+//
+// The engine must outlive the desktop. Only one desktop exists at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/media.h"
+#include "platform/node.h"
+
+namespace eng {
+
+class Engine;
+
+struct DesktopOptions {
+    bool offscreen = false;  // no visible window: SDL's offscreen driver and the software renderer
+    // Window size in points. 0 fits the display (portrait 9:16, about 90% of the usable height);
+    // offscreen windows default to 720x1280. Giving one side derives the other at 9:16.
+    int width = 0, height = 0;
+    std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
+    std::string title = "Tessaroo";
+    bool software_renderer = false;  // force the software renderer in a visible window too
+    bool vsync = true;
+    bool audio = true;  // false: never open an audio device
+};
+
+// The game's part of the window, in renderer output pixels.
+struct ViewportRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Desktop {
+public:
+    // Null with `error` set when there is no display (or SDL cannot make a window/renderer).
+    static std::unique_ptr<Desktop> create(Engine& engine, const DesktopOptions& options,
+                                           std::string& error);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Called with the viewport size in pixels on the first pump_events or render after it is set,
+    // and whenever the viewport changes. The scene's screen size is already updated by then.
+    std::function<void(int w, int h)> on_viewport_changed;
+
+    // Loads sprites/<name>.png for every sprite registered so far. Sprites registered later load
+    // on first draw. A missing file logs one warning; the sprite then draws as its tint colour.
+    void load_sprites();
+    // Gives a sprite pixels made in memory (replaces any loaded file). False on a bad image.
+    bool set_sprite_image(SpriteId id, const Image& image);
+
+    // Converts every clip in engine.audio() for the device and installs the mixer as the
+    // engine's audio output. Clips added later convert on their first play. Silent (one
+    // warning at create) when no audio device could be opened.
+    void load_sounds();
+    bool audio_open() const;
+    int sounds_playing() const;  // mixer channels sounding now
+
+    // Drains pending window, mouse, touch and key events into engine.input().
+    // False once the user closed the window.
+    bool pump_events();
+    // Sleeps until an event arrives or max_seconds pass; negative waits for an event only.
+    void wait_for_events(double max_seconds);
+
+    // Draws and presents the scene if anything visible changed since the last drawn frame.
+    bool render_if_changed();
+    // Draws and presents unconditionally.
+    void render();
+    int frames_drawn() const;
+
+    // Draws the current frame and reads the viewport back as RGBA.
+    bool capture(Image& out);
+    bool save_screenshot(const std::string& png_path);
+
+    // The frame loop. Each turn: pump events, step, render if changed. While the engine is
+    // animating, turns are paced to engine.target_frame_rate; when it is not, the loop sleeps in
+    // wait_for_events until input arrives or the scheduler's next wake-up. Real time is handed to
+    // `step` (engine.step when empty) in slices of at most 0.1 s: time lost to a stall counts as
+    // at most 0.1 s, while time spent deliberately idle is caught up in full, so a routine's
+    // two-second wait still ends after two seconds. Returns when the window is closed or
+    // request_quit() was called.
+    void run_loop(const std::function<void(double dt)>& step = {});
+    void request_quit();
+
+    ViewportRect viewport() const;
+    int output_width() const;  // renderer output in pixels (differs from points on high DPI)
+    int output_height() const;
+    std::uint32_t window_id() const;
+    bool software() const;  // the renderer in use is the software one
+
+private:
+    struct Impl;
+    explicit Desktop(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The letterboxed game rectangle inside a window of that many pixels: the centred 9:16 rectangle
+// when the window is wider, the centred 9:19.5 one when it is taller, else the whole window.
+ViewportRect fit_viewport(int window_w, int window_h);
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+#include "platform/log.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace eng {
+
+namespace {
+constexpr int kFrequency = 44100;
+constexpr int kChunkFrames = 1024;  // ~23 ms: low enough for taps, safe from underruns
+constexpr int kChannels = 32;       // one-shots overlap freely
+}  // namespace
+
+MixerOut::~MixerOut() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (Chunk& c : chunks_) release(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerOut::open(std::string& error) {
+    if (open_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_QuerySpec(&frequency_, &format_, &channels_);
+    Mix_AllocateChannels(kChannels);
+    open_ = true;
+    return true;
+}
+
+void MixerOut::release(Chunk& c) {
+    if (c.chunk) Mix_FreeChunk(c.chunk);  // also stops channels still playing it
+    c.chunk = nullptr;
+    c.pcm.clear();
+    c.pcm.shrink_to_fit();
+}
+
+MixerOut::Chunk* MixerOut::prepare(ClipId id, const std::string& name, const SoundClip& clip) {
+    if (!open_ || id <= 0) return nullptr;
+    if (static_cast<std::size_t>(id) >= chunks_.size())
+        chunks_.resize(static_cast<std::size_t>(id) + 1);
+    Chunk& c = chunks_[static_cast<std::size_t>(id)];
+    // Audio::add may replace a clip's samples under the same id.
+    bool same = c.source == clip.samples.data() && c.source_samples == clip.samples.size() &&
+                c.source_rate == clip.sample_rate;
+    if (same && (c.chunk || c.bad)) return c.chunk ? &c : nullptr;
+    release(c);
+    c.source = clip.samples.data();
+    c.source_samples = clip.samples.size();
+    c.source_rate = clip.sample_rate;
+    c.bad = true;
+    if (clip.samples.empty()) {
+        log_warning("sound '" + name + "' has no samples; it stays silent");
+        return nullptr;
+    }
+    if (clip.sample_rate < 1000 || clip.sample_rate > 384000) {
+        log_warning("sound '" + name + "': unusable sample rate " +
+                    std::to_string(clip.sample_rate) + "; it stays silent");
+        return nullptr;
+    }
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sample_rate, format_,
+                           static_cast<Uint8>(channels_), frequency_);
+    if (!stream) {
+        log_warning("sound '" + name + "': cannot convert (" + SDL_GetError() + ")");
+        return nullptr;
+    }
+    int put = SDL_AudioStreamPut(stream, clip.samples.data(),
+                                 static_cast<int>(clip.samples.size() * sizeof(std::int16_t)));
+    int flushed = put == 0 ? SDL_AudioStreamFlush(stream) : -1;
+    int available = flushed == 0 ? SDL_AudioStreamAvailable(stream) : 0;
+    if (available > 0) {
+        c.pcm.resize(static_cast<std::size_t>(available));
+        int got = SDL_AudioStreamGet(stream, c.pcm.data(), available);
+        c.pcm.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    SDL_FreeAudioStream(stream);
+    if (c.pcm.empty()) {
+        log_warning("sound '" + name + "': conversion produced no audio (" + SDL_GetError() +
+                    ")");
+        return nullptr;
+    }
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!c.chunk) {
+        log_warning("sound '" + name + "': " + Mix_GetError());
+        c.pcm.clear();
+        return nullptr;
+    }
+    c.bad = false;
+    return &c;
+}
+
+void MixerOut::load(const Audio& audio) {
+    for (ClipId id = 1; id < audio.count(); ++id) prepare(id, audio.name(id), audio.clip(id));
+}
+
+void MixerOut::play(ClipId id, const std::string& name, const SoundClip& clip) {
+    Chunk* c = prepare(id, name, clip);
+    if (!c) return;
+    if (Mix_PlayChannel(-1, c->chunk, 0) >= 0) return;
+    // Every channel busy: the oldest sound has mostly faded; give its channel to the new one.
+    int oldest = Mix_GroupOldest(-1);
+    if (oldest < 0) return;
+    Mix_HaltChannel(oldest);
+    Mix_PlayChannel(oldest, c->chunk, 0);
+}
+
+int MixerOut::playing() const { return open_ ? Mix_Playing(-1) : 0; }
+
+}  // namespace eng

@@ -1,0 +1,368 @@
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace eng {
+
+namespace {
+
+// Around the viewport, and under a scene that does not cover it.
+constexpr SDL_Color kBarColour{28, 20, 14, 255};
+constexpr float kPressedTint = 0.85f;
+constexpr int kMaxFontPixels = 512;
+constexpr std::uint64_t kTextKeepDraws = 120;  // unused text textures live this many draws
+constexpr std::size_t kMaxOpenFonts = 48;
+
+const char* const kDisplayFaces[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
+};
+const char* const kKoreanFaces[] = {
+    "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+struct Hasher {
+    std::uint64_t h = 0x84222325cbf29ce4ull;
+    void add(std::uint64_t v) {
+        h ^= v;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    void add(float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        add(static_cast<std::uint64_t>(u));
+    }
+    void add(Vec2 v) {
+        add(v.x);
+        add(v.y);
+    }
+    void add(Color c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+    void add(const Affine& m) {
+        add(m.a);
+        add(m.b);
+        add(m.c);
+        add(m.d);
+        add(m.tx);
+        add(m.ty);
+    }
+};
+
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Engine& engine, SDL_Renderer* renderer, std::string asset_dir)
+    : engine_(&engine), renderer_(renderer), asset_dir_(std::move(asset_dir)) {
+    list_.reserve(512);
+    vertices_.reserve(2048);
+    indices_.reserve(3072);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& s : sprites_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [node, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+}
+
+SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
+    static Sprite none;
+    const SpriteRegistry& reg = engine_->sprites();
+    if (id <= 0 || id >= reg.count()) return none;
+    if (static_cast<std::size_t>(id) >= sprites_.size())
+        sprites_.resize(static_cast<std::size_t>(reg.count()));
+    Sprite& s = sprites_[static_cast<std::size_t>(id)];
+    if (s.tried) return s;
+    s.tried = true;
+    const std::string& name = reg.name(id);
+    std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" +
+                       name + ".png";
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        log_warning("sprite '" + name + "': cannot load " + path + " (" + IMG_GetError() +
+                    "); drawing its tint colour instead");
+        return s;
+    }
+    s.texture = make_texture(renderer_, surface);
+    s.w = surface->w;
+    s.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!s.texture)
+        log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
+    return s;
+}
+
+void SceneRenderer::load_sprites() {
+    for (SpriteId id = 1; id < engine_->sprites().count(); ++id) sprite(id);
+}
+
+bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
+    const SpriteRegistry& reg = engine_->sprites();
+    if (id <= 0 || id >= reg.count()) {
+        log_warning("set_sprite_image: no sprite with id " + std::to_string(id));
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        log_warning("sprite '" + reg.name(id) + "': image data does not match its size");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log_warning("sprite '" + reg.name(id) + "': " + SDL_GetError());
+        return false;
+    }
+    SDL_Texture* texture = make_texture(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        log_warning("sprite '" + reg.name(id) + "': cannot make a texture (" + SDL_GetError() +
+                    ")");
+        return false;
+    }
+    if (static_cast<std::size_t>(id) >= sprites_.size())
+        sprites_.resize(static_cast<std::size_t>(reg.count()));
+    Sprite& s = sprites_[static_cast<std::size_t>(id)];
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s = {texture, image.width, image.height, true};
+    ++content_generation_;
+    return true;
+}
+
+TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
+    bool korean = id == 1;
+    std::uint64_t key = (static_cast<std::uint64_t>(korean) << 32) |
+                        static_cast<std::uint32_t>(pixel_size);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    std::size_t slot = korean ? 1 : 0;
+    if (font_failed_.size() < 2) font_failed_.resize(2, false);
+    if (font_failed_[slot]) return nullptr;
+    // Sizes change with the window; let old ones go rather than keep every size ever used.
+    if (fonts_.size() >= kMaxOpenFonts) {
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+    TTF_Font* f = nullptr;
+    for (const char* path : korean ? kKoreanFaces : kDisplayFaces)
+        if ((f = TTF_OpenFont(path, pixel_size))) break;
+    if (!f) {
+        font_failed_[slot] = true;
+        log_warning(std::string("no font for ") + (korean ? "Korean" : "display") +
+                    " texts (" + TTF_GetError() + "); those texts are not drawn");
+        return nullptr;
+    }
+    fonts_.emplace(key, f);
+    return f;
+}
+
+const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
+                                                              const TextPart& text,
+                                                              int pixel_size, int wrap_px) {
+    TextTexture& t = texts_[&node];
+    t.used = draw_serial_;
+    if (t.pixel_size == pixel_size && t.wrap_px == wrap_px && t.font == text.font &&
+        t.align == text.align && t.text == text.text)
+        return t;
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t.texture = nullptr;
+    t.w = t.h = 0;
+    t.text = text.text;
+    t.pixel_size = pixel_size;
+    t.wrap_px = wrap_px;
+    t.font = text.font;
+    t.align = text.align;
+
+    TTF_Font* f = font(text.font, pixel_size);
+    if (!f) return t;
+    // White glyphs; the colour comes from the vertex colour, so recolouring costs nothing.
+    const SDL_Color white{255, 255, 255, 255};
+    int line_w = 0, line_h = 0;
+    TTF_SizeUTF8(f, t.text.c_str(), &line_w, &line_h);
+    bool breaks = t.text.find('\n') != std::string::npos;
+    bool too_wide = wrap_px > 0 && line_w > wrap_px && t.text.find(' ') != std::string::npos;
+    SDL_Surface* s;
+    if (breaks || too_wide) {
+        TTF_SetFontWrappedAlign(f, text.align == TextAlign::left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : text.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                    : TTF_WRAPPED_ALIGN_CENTER);
+        s = TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white,
+                                           too_wide ? static_cast<Uint32>(wrap_px) : 0);
+    } else {
+        s = TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
+    }
+    if (!s) {
+        log_warning("text on '" + node.name + "': " + TTF_GetError());
+        return t;
+    }
+    t.texture = make_texture(renderer_, s);
+    t.w = s->w;
+    t.h = s->h;
+    SDL_FreeSurface(s);
+    if (!t.texture) log_warning("text on '" + node.name + "': " + SDL_GetError());
+    return t;
+}
+
+float SceneRenderer::pressed_tint(const Node* n) const {
+    for (; n; n = n->parent())
+        if (n->button && n->button->pressed) return kPressedTint;
+    return 1.0f;
+}
+
+std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
+    Hasher h;
+    h.add(static_cast<std::uint64_t>(vp.x) << 32 | static_cast<std::uint32_t>(vp.y));
+    h.add(static_cast<std::uint64_t>(vp.w) << 32 | static_cast<std::uint32_t>(vp.h));
+    h.add(content_generation_);
+    h.add(static_cast<std::uint64_t>(list_.size()));
+    std::hash<std::string_view> hash_text;
+    for (const DrawEntry& e : list_) {
+        if (e.alpha <= 0) continue;
+        const Node& n = *e.node;
+        if (!n.image && !n.text) continue;
+        h.add(reinterpret_cast<std::uintptr_t>(e.node));
+        h.add(e.world);
+        h.add(e.alpha);
+        h.add(n.size);
+        h.add(n.pivot);
+        if (n.image) {
+            h.add(n.image->color);
+            h.add(static_cast<std::uint64_t>(n.image->sprite));
+            h.add(pressed_tint(&n));
+        }
+        if (n.text) {
+            h.add(static_cast<std::uint64_t>(hash_text(n.text->text)));
+            h.add(n.text->font_size);
+            h.add(n.text->color);
+            h.add(static_cast<std::uint64_t>(n.text->font) << 8 |
+                  static_cast<std::uint64_t>(n.text->align));
+        }
+    }
+    return h.h ? h.h : 1;
+}
+
+bool SceneRenderer::collect(const ViewportRect& vp) {
+    engine_->scene().collect_draw_order(list_);
+    collected_hash_ = fingerprint(vp);
+    return collected_hash_ != drawn_hash_;
+}
+
+void SceneRenderer::flush() {
+    if (!vertices_.empty())
+        SDL_RenderGeometry(renderer_, batch_texture_, vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SceneRenderer::quad(SDL_Texture* texture, const Affine& to_screen, Vec2 lo, Vec2 hi,
+                         Color c) {
+    if (texture != batch_texture_) {
+        flush();
+        batch_texture_ = texture;
+    }
+    SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+    if (colour.a == 0) return;
+    int base = static_cast<int>(vertices_.size());
+    // Local y points up and texture rows run down: the top edge (hi.y) takes v = 0.
+    const Vec2 corners[4] = {{lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}};
+    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = to_screen.apply(corners[i]);
+        vertices_.push_back({{p.x, p.y}, colour, uv[i]});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void SceneRenderer::draw(const ViewportRect& vp) {
+    ++draw_serial_;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+
+    // World -> output pixels, taken from the scene's own mapping plus the viewport offset.
+    Scene& scene = engine_->scene();
+    Vec2 o = scene.world_to_screen({0, 0});
+    Vec2 ex = scene.world_to_screen({1, 0}) - o;
+    Vec2 ey = scene.world_to_screen({0, 1}) - o;
+    const Affine screen{ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
+    float px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
+
+    batch_texture_ = nullptr;
+    for (const DrawEntry& e : list_) {
+        if (e.alpha <= 0) continue;
+        const Node& n = *e.node;
+        if (!n.image && !n.text) continue;
+        Affine m = screen * e.world;
+        Vec2 lo = n.rect_min(), hi = n.rect_max();
+        if (n.image) {
+            Color c = n.image->color;
+            c.a *= e.alpha;
+            if (c.a > 0) {
+                float tint = pressed_tint(&n);
+                c.r *= tint;
+                c.g *= tint;
+                c.b *= tint;
+                SDL_Texture* tex = n.image->sprite ? sprite(n.image->sprite).texture : nullptr;
+                quad(tex, m, lo, hi, c);
+            }
+        }
+        if (n.text && !n.text->text.empty() && px_per_unit > 0) {
+            Color c = n.text->color;
+            c.a *= e.alpha;
+            int size_px = static_cast<int>(std::lround(n.text->font_size * px_per_unit));
+            if (c.a > 0 && size_px >= 1) {
+                size_px = std::min(size_px, kMaxFontPixels);
+                int wrap_px = static_cast<int>(std::lround((hi.x - lo.x) * px_per_unit));
+                const TextTexture& t = text_texture(n, *n.text, size_px, wrap_px);
+                if (t.texture) {
+                    float w = t.w / px_per_unit, h = t.h / px_per_unit;
+                    float x0 = n.text->align == TextAlign::left    ? lo.x
+                               : n.text->align == TextAlign::right ? hi.x - w
+                                                                   : (lo.x + hi.x - w) / 2;
+                    float y0 = (lo.y + hi.y - h) / 2;
+                    quad(t.texture, m, {x0, y0}, {x0 + w, y0 + h}, c);
+                }
+            }
+        }
+    }
+    flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    std::erase_if(texts_, [&](auto& kv) {
+        if (draw_serial_ - kv.second.used <= kTextKeepDraws) return false;
+        if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+        return true;
+    });
+    drawn_hash_ = collected_hash_;
+}
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+#pragma once
+// The piece kinds: shape, weight in the generator's pool, and wood tone. One table, one place.
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+struct PieceKind {
+    std::string_view name;
+    // Rows of the shape, '#' for a block; the anchor is the first block in reading order.
+    std::vector<std::string_view> rows;
+    int weight;  // entries in the pool (kinds 0 and 14 take theirs from the generator)
+    int tone;    // which wood: piece_<tone> sprite
+};
+
+const std::vector<PieceKind>& PieceKinds();
+
+}  // namespace tess

@@ -1,0 +1,54 @@
+#include "screens/effects.h"
+
+#include "platform/engine.h"
+#include "screens/game_play.h"
+
+namespace tess {
+
+namespace {
+void FlyOff(eng::Behaviour& self, float torque, float shrink_seconds, float fade_delay, std::function<void()> done) {
+    eng::Engine& e = self.engine();
+    eng::Node& n = self.node();
+    e.physics().set_dynamic(n);
+    e.physics().add_impulse(n, {e.random().range(-4.0f, 4.0f), e.random().range(10.0f, 12.0f)});
+    e.physics().add_torque(n, torque);
+    e.tweens().scale(n, {0.7f, 0.7f, n.local_scale.z}, shrink_seconds).on_complete(std::move(done));
+    e.tweens().color(n, {0, 0, 0, 0}, 0.2f).set_delay(fade_delay);
+}
+}  // namespace
+
+void DestroyBlock::on_enable() {
+    eng::NodeRef me = node().ref();
+    FlyOff(*this, 200, 0.8f, 0.4f, [me] {
+        if (eng::Node* n = me.get()) n->destroy();
+    });
+}
+
+void DestroyBlock::DestroyObject() { node().destroy(); }
+
+void DestoryText::awake() { torques = {50, -50}; }
+
+void DestoryText::on_enable() {
+    if (torques.empty()) torques = {50, -50};
+    float torque = torques[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(torques.size())))];
+    eng::NodeRef me = node().ref();
+    FlyOff(*this, torque, 1.0f, 0.6f, [me] {
+        if (eng::Node* n = me.get()) n->destroy();
+    });
+}
+
+void DestoryText::DestroyObject() { node().destroy(); }
+
+void Intro::start() {
+    eng::Engine& e = engine();
+    if (eng::Node* bar = node().find_child("bar")) e.tweens().scale_x(*bar, 1, 3);
+    if (!node().group_alpha) node().group_alpha = 1;
+    e.tweens().group_alpha(node(), 0, 0.5f).set_delay(3).on_complete([this] { complete_move(); });
+}
+
+void Intro::complete_move() {
+    node().set_active(false);
+    if (GamePlay::instance) GamePlay::instance->Start_Act();
+}
+
+}  // namespace tess

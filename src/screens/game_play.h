@@ -1,0 +1,147 @@
+#pragma once
+// The game controller: board input, rules, scoring, sounds and the course of play.
+//
+// Its operations live in three files by subsystem:
+//   board/game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
+//   tray/game_play_tray.cpp    - tray check, selectable pieces, the exchange, drag and drop
+//   screens/game_play.cpp      - lifecycle, flow, sounds, dimming the board, game over
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/block.h"
+#include "platform/assets.h"
+#include "platform/behaviour.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "records/pref_keys.h"
+#include "tray/block_tray_manager.h"
+
+namespace tess {
+
+// A bomb placed on a board cell (the bomb mode keeps the record; no rule uses it yet).
+struct BombModedetails {
+    BlockRecord block;
+    int counter = 0;
+    BombModedetails(BlockRecord _block, int _counter) : block(std::move(_block)), counter(_counter) {}
+};
+
+struct RowColumnData {
+    int RowStartIndex = 0, AddtoRow = 0, columnStartIndex = 0, AddtoColumn = 0;
+    int rowLastElement = 0, columnLastElement = 0;
+};
+
+class GamePlay : public eng::Behaviour {
+public:
+    static inline GamePlay* instance = nullptr;
+    static inline GameMode GamePlayMode = GameMode::classic;
+
+    // Scene settings and references
+    UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
+    eng::Node* CanvasObj = nullptr;
+    eng::Node* sampleBlock = nullptr;
+    eng::Node* sampleEffect = nullptr;
+    std::vector<eng::SpriteId> Sp_Text;
+    std::vector<eng::SpriteId> Sp_Num;
+    eng::Node* UI_Count_Effect = nullptr;
+    eng::Node* txtScore = nullptr;
+    eng::Node* txtBestScore = nullptr;
+    eng::Node* txtScore_Main_Layer = nullptr;
+    eng::Node* txtBestScore_Main_Layer = nullptr;
+    eng::Node* UI_GameSave_Score = nullptr;
+    eng::Node* UI_TrayBLock = nullptr;
+    eng::SpriteId BlockImage1 = 0;
+    eng::SpriteId BlockImage2 = 0;
+    eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
+    int layerMask = 1;
+
+    // Sounds
+    eng::AudioSource sound_obj;
+    eng::ClipId audio_clip_button = 0, audio_clip_block_appear = 0, audio_clip_block_lay = 0,
+                audio_clip_block_remove1 = 0, audio_clip_block_remove_effect1 = 0,
+                audio_clip_block_remove_effect2 = 0, audio_clip_block_remove_effect3 = 0,
+                audio_clip_block_remove_effect4 = 0, audio_clip_block_remove_effect5 = 0,
+                audio_clip_score = 0, audio_clip_game_over = 0, audio_clip_new_record = 0,
+                audio_clip_new_mark1 = 0, audio_clip_new_mark2 = 0, audio_clip_popup_small = 0,
+                audio_clip_wood1 = 0, audio_clip_wood2 = 0, audio_clip_leather = 0;
+
+    // Game state
+    int Score = 0;
+    int BestScore = 0;
+    int LatestScore = 0;
+    int TotalMoves = 0;
+    bool IsBest = false;
+    eng::Color blockColor{0, 0, 0, 0};
+    std::vector<eng::Node*> hintColorBlocks;
+    std::vector<BlockRecord> hintBlockData;
+    std::vector<BombModedetails> bombPlacingDetails;
+    bool blockSelected = false;
+    eng::NodeRef SelectedObject;
+    eng::NodeRef LastCheckedBlock;
+
+    // Until the home and end screens exist, a finished game starts the next one by itself.
+    bool autoRestart = false;
+    float autoRestartDelay = 2.5f;
+    int GameOverCount = 0;  // game-over sequences started in this process
+
+    // Lifecycle
+    void awake() override;
+    void start() override;
+    void on_destroy() override;
+    bool wants_pointer() const override { return true; }
+
+    // Placement test
+    bool CheckForEmptyBlocks(const eng::Node* BlockToCheck) const;
+    bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
+
+    // Clearing and scoring
+    eng::Routine CheckForRowColumn(eng::NodeRef sObj);
+    eng::Routine UpdateScore(int ScoreToUpdate);
+    eng::Routine UpdateScore2(int ScoreToUpdate);
+    static int LineBonus(int lines);
+
+    // Out of moves, tray check, selectable pieces, exchange
+    void CheckForRestObjectPlacing();
+    void CheckTray();
+    std::vector<eng::Node*> Select_able_block() const;
+    void On_change_tray_blocks();
+    eng::Routine change_tray_active();
+
+    // Preview
+    void CheckForHintBlocks(const eng::Node* BlockToCheck);
+    void ResetBlockColor();
+
+    // Drag and drop
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    void on_begin_drag(const eng::PointerEvent& e) override;
+    void on_drag(const eng::PointerEvent& e) override;
+    void on_pointer_up(const eng::PointerEvent& e) override;
+    eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
+
+    // Flow
+    void Start_Act();
+    void all_block_off();
+    void all_block_on();
+    eng::Routine LoadGameOver();
+    void CloseContinuePop();
+
+    // Sounds
+    void PlaySound(std::string_view kind);
+    void PlayWood1();
+    void PlayWood2();
+    void PlayLeather();
+
+    // Helpers
+    std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
+    eng::Node* TrayContainer() const;
+    static void SetLabel(eng::Node* label, const std::string& text);
+    void FitCanvasToScreen();
+
+private:
+    void FollowFinger(const eng::PointerEvent& e);
+    eng::Node* AnchorProbe() const;
+    void BackToSlot();
+};
+
+}  // namespace tess

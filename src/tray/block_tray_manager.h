@@ -1,0 +1,51 @@
+#pragma once
+// The piece generator: a weighted pool of piece kinds, the deal into the three tray slots, the
+// level bands that widen the pool as a game goes on, and the new-game reset.
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/behaviour.h"
+#include "platform/node.h"
+
+namespace tess {
+
+enum class UpcomingBlockFillMode { AddNewOnAllEmpty = 0, AddNewOnAnyUse = 1 };
+
+class BlockTrayManager : public eng::Behaviour {
+public:
+    static inline BlockTrayManager* instance = nullptr;
+
+    eng::Node* blockContainer = nullptr;   // the tray; its children are the slots 0, 1, 2
+    std::vector<eng::Node*> blockList;     // piece templates; the index is the kind
+    std::vector<int> ProbabilityPool;
+    float blockTransitionTime = 5.5f;
+    bool level2 = true, level3 = true, level4 = true, level5 = true, level6 = true;
+    bool level7 = true, level8 = true, level9 = true, level10 = true, level11 = true;
+    int block0_Amount = 4;
+    int block14_Amount = 4;
+    int Current_Turn = 0;
+    eng::AudioSource sound_obj;
+    eng::ClipId audio_clip_block_appear = 0;
+
+    void awake() override;
+    void start() override;
+    void on_destroy() override;
+
+    void OnPlacingBlock();
+    void startGame() { OnPlacingBlock(); }
+    void ResetGame();
+    void FillProbabilityPool(int limit);
+    void Leveling(int turn);
+    void swapObject(eng::Node& parentBlock, eng::Node& blockToTansit);
+    template <class T>
+    void ShuffleGenericList(std::vector<T>& list);
+
+    // The piece in a slot (its first child), or null.
+    static eng::Node* PieceIn(eng::Node* slot);
+
+private:
+    void DrawInto(eng::Node& slot);
+    eng::Node* Slot(int i) const;
+};
+
+}  // namespace tess

@@ -1,0 +1,225 @@
+// The game controller's tray work: the tray check, the selectable pieces, the exchange after a
+// reward, and the player's hand (drag and drop, placing).
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "records/entity.h"
+#include "screens/game_play.h"
+#include "services/global.h"
+
+namespace tess {
+
+namespace {
+Block* BlockOf(eng::Node* piece) { return piece ? piece->get<Block>() : nullptr; }
+
+bool Contains(const eng::Node* n, std::string_view fragment) {
+    return n && n->name.find(fragment) != std::string::npos;
+}
+
+void TintPiece(eng::Node& piece, eng::Color c) {
+    if (eng::Node* container = piece.find_child("blocksContainer"))
+        for (const auto& img : container->children())
+            if (img->image) img->image->color = c;
+}
+}  // namespace
+
+eng::Node* GamePlay::TrayContainer() const {
+    eng::Node* content = node().find_child("GamePlay-Content");
+    return content ? content->find_child("NextBlocks-Container") : nullptr;
+}
+
+std::vector<eng::Node*> GamePlay::TrayPieces() const {
+    std::vector<eng::Node*> pieces;
+    if (eng::Node* tray = TrayContainer())
+        for (const auto& slot : tray->children())
+            if (eng::Node* piece = slot->first_child()) pieces.push_back(piece);
+    return pieces;
+}
+
+void GamePlay::CheckTray() {
+    for (eng::Node* piece : TrayPieces()) {
+        Block* b = BlockOf(piece);
+        if (!b) continue;
+        bool fits = ShapeFitsAnywhere(b->ObjectDetails.objectBlocksids);
+        b->able = fits;
+        TintPiece(*piece, fits ? eng::Color{1, 1, 1, 1} : eng::Color{1, 1, 1, 0.5f});
+    }
+}
+
+std::vector<eng::Node*> GamePlay::Select_able_block() const {
+    std::vector<eng::Node*> result;
+    BlockTrayManager* gen = BlockTrayManager::instance;
+    if (!gen) return result;
+    for (int kind : gen->ProbabilityPool) {
+        if (kind < 0 || kind >= static_cast<int>(gen->blockList.size())) continue;
+        eng::Node* tmpl = gen->blockList[static_cast<std::size_t>(kind)];
+        const Block* b = BlockOf(tmpl);
+        if (b && ShapeFitsAnywhere(b->ObjectDetails.objectBlocksids)) result.push_back(tmpl);
+    }
+    return result;
+}
+
+void GamePlay::On_change_tray_blocks() { start_routine("change_tray_active", change_tray_active()); }
+
+eng::Routine GamePlay::change_tray_active() {
+    CloseContinuePop();
+    co_await eng::wait(0.6);
+
+    std::vector<eng::NodeRef> old;
+    for (eng::Node* p : TrayPieces()) old.push_back(p->ref());
+    std::vector<eng::Node*> choices = Select_able_block();
+    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 560, 0.3f);
+    PlaySound("block_appear");
+    co_await eng::wait(0.32);
+
+    if (choices.empty()) {
+        // Nothing in the pool fits anywhere: keep the pieces rather than deal nothing.
+        eng::log_warning("change_tray_active: no piece kind fits the board; the tray stays as it is");
+    } else {
+        for (const eng::NodeRef& ref : old) {
+            eng::Node* piece = ref.get();
+            if (!piece || !piece->parent()) continue;
+            eng::Node* slot = piece->parent();
+            eng::Node* tmpl = choices[static_cast<std::size_t>(
+                engine().random().range(0, static_cast<int>(choices.size())))];
+            eng::Node& copy = engine().scene().instantiate(*tmpl);
+            copy.set_parent(slot, true);
+            piece->destroy();
+            copy.anchored_position = {0, 0, 0};
+            copy.local_scale = {0.5f, 0.5f, 1};
+            copy.set_active(true);
+        }
+    }
+    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 0, 0.3f);
+    PlaySound("block_appear");
+    all_block_on();
+}
+
+// --- the player's hand ---------------------------------------------------------------------
+
+void GamePlay::FollowFinger(const eng::PointerEvent& e) {
+    eng::Node* piece = SelectedObject.get();
+    if (!piece) return;
+    eng::Vec2 f = engine().scene().screen_to_world(e.screen);
+    piece->set_world_position({f.x, f.y + 0.5f, piece->world_position().z});
+}
+
+eng::Node* GamePlay::AnchorProbe() const {
+    const Block* b = BlockOf(SelectedObject.get());
+    if (!b || !b->ObjectDetails.ColliderObject) return nullptr;
+    return engine().scene().probe_collider(b->ObjectDetails.ColliderObject->world_position().xy());
+}
+
+void GamePlay::BackToSlot() {
+    eng::Node* piece = SelectedObject.get();
+    if (piece) {
+        piece->local_scale = {0.5f, 0.5f, 1};
+        if (Block* b = BlockOf(piece)) b->ResetScaling();
+        piece->anchored_position = {0, 0, 0};
+        piece->pivot = {0.5f, 0.5f};
+        if (piece->sorting) piece->sorting->enabled = false;
+    }
+    SelectedObject = {};
+}
+
+void GamePlay::on_pointer_down(const eng::PointerEvent& e) {
+    eng::Node* slot = e.press_object.get();
+    if (!Contains(slot, "objcontainer") || slot->child_count() == 0) return;
+    eng::Node* piece = slot->first_child();
+    Block* b = BlockOf(piece);
+    if (!b || !b->able) return;
+
+    blockSelected = true;
+    SelectedObject = piece->ref();
+    if (eng::Node* c = b->blocksContainer()) c->local_scale = {1, 1, 1};
+    piece->local_scale = {0.9f, 0.9f, 0.9f};
+    piece->pivot = {0.5f, 0};
+    if (!piece->sorting) piece->sorting.emplace();
+    piece->sorting->enabled = true;
+    FollowFinger(e);
+}
+
+void GamePlay::on_begin_drag(const eng::PointerEvent& e) {
+    if (!blockSelected || !SelectedObject) return;
+    FollowFinger(e);
+    eng::Node* hit = AnchorProbe();
+    if (Contains(hit, "Block_")) {
+        if (hit != LastCheckedBlock.get()) {
+            LastCheckedBlock = hit->ref();
+            CheckForHintBlocks(hit);
+        }
+    } else {
+        ResetBlockColor();
+    }
+}
+
+void GamePlay::on_drag(const eng::PointerEvent& e) {
+    if (!blockSelected || !SelectedObject) return;
+    FollowFinger(e);
+    eng::Node* under_finger = engine().scene().probe_collider(engine().scene().screen_to_world(e.screen));
+    eng::Node* hit = AnchorProbe();
+    if (Contains(under_finger, "DragCancel")) {
+        BackToSlot();
+        ResetBlockColor();
+        return;
+    }
+    if (Contains(hit, "Block_")) {
+        if (hit != LastCheckedBlock.get()) {
+            LastCheckedBlock = hit->ref();
+            CheckForHintBlocks(hit);
+        }
+        return;
+    }
+    if (Contains(hit, "DragCancel")) {
+        BackToSlot();
+        ResetBlockColor();
+        return;
+    }
+    ResetBlockColor();
+}
+
+void GamePlay::on_pointer_up(const eng::PointerEvent&) {
+    ResetBlockColor();
+    if (!blockSelected || !SelectedObject) return;
+    eng::Node* hit = AnchorProbe();
+    if (Contains(hit, "Block_") && CheckForEmptyBlocks(hit)) {
+        if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting) piece->sorting->enabled = false;
+        start_routine("PlaceObject", PlaceObject(hit->ref()));
+        PlaySound("block_lay");
+        return;
+    }
+    BackToSlot();
+}
+
+eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
+    eng::NodeRef placed = SelectedObject;
+    const Block* b = BlockOf(placed.get());
+    eng::Node* target = BlockToCheck.get();
+    if (target && b) {
+        if (auto rc = ParseCellName(target->name)) {
+            BlockData* anchor = FindCell(rc->first, rc->second);
+            if (anchor && !anchor->isFilled) {
+                for (const auto& s : b->ObjectDetails.objectBlocksids) {
+                    BlockData* cell = FindCell(rc->first + s.rowID, rc->second + s.columnId);
+                    if (!cell || cell->isFilled) continue;
+                    if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
+                    cell->isFilled = true;
+                }
+            }
+        }
+    }
+    blockSelected = false;
+    if (eng::Node* piece = placed.get()) piece->destroy();
+    SelectedObject = {};
+    co_await start_routine("CheckForRowColumn", CheckForRowColumn(placed));
+
+    if (BlockTrayManager::instance) BlockTrayManager::instance->OnPlacingBlock();
+    CheckTray();
+    CheckForRestObjectPlacing();
+    TotalMoves += 1;
+    if (Entity::Achievement_first_move == 0)
+        if (Global* g = Global::Instance()) g->RecordFirstAchievement();
+}
+
+}  // namespace tess

@@ -1,0 +1,105 @@
+#include "platform/data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "sqlite/test_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Puts the variables the resolver reads back as they were.
+class EnvGuard {
+  public:
+    EnvGuard() {
+        for (const char* name : names_) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~EnvGuard() {
+        for (std::size_t i = 0; i < std::size(names_); ++i)
+            set(names_[i], saved_[i]);
+    }
+    static void set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+  private:
+    static constexpr const char* names_[] = {"TESSAROO_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(DataDir, ResolutionOrder) {
+    // "@" stands for the test folder; nullopt means unset.
+    struct Case {
+        const char* name;
+        std::optional<std::string> cli, data_dir, xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--data-dir beats everything", "@/cli", "@/env", "@/xdg", "@/home", "@/cli"},
+        {"empty --data-dir is ignored", "", "@/env", "@/xdg", "@/home", "@/env"},
+        {"TESSAROO_DATA_DIR beats XDG", {}, "@/env", "@/xdg", "@/home", "@/env"},
+        {"empty TESSAROO_DATA_DIR is ignored", {}, "", "@/xdg", "@/home", "@/xdg/tessaroo"},
+        {"XDG_DATA_HOME beats HOME", {}, {}, "@/xdg", "@/home", "@/xdg/tessaroo"},
+        {"relative XDG_DATA_HOME is ignored",
+         {},
+         {},
+         "rel/xdg",
+         "@/home",
+         "@/home/.local/share/tessaroo"},
+        {"empty XDG_DATA_HOME is ignored", {}, {}, "", "@/home", "@/home/.local/share/tessaroo"},
+        {"HOME alone", {}, {}, {}, "@/home", "@/home/.local/share/tessaroo"},
+    };
+    EnvGuard guard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestDir dir;
+        auto at = [&](std::optional<std::string> v) {
+            if (v && !v->empty() && (*v)[0] == '@') v = dir.path().string() + v->substr(1);
+            return v;
+        };
+        EnvGuard::set("TESSAROO_DATA_DIR", at(c.data_dir));
+        EnvGuard::set("XDG_DATA_HOME", at(c.xdg));
+        EnvGuard::set("HOME", at(c.home));
+
+        const fs::path resolved = eng::resolve_data_dir(at(c.cli));
+        EXPECT_EQ(resolved, fs::path(*at(c.expected)));
+        EXPECT_TRUE(fs::is_directory(resolved));
+    }
+}
+
+TEST(DataDir, FolderThatCannotBeMadeIsReportedNotThrown) {
+    test::TestDir dir;
+    test::write_bytes(dir / "plain", "x");
+    const fs::path wanted = dir / "plain" / "data";
+    eng::LogCapture log;
+    EXPECT_EQ(eng::resolve_data_dir(wanted.string()), wanted);
+    EXPECT_TRUE(log.has_warning(wanted.string()));
+}
+
+TEST(DataDir, DataFileKeepsNamesInsideTheFolder) {
+    const fs::path dir = "/data/tessaroo";
+    EXPECT_EQ(eng::data_file(dir, "prefs.db"), dir / "prefs.db");
+    EXPECT_EQ(eng::data_file(dir, ".hidden"), dir / ".hidden");
+
+    const std::string refused[] = {"",     ".",    "..",   "../prefs.db", "a/b",
+                                   "/etc", "a\\b", "x..y", "sub/..",      std::string("a\0b", 3)};
+    for (const auto& name : refused) {
+        SCOPED_TRACE(name);
+        eng::LogCapture log;
+        EXPECT_EQ(eng::data_file(dir, name), fs::path());
+        EXPECT_TRUE(log.has_warning("refusing"));
+    }
+}
+
+}  // namespace
