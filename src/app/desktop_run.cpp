@@ -1,17 +1,104 @@
 #include "app/desktop_run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "bot/autoplay.h"
+#include "platform/data_dir.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sqlite/sqlite_prefs.h"
+#include "records/entity.h"
+#include "scene/scene_designer.h"
+#include "screens/game_play.h"
 
 namespace tess {
 
-int RunDesktop(const Options&) {
-    std::fprintf(stderr, "tessaroo: the desktop window is not built yet; use --headless\n");
-    return 1;
+namespace {
+std::string AssetDir() {
+    if (const char* env = std::getenv("TESSAROO_ASSET_DIR"); env && *env) return env;
+    return TESS_ASSET_DIR;
 }
 
-int RunScreenshot(const Options&) {
-    std::fprintf(stderr, "tessaroo: screenshots need the desktop backend\n");
-    return 1;
+std::uint64_t Seed(const Options& o) {
+    if (o.seed) return *o.seed;
+    std::random_device rd;
+    return (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+}
+}  // namespace
+
+int RunDesktop(const Options& options) {
+    Entity::Reset();
+    eng::Engine engine;
+    engine.random().seed(Seed(options));
+    engine.set_prefs(eng::SqlitePrefStore::open(eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
+
+    eng::DesktopOptions dopt;
+    dopt.asset_dir = AssetDir();
+    std::string error;
+    auto desktop = eng::Desktop::create(engine, dopt, error);
+    if (!desktop) {
+        std::fprintf(stderr,
+                     "tessaroo: cannot open the game window (%s).\n"
+                     "Run 'tessaroo --headless' to play without a display.\n",
+                     error.c_str());
+        return 1;
+    }
+    desktop->on_viewport_changed = [](int, int) {
+        if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
+    };
+
+    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true, .synthesize_sounds = true});
+    // Until the home and end screens exist, a finished game is followed by a new one.
+    h.gamePlay->autoRestart = true;
+    desktop->load_sprites();
+    desktop->load_sounds();
+    desktop->run_loop();
+    return 0;
+}
+
+int RunScreenshot(const Options& options) {
+    eng::set_log_quiet(true);
+    Entity::Reset();
+    eng::Engine engine;
+    engine.random().seed(options.seed.value_or(1));
+
+    eng::DesktopOptions dopt;
+    dopt.offscreen = true;
+    dopt.width = 720;
+    dopt.height = 1280;
+    dopt.audio = false;
+    dopt.asset_dir = AssetDir();
+    std::string error;
+    auto desktop = eng::Desktop::create(engine, dopt, error);
+    if (!desktop) {
+        std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());
+        return 1;
+    }
+    desktop->on_viewport_changed = [](int, int) {
+        if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
+    };
+    SceneHandles h = BuildScene(engine, SceneOptions{});
+    desktop->load_sprites();
+
+    Autoplayer bot(engine, h);
+    bot.Step(6);
+    bot.WaitUntilReady();
+    for (int i = 0; i < options.autoplay_moves.value_or(0) && !bot.GameOver(); ++i) {
+        auto move = bot.Choose();
+        if (!move || !bot.Perform(*move)) break;
+        bot.WaitUntilReady();
+    }
+    bot.Step(options.frames.value_or(1));
+    if (!desktop->save_screenshot(*options.screenshot)) {
+        std::fprintf(stderr, "tessaroo: could not write %s\n", options.screenshot->c_str());
+        return 1;
+    }
+    std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(), h.gamePlay->Score,
+                h.gamePlay->TotalMoves);
+    return 0;
 }
 
 }  // namespace tess
