@@ -1,0 +1,15 @@
+// The whole clip set is made at start-up, so it has to stay a small slice of the cold start.
+#include <benchmark/benchmark.h>
+
+#include "scene/sound_synth.h"
+
+static void BM_SynthesizeSounds(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto clips = tess::synthesize_sounds(rate);
+        benchmark::DoNotOptimize(clips.data());
+    }
+}
+BENCHMARK(BM_SynthesizeSounds)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
