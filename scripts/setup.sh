@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fonts-nanum fonts-dejavu-core
+  fonts-nanum fonts-dejavu-core fonts-lobster
 )
 missing=()
 for p in "${packages[@]}"; do

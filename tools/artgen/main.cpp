@@ -1,0 +1,153 @@
+// Usage:
+//   artgen OUT_DIR [NAME_FILTER]          write every sprite (or those whose name contains
+//                                         NAME_FILTER) as PNG into OUT_DIR
+//   artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]
+//                                         compose a mock game frame (and OUT_intro.png) from
+//                                         written sprites, optionally cropped
+//   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
+//                                         lay sprites side by side, zoomed, for inspection
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sprites.h"
+
+namespace {
+
+using artgen::Image;
+
+struct Job {
+    std::string name;
+    std::function<Image()> make;
+    bool floating = true;  // drawn over other art: nothing may touch the sprite's border
+};
+
+// Highest alpha along the outermost pixel ring; anything visible there was clipped.
+float border_alpha(const Image& img) {
+    float m = 0;
+    for (int x = 0; x < img.w; ++x)
+        m = std::max({m, img.at(x, 0).a, img.at(x, img.h - 1).a});
+    for (int y = 0; y < img.h; ++y)
+        m = std::max({m, img.at(0, y).a, img.at(img.w - 1, y).a});
+    return m;
+}
+
+std::vector<Job> all_jobs() {
+    using namespace artgen;
+    std::vector<Job> jobs = {
+        {"background", make_background, false},
+        {"intro_bg", make_intro_background, false},
+        {"board", make_board, false},
+        {"BlockImage1", [] { return block_image(placed_block()); }},
+        {"BlockImage2", [] { return block_image(highlight_block()); }},
+        {"tray_panel", make_tray_panel, false},
+        {"title_logo", make_title_logo},
+        {"intro_bar_bg", make_bar_groove, false},
+        {"intro_bar", make_bar_fill, false},
+        {"plate", make_plate},
+        {"button_pause", make_pause_button},
+        {"shadow_piece", make_piece_shadow},
+        {"icon", make_icon, false},
+    };
+    for (int i = 0; i < 6; ++i) {
+        jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
+    }
+    for (int i = 0; i < 5; ++i) {
+        jobs.push_back({"Sp_Text_" + std::to_string(i), [i] { return make_praise(i); }});
+        jobs.push_back({"Sp_Num_" + std::to_string(i), [i] { return make_combo_badge(i); }});
+    }
+    return jobs;
+}
+
+int generate(const std::string& out_dir, const char* only) {
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const Job& job : all_jobs()) {
+        if (only && job.name.find(only) == std::string::npos) continue;
+        const auto t0 = std::chrono::steady_clock::now();
+        const Image img = job.make();
+        const std::string path = out_dir + "/" + job.name + ".png";
+        if (img.w == 0) {
+            std::fprintf(stderr, "artgen: %s was not generated\n", job.name.c_str());
+            ++failures;
+            continue;
+        }
+        if (!artgen::save_png(img, path)) {
+            ++failures;
+            continue;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        std::printf("%-16s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
+        if (job.floating && border_alpha(img) > 0.02f) {
+            std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
+                        job.name.c_str(), border_alpha(img));
+        }
+    }
+    const double total =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("artgen: done in %.1f s%s\n", total, failures ? " with failures" : "");
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: artgen OUT_DIR [NAME_FILTER]\n"
+                     "       artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n"
+                     "       artgen --sheet OUT.png ZOOM BG_HEX FILE.png...\n");
+        return 2;
+    }
+    if (SDL_Init(0) != 0 || TTF_Init() != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        std::fprintf(stderr, "artgen: SDL init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    int rc = 0;
+    if (std::strcmp(argv[1], "--sheet") == 0 && argc >= 6) {
+        const std::vector<std::string> files(argv + 5, argv + argc);
+        rc = artgen::write_sheet(files, argv[2], std::strtof(argv[3], nullptr),
+                                 uint32_t(std::strtoul(argv[4], nullptr, 16)))
+                 ? 0
+                 : 1;
+    } else if (std::strcmp(argv[1], "--preview") == 0) {
+        if (argc < 4) {
+            std::fprintf(stderr, "usage: artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n");
+            rc = 2;
+        } else {
+            const float scale = argc > 4 ? std::strtof(argv[4], nullptr) : 1.0f;
+            int crop[4] = {0, 0, 0, 0};
+            const bool cropped = argc > 8;
+            for (int i = 0; cropped && i < 4; ++i)
+                crop[i] = std::atoi(argv[5 + i]);
+            rc = artgen::write_preview(argv[3], argv[2], scale > 0 ? scale : 1.0f,
+                                       cropped ? crop : nullptr)
+                     ? 0
+                     : 1;
+        }
+    } else {
+        rc = generate(argv[1], argc > 2 ? argv[2] : nullptr);
+    }
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+    return rc;
+}

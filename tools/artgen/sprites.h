@@ -1,0 +1,68 @@
+// Every sprite the game ships, one function each, plus the shared block look.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raster.h"
+#include "wood.h"
+
+namespace artgen {
+
+// A rounded wooden block with a bevel, baked shadow and optional glow.
+struct BlockLook {
+    float size = 76;    // sprite side in pixels
+    float half = 36;    // half extent of the block
+    float radius = 10;  // corner radius
+    float bevel = 7;    // width of the rounded-over edge
+    float dome = 1.5f;  // how much the face bulges, in pixels of height
+    WoodStyle wood;
+    float grain_angle = 0.0f;  // radians
+    Vec2 grain_offset{0, 0};
+    float outline = 1.4f;        // width of the darker rim
+    float outline_dark = 0.55f;  // brightness multiplier at the very edge
+    float shadow_alpha = 0.45f;
+    Vec2 shadow_offset{0.8f, 1.6f};
+    float shadow_blur = 2.0f;
+    Rgb glow{};  // outer glow colour, painted under the block
+    float glow_alpha = 0.0f;
+    float glow_width = 0.0f;
+    Rgb rim_light{};  // inner glowing rim, added on top
+    float rim_light_amount = 0.0f;
+    float gloss = 0.3f;
+};
+
+Rgba block_sample(const BlockLook& b, Vec2 p, float aa);
+Image block_image(const BlockLook& b);
+BlockLook placed_block();
+BlockLook highlight_block();
+BlockLook piece_block(int tone);
+
+struct Sprite {
+    std::string name;
+    Image image;
+};
+
+Image make_background();
+Image make_intro_background();
+Image make_board();
+Image make_tray_panel();
+Image make_praise(int level);
+Image make_combo_badge(int level);
+Image make_title_logo();
+Image make_bar_groove();
+Image make_bar_fill();
+Image make_plate();
+Image make_pause_button();
+Image make_piece_shadow();
+Image make_icon();
+
+// Composes a mock game frame from sprites already written to sprite_dir, optionally cropped to
+// crop = {x, y, w, h} (frame pixels) before scaling.
+bool write_preview(const std::string& sprite_dir, const std::string& out_path, float scale,
+                   const int* crop = nullptr);
+// Lays PNGs side by side, zoomed, on a flat colour: for eyeballing single sprites.
+bool write_sheet(const std::vector<std::string>& files, const std::string& out_path, float zoom,
+                 uint32_t bg);
+
+}  // namespace artgen
