@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 #include "bot/autoplay.h"
@@ -20,6 +21,20 @@ namespace {
 std::string AssetDir() {
     if (const char* env = std::getenv("TESSAROO_ASSET_DIR"); env && *env) return env;
     return TESS_ASSET_DIR;
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Lets the game settle, then counts what an idle game screen costs.
+eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
+    co_await eng::wait(6);  // the intro, the first deal and its slide
+    int frames = desktop.frames_drawn();
+    double cpu = CpuSeconds();
+    co_await eng::wait(seconds);
+    std::printf("idle_seconds=%d frames_drawn=%d cpu_seconds=%.3f\n", seconds, desktop.frames_drawn() - frames,
+                CpuSeconds() - cpu);
+    std::fflush(stdout);
+    desktop.request_quit();
 }
 
 std::uint64_t Seed(const Options& o) {
@@ -55,6 +70,12 @@ int RunDesktop(const Options& options) {
     h.gamePlay->autoRestart = true;
     desktop->load_sprites();
     desktop->load_sounds();
+    if (options.first_frame_exit) {
+        engine.step(0);
+        desktop->render();
+        return 0;
+    }
+    if (options.idle_bench) engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     desktop->run_loop();
     return 0;
 }
@@ -91,6 +112,8 @@ int RunScreenshot(const Options& options) {
         if (!move || !bot.Perform(*move)) break;
         bot.WaitUntilReady();
     }
+    if (options.hold && !bot.GameOver())
+        if (auto move = bot.Choose()) bot.Hold(*move);
     bot.Step(options.frames.value_or(1));
     if (!desktop->save_screenshot(*options.screenshot)) {
         std::fprintf(stderr, "tessaroo: could not write %s\n", options.screenshot->c_str());

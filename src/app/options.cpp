@@ -25,7 +25,10 @@ const char* UsageText() {
            "  --seed S                 seed the game's random generator\n"
            "  --screenshot FILE.png    render offscreen and write a 720x1280 PNG of the game\n"
            "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
+           "  --hold                   with --screenshot: end holding the next piece over the board\n"
            "  --data-dir DIR           keep preferences in DIR (default $XDG_DATA_HOME/tessaroo)\n"
+           "  --idle-bench N           (benchmarks) measure N seconds of an idle game screen\n"
+           "  --first-frame-exit       (benchmarks) quit once the first frame is on screen\n"
            "  --help                   show this text\n";
 }
 
@@ -61,6 +64,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!count(arg, o.autoplay)) return std::nullopt;
         } else if (arg == "--autoplay-moves") {
             if (!count(arg, o.autoplay_moves)) return std::nullopt;
+        } else if (arg == "--idle-bench") {
+            if (!count(arg, o.idle_bench)) return std::nullopt;
+        } else if (arg == "--hold") {
+            o.hold = true;
+        } else if (arg == "--first-frame-exit") {
+            o.first_frame_exit = true;
         } else if (arg == "--seed") {
             auto v = value(arg);
             if (!v) return std::nullopt;

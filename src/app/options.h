@@ -15,6 +15,10 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;
     std::optional<std::string> screenshot;
+    // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
+    std::optional<int> idle_bench;
+    bool first_frame_exit = false;
+    bool hold = false;  // screenshot: end with the next piece held over the board
 };
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.

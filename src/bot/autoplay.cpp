@@ -64,11 +64,11 @@ std::optional<PlannedMove> Autoplayer::Choose() const {
     return best;
 }
 
-bool Autoplayer::Perform(const PlannedMove& move) {
+std::optional<eng::Vec2> Autoplayer::DragOver(const PlannedMove& move) {
     GamePlay& gp = *scene_.gamePlay;
     eng::Node* slot = gp.TrayContainer()->child(move.slot);
     const BlockData* target = FindCell(move.row, move.column);
-    if (!slot || !target || !target->block) return false;
+    if (!slot || !target || !target->block) return std::nullopt;
 
     eng::Vec2 press = ToScreen(slot->world_position());
     engine_.input().pointer_down(press);
@@ -78,7 +78,7 @@ bool Autoplayer::Perform(const PlannedMove& move) {
     if (!b || !b->ObjectDetails.ColliderObject) {
         engine_.input().pointer_up(press);
         Step();
-        return false;
+        return std::nullopt;
     }
     // Start the drag, then read where the anchor sits relative to the finger.
     eng::Vec2 finger = press;
@@ -98,7 +98,15 @@ bool Autoplayer::Perform(const PlannedMove& move) {
         engine_.input().pointer_move({finger.x + (goal.x - finger.x) * t, finger.y + (goal.y - finger.y) * t});
         Step();
     }
-    engine_.input().pointer_up(goal);
+    return goal;
+}
+
+bool Autoplayer::Hold(const PlannedMove& move) { return DragOver(move).has_value(); }
+
+bool Autoplayer::Perform(const PlannedMove& move) {
+    auto goal = DragOver(move);
+    if (!goal) return false;
+    engine_.input().pointer_up(*goal);
     Step();
     for (int guard = 0; guard < 100000 && engine_.routines().running_count("PlaceObject") > 0; ++guard) Step();
     return true;

@@ -32,6 +32,8 @@ public:
     std::optional<PlannedMove> Choose() const;
     // Drags the piece of the planned move onto its cell and lets the move run to its end.
     bool Perform(const PlannedMove& move);
+    // Picks the piece up and drags it over its cell, without letting go.
+    bool Hold(const PlannedMove& move);
     // Steps until the tray is dealt and no placement is running (or the game is over).
     void WaitUntilReady(double max_seconds = 10);
     void Step(int frames = 1);
@@ -39,6 +41,8 @@ public:
 
 private:
     eng::Vec2 ToScreen(eng::Vec3 world) const;
+    // Presses the slot and drags until the anchor is over the cell; where the finger ended up.
+    std::optional<eng::Vec2> DragOver(const PlannedMove& move);
     eng::Engine& engine_;
     SceneHandles scene_;
     double dt_;
