@@ -170,11 +170,15 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     eng::Node& countEffect = Image(effects, "UI_Count_Effect", 0, {220, 140}, {0, -10});
     countEffect.set_active(false);
 
-    // The home and end screens' labels, filled by the score routines (their panels come later).
-    eng::Node& mainLayer = content.add_child("MainLayer");
-    eng::Node& txtScoreMain = Label(mainLayer, "txtScore_Main_Layer", "0", 48, {300, 60}, {0, 0}, cream);
-    eng::Node& txtBestMain = Label(mainLayer, "txtBestScore_Main_Layer", "0", 48, {300, 60}, {0, 0}, cream);
+    // The end-of-game plate over the board, with the labels the end-screen count-up fills.
+    // (The home and end screens' own panels come later; until then this plate stands in.)
+    eng::Node& mainLayer = Image(content, "MainLayer", plate, {460, 230}, Layout::kBoardCentre);
+    Label(mainLayer, "caption", "GAME OVER", 34, {440, 44}, {0, 72}, caption);
+    eng::Node& txtScoreMain = Label(mainLayer, "txtScore_Main_Layer", "0", 72, {440, 84}, {0, 8}, cream);
+    Label(mainLayer, "bestCaption", "BEST", 24, {120, 30}, {-50, -66}, caption);
+    eng::Node& txtBestMain = Label(mainLayer, "txtBestScore_Main_Layer", "0", 30, {160, 36}, {40, -66}, cream);
     eng::Node& saveScore = Label(mainLayer, "UI_GameSave_Score", "0", 40, {300, 60}, {0, 0}, cream);
+    saveScore.set_active(false);  // the cloud-save popup's label; the popup comes later
     mainLayer.set_active(false);
 
     // Piece templates, kept out of sight.
@@ -202,6 +206,7 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     gp.txtScore_Main_Layer = &txtScoreMain;
     gp.txtBestScore_Main_Layer = &txtBestMain;
     gp.UI_GameSave_Score = &saveScore;
+    gp.UI_GameOver_Plate = &mainLayer;
     gp.UI_TrayBLock = &tray;
     gp.BlockImage1 = cellSprite;
     gp.BlockImage2 = sprites.id("BlockImage2");

@@ -77,10 +77,19 @@ eng::Routine GamePlay::LoadGameOver() {
     CloseContinuePop();
     Entity::IsPlaying = false;
     Entity::IsGameEnd = true;
+    if (UI_GameOver_Plate) {
+        SetLabel(txtScore_Main_Layer, "0");
+        SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+        UI_GameOver_Plate->local_scale = {0, 0, 1};
+        UI_GameOver_Plate->set_active(true);
+        engine().tweens().scale(*UI_GameOver_Plate, {1, 1, 1}, 0.5f).set_ease(eng::ease::out_back);
+        PlaySound("popup_small");
+    }
     if (Score > 0) co_await start_routine("UpdateScore2", UpdateScore2(Score));
     if (autoRestart) {
         co_await eng::wait(autoRestartDelay);
         if (!Entity::IsPlaying && BlockTrayManager::instance) {
+            if (UI_GameOver_Plate) UI_GameOver_Plate->set_active(false);
             Entity::IsPlaying = true;
             BlockTrayManager::instance->ResetGame();
         }

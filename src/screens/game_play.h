@@ -51,6 +51,7 @@ public:
     eng::Node* txtBestScore_Main_Layer = nullptr;
     eng::Node* UI_GameSave_Score = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
+    eng::Node* UI_GameOver_Plate = nullptr;  // stands in for the end screen until it exists
     eng::SpriteId BlockImage1 = 0;
     eng::SpriteId BlockImage2 = 0;
     eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
