@@ -163,7 +163,9 @@ void Node::set_world_position(Vec3 p) {
 }
 
 bool Node::contains_world_point(Vec2 world) const {
-    Vec2 local = world_matrix().inverse().apply(world);
+    Affine m = world_matrix();
+    if (m.a * m.d - m.b * m.c == 0) return false;  // scaled to nothing
+    Vec2 local = m.inverse().apply(world);
     Vec2 lo = rect_min(), hi = rect_max();
     return local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y;
 }

@@ -56,7 +56,7 @@ Node& Scene::create(std::string name, Node* parent) {
     return ref;
 }
 
-Node& Scene::copy_subtree(const Node& src, Node& parent, NodeMap& map) {
+std::unique_ptr<Node> Scene::copy_subtree(const Node& src, Node& parent, NodeMap& map) {
     auto node = std::make_unique<Node>(*this, src.name);
     Node& n = *node;
     n.anchor = src.anchor;
@@ -74,36 +74,48 @@ Node& Scene::copy_subtree(const Node& src, Node& parent, NodeMap& map) {
     n.button = src.button;
     n.active_ = src.active_;
     n.parent_ = &parent;
-    parent.children_.push_back(std::move(node));
     map[&src] = &n;
-    for (const auto& c : src.children_) copy_subtree(*c, n, map);
-    return n;
+    for (const auto& c : src.children_)
+        n.children_.push_back(copy_subtree(*c, n, map));
+    return node;
 }
 
 Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     Node* p = parent ? parent : (tmpl.parent_ ? tmpl.parent_ : root_.get());
     NodeMap map;
-    Node& copy = copy_subtree(tmpl, *p, map);
+    std::unique_ptr<Node> detached = copy_subtree(tmpl, *p, map);
+    Node& copy = *detached;
+    // Hierarchy order, not the map's: wake-up order must not depend on where nodes landed in
+    // memory, or random draws made in awake would not replay from a seed.
+    std::vector<const Node*> order;
+    std::vector<const Node*> stack{&tmpl};
+    while (!stack.empty()) {
+        const Node* cur = stack.back();
+        stack.pop_back();
+        order.push_back(cur);
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
     // Behaviours come after the whole tree exists, so their awake sees their children.
-    std::vector<std::pair<Node*, std::unique_ptr<Behaviour>>> made;
-    for (auto& [src, dst] : map)
+    std::vector<std::pair<Node*, Behaviour*>> made;
+    for (const Node* src : order) {
+        Node* dst = map.at(src);
         for (const auto& b : src->behaviours_) {
             auto c = b->clone();
             assert(c && "a behaviour on a template must derive from eng::Copyable");
             if (!c) continue;
             c->awoken_ = c->enabled_ = c->started_ = c->start_pending_ = false;
             c->remap(map);
-            made.emplace_back(dst, std::move(c));
+            c->node_ = dst;
+            made.emplace_back(dst, c.get());
+            dst->behaviours_.push_back(std::move(c));
         }
-    // Keep each node's behaviour order as on the template.
-    for (auto& [dst, b] : made) {
-        b->node_ = dst;
-        dst->behaviours_.push_back(std::move(b));
     }
-    for (auto& [src, dst] : map) {
-        (void)src;
-        for (auto& b : dst->behaviours_) behaviour_added(*dst, *b);
-    }
+    p->children_.push_back(std::move(detached));
+    // From a list, not the nodes' vectors: an awake may add behaviours (which register
+    // themselves) and so move those vectors.
+    for (auto& [dst, b] : made)
+        behaviour_added(*dst, *b);
     return copy;
 }
 
@@ -138,6 +150,8 @@ void Scene::activation_changed(Node& n, bool now_active) {
         std::vector<Behaviour*> bs;
         for (auto& b : cur->behaviours_) bs.push_back(b.get());
         for (Behaviour* b : bs) {
+            // A call made above may have flipped this node back (an on_enable hiding a child).
+            if (cur->active_in_hierarchy() != now_active) break;
             if (now_active) {
                 if (!b->awoken_) {
                     b->awoken_ = true;
@@ -245,6 +259,28 @@ void collect(Node& n, const Affine& parent_world, float parent_alpha, bool is_ro
     out.push_back(e);
     for (auto& c : n.children()) collect(*c, world, alpha, false, out, deferred_roots);
 }
+
+// A node scaled to nothing covers no point; its matrix has no inverse to test one with.
+bool collapsed(const Affine& m) {
+    return m.a * m.d - m.b * m.c == 0;
+}
+
+void sort_overrides(std::vector<DrawEntry>& roots) {
+    std::stable_sort(roots.begin(), roots.end(), [](const DrawEntry& a, const DrawEntry& b) {
+        return a.node->sorting->order < b.node->sorting->order;
+    });
+}
+
+// An overridden subtree; overrides nested in it draw right above it, each with its own subtree.
+void collect_override(const DrawEntry& d, std::vector<DrawEntry>& out) {
+    out.push_back(d);
+    std::vector<DrawEntry> nested;
+    for (auto& c : d.node->children())
+        collect(*c, d.world, d.alpha, false, out, nested);
+    sort_overrides(nested);
+    for (const DrawEntry& x : nested)
+        collect_override(x, out);
+}
 }  // namespace
 
 void Scene::collect_draw_order(std::vector<DrawEntry>& out) const {
@@ -252,16 +288,9 @@ void Scene::collect_draw_order(std::vector<DrawEntry>& out) const {
     std::vector<DrawEntry> deferred;
     collect(*root_, {}, 1.0f, true, out, deferred);
     // Overridden subtrees draw above everything else, lowest order first, in hierarchy order.
-    std::stable_sort(deferred.begin(), deferred.end(), [](const DrawEntry& a, const DrawEntry& b) {
-        return a.node->sorting->order < b.node->sorting->order;
-    });
-    for (std::size_t i = 0; i < deferred.size(); ++i) {
-        DrawEntry d = deferred[i];
-        out.push_back(d);
-        std::vector<DrawEntry> nested;
-        for (auto& c : d.node->children()) collect(*c, d.world, d.alpha, false, out, nested);
-        for (auto& x : nested) out.push_back(x);  // deeper overrides stay on top of their parent
-    }
+    sort_overrides(deferred);
+    for (const DrawEntry& d : deferred)
+        collect_override(d, out);
 }
 
 Node* Scene::probe_collider(Vec2 world) const {
@@ -270,6 +299,7 @@ Node* Scene::probe_collider(Vec2 world) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = it->node;
         if (!n->collider) continue;
+        if (collapsed(it->world)) continue;
         Vec2 local = it->world.inverse().apply(world);
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
@@ -286,6 +316,7 @@ Node* Scene::raycast_ui(Vec2 world) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = it->node;
         if (!n->image || !n->image->raycast_target) continue;
+        if (collapsed(it->world)) continue;
         Vec2 local = it->world.inverse().apply(world);
         Vec2 lo = n->rect_min(), hi = n->rect_max();
         if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;

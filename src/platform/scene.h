@@ -82,7 +82,8 @@ private:
     void behaviour_added(Node& n, Behaviour& b);
     void activation_changed(Node& n, bool now_active);
     void teardown(Node& n);
-    Node& copy_subtree(const Node& src, Node& parent, NodeMap& map);
+    // Detached: the caller attaches the copy, so one made inside its own template is not walked.
+    std::unique_ptr<Node> copy_subtree(const Node& src, Node& parent, NodeMap& map);
 
     struct Slot {
         Node* node = nullptr;

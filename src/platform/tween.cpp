@@ -6,6 +6,10 @@
 namespace eng {
 
 namespace {
+// Durations are floats and frame times add up in doubles; their rounding must not cost a frame
+// (a 0.3 s tween ends on the same frame as a 0.3 s wait).
+constexpr double kTimeEpsilon = 1e-6;
+
 float shortest_delta(float from, float to) {
     float d = std::fmod(to - from, 360.0f);
     if (d > 180) d -= 360;
@@ -49,7 +53,10 @@ void Tween::apply(Node& n, float e) {
             n.set_local_position(
                 {mix(from3_.x, to3_.x), mix(from3_.y, to3_.y), mix(from3_.z, to3_.z)});
             break;
-        case TweenKind::rotate_z: n.rotation = mix(from3_.x, to3_.y); break;
+        case TweenKind::rotate_z:
+            // It turns the short way but ends on the angle asked for, not an equivalent one.
+            n.rotation = e == 1.0f ? to3_.x : mix(from3_.x, to3_.y);
+            break;
         case TweenKind::scale:
             n.local_scale = {mix(from3_.x, to3_.x), mix(from3_.y, to3_.y), mix(from3_.z, to3_.z)};
             break;
@@ -69,11 +76,11 @@ double Tween::advance(double dt) {
     }
     if (!started_) {
         if (delay_left_ < 0) delay_left_ = delay_;
-        if (dt < delay_left_) {
+        if (dt + kTimeEpsilon < delay_left_) {
             delay_left_ -= dt;
             return -1;
         }
-        dt -= delay_left_;
+        dt = std::max(0.0, dt - delay_left_);
         delay_left_ = 0;
         started_ = true;
         capture_start(*n);
@@ -89,7 +96,8 @@ double Tween::advance(double dt) {
         }
     }
     elapsed_ += dt;
-    float t = duration_ <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed_ / duration_));
+    bool done = elapsed_ + kTimeEpsilon >= duration_;
+    float t = done ? 1.0f : static_cast<float>(std::min(1.0, elapsed_ / duration_));
     // The curve's end value is exact, so targets land where they were asked to.
     apply(*n, t >= 1 ? 1.0f : ease_(t));
     if (t < 1) return -1;
@@ -135,11 +143,11 @@ double Sequence::advance(double dt) {
             fn();
         } else {
             double remaining = s.delay - delay_elapsed_;
-            if (dt < remaining) {
+            if (dt + kTimeEpsilon < remaining) {
                 delay_elapsed_ += dt;
                 return -1;
             }
-            dt -= remaining;
+            dt = std::max(0.0, dt - remaining);
             delay_elapsed_ = 0;
         }
         ++next_;
@@ -173,13 +181,13 @@ Tween& TweenEngine::color(Node& n, Color c, float d) { return add(TweenKind::col
 Tween& TweenEngine::group_alpha(Node& n, float a, float d) { return add(TweenKind::group_alpha, n, {a, 0, 0}, {}, d); }
 
 void TweenEngine::step(double dt) {
-    // Tweens made by callbacks during this step start on the next one.
+    // Tweens and sequences made by callbacks during this step start on the next one.
     std::size_t count = tweens_.size();
+    std::size_t seq_count = sequences_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
     std::erase_if(tweens_, [](const auto& t) { return t->finished_; });
 
-    std::size_t seq_count = sequences_.size();
     for (std::size_t i = 0; i < seq_count; ++i) sequences_[i]->advance(dt);
     std::erase_if(sequences_, [](const auto& s) { return s->finished(); });
     // A detached tween never appended to a sequence would leak into the pool forever.

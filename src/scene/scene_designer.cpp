@@ -103,7 +103,8 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     if (options.synthesize_sounds) {
         for (auto& clip : synthesize_sounds()) audio.add(clip.name, std::move(clip.clip));
     }
-    for (const char* name : SoundClipNames()) audio.add(name);
+    for (const char* name : SoundClipNames())
+        if (!audio.find(name)) audio.add(name);
 
     Image(canvas, "Background", sprites.id("background"), {720, 1560}, {0, 0});
 

@@ -24,6 +24,10 @@ namespace eng {
 
 class Engine;
 
+// automatic: the accelerated renderer for a visible window (software if there is none), the
+// software one offscreen. accelerated: try it even offscreen (tests compare both).
+enum class RendererChoice { automatic, software, accelerated };
+
 struct DesktopOptions {
     bool offscreen = false;  // no visible window: SDL's offscreen driver and the software renderer
     // Window size in points. 0 fits the display (portrait 9:16, about 90% of the usable height);
@@ -31,8 +35,9 @@ struct DesktopOptions {
     int width = 0, height = 0;
     std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
     std::string title = "Tessaroo";
-    bool software_renderer = false;  // force the software renderer in a visible window too
-    bool vsync = true;
+    RendererChoice renderer = RendererChoice::automatic;
+    bool vsync = true;      // accelerated renderer only
+    int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only
     bool audio = true;  // false: never open an audio device
 };
 

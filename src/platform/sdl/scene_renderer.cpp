@@ -60,32 +60,14 @@ struct Hasher {
     }
 };
 
-Uint8 to_byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
-}
-
 }  // namespace
 
-SceneRenderer::SceneRenderer(Engine& engine, SDL_Renderer* renderer, std::string asset_dir)
-    : engine_(&engine), renderer_(renderer), asset_dir_(std::move(asset_dir)) {
+SceneRenderer::SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir)
+    : engine_(&engine), backend_(&backend), asset_dir_(std::move(asset_dir)) {
     list_.reserve(512);
-    vertices_.reserve(2048);
-    indices_.reserve(3072);
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& s : sprites_)
-        if (s.texture) SDL_DestroyTexture(s.texture);
-    for (auto& [node, t] : texts_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -107,9 +89,7 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
                     "); drawing its tint colour instead");
         return s;
     }
-    s.texture = make_texture(renderer_, surface);
-    s.w = surface->w;
-    s.h = surface->h;
+    s.texture = backend_->make_texture(surface);
     SDL_FreeSurface(surface);
     if (!s.texture)
         log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
@@ -138,7 +118,7 @@ bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
         log_warning("sprite '" + reg.name(id) + "': " + SDL_GetError());
         return false;
     }
-    SDL_Texture* texture = make_texture(renderer_, surface);
+    std::unique_ptr<BackendTexture> texture = backend_->make_texture(surface);
     SDL_FreeSurface(surface);
     if (!texture) {
         log_warning("sprite '" + reg.name(id) + "': cannot make a texture (" + SDL_GetError() +
@@ -148,8 +128,8 @@ bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
     if (static_cast<std::size_t>(id) >= sprites_.size())
         sprites_.resize(static_cast<std::size_t>(reg.count()));
     Sprite& s = sprites_[static_cast<std::size_t>(id)];
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s = {texture, image.width, image.height, true};
+    s.texture = std::move(texture);
+    s.tried = true;
     ++content_generation_;
     return true;
 }
@@ -160,7 +140,6 @@ TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
                         static_cast<std::uint32_t>(pixel_size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     std::size_t slot = korean ? 1 : 0;
-    if (font_failed_.size() < 2) font_failed_.resize(2, false);
     if (font_failed_[slot]) return nullptr;
     // Sizes change with the window; let old ones go rather than keep every size ever used.
     if (fonts_.size() >= kMaxOpenFonts) {
@@ -188,9 +167,7 @@ const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
     if (t.pixel_size == pixel_size && t.wrap_px == wrap_px && t.font == text.font &&
         t.align == text.align && t.text == text.text)
         return t;
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    t.texture = nullptr;
-    t.w = t.h = 0;
+    t.texture.reset();
     t.text = text.text;
     t.pixel_size = pixel_size;
     t.wrap_px = wrap_px;
@@ -219,9 +196,7 @@ const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
         log_warning("text on '" + node.name + "': " + TTF_GetError());
         return t;
     }
-    t.texture = make_texture(renderer_, s);
-    t.w = s->w;
-    t.h = s->h;
+    t.texture = backend_->make_texture(s);
     SDL_FreeSurface(s);
     if (!t.texture) log_warning("text on '" + node.name + "': " + SDL_GetError());
     return t;
@@ -271,42 +246,13 @@ bool SceneRenderer::collect(const ViewportRect& vp) {
     return collected_hash_ != drawn_hash_;
 }
 
-void SceneRenderer::flush() {
-    if (!vertices_.empty())
-        SDL_RenderGeometry(renderer_, batch_texture_, vertices_.data(),
-                           static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
-    vertices_.clear();
-    indices_.clear();
-}
-
-void SceneRenderer::quad(SDL_Texture* texture, const Affine& to_screen, Vec2 lo, Vec2 hi,
-                         Color c) {
-    if (texture != batch_texture_) {
-        flush();
-        batch_texture_ = texture;
-    }
-    SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
-    if (colour.a == 0) return;
-    int base = static_cast<int>(vertices_.size());
-    // Local y points up and texture rows run down: the top edge (hi.y) takes v = 0.
-    const Vec2 corners[4] = {{lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}};
-    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = to_screen.apply(corners[i]);
-        vertices_.push_back({{p.x, p.y}, colour, uv[i]});
-    }
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
-}
+namespace {
+SDL_FPoint point(Vec2 v) { return {v.x, v.y}; }
+}  // namespace
 
 void SceneRenderer::draw(const ViewportRect& vp) {
     ++draw_serial_;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    backend_->begin(vp, kBarColour);
 
     // World -> output pixels, taken from the scene's own mapping plus the viewport offset.
     Scene& scene = engine_->scene();
@@ -316,7 +262,6 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     const Affine screen{ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
     float px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
 
-    batch_texture_ = nullptr;
     for (const DrawEntry& e : list_) {
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
@@ -331,8 +276,12 @@ void SceneRenderer::draw(const ViewportRect& vp) {
                 c.r *= tint;
                 c.g *= tint;
                 c.b *= tint;
-                SDL_Texture* tex = n.image->sprite ? sprite(n.image->sprite).texture : nullptr;
-                quad(tex, m, lo, hi, c);
+                const BackendTexture* tex =
+                    n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
+                // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
+                Vec2 tl = m.apply({lo.x, hi.y});
+                backend_->quad(tex, point(tl), point(m.apply({hi.x, hi.y}) - tl),
+                               point(m.apply({lo.x, lo.y}) - tl), c);
             }
         }
         if (n.text && !n.text->text.empty() && px_per_unit > 0) {
@@ -344,24 +293,30 @@ void SceneRenderer::draw(const ViewportRect& vp) {
                 int wrap_px = static_cast<int>(std::lround((hi.x - lo.x) * px_per_unit));
                 const TextTexture& t = text_texture(n, *n.text, size_px, wrap_px);
                 if (t.texture) {
-                    float w = t.w / px_per_unit, h = t.h / px_per_unit;
+                    float w = t.texture->w / px_per_unit, h = t.texture->h / px_per_unit;
                     float x0 = n.text->align == TextAlign::left    ? lo.x
                                : n.text->align == TextAlign::right ? hi.x - w
                                                                    : (lo.x + hi.x - w) / 2;
                     float y0 = (lo.y + hi.y - h) / 2;
-                    quad(t.texture, m, {x0, y0}, {x0 + w, y0 + h}, c);
+                    Vec2 tl = m.apply({x0, y0 + h});
+                    Vec2 tex_x = m.apply_vector({w, 0}), tex_y = m.apply_vector({0, -h});
+                    // Upright text at its rendered size lands on whole pixels: glyphs stay crisp.
+                    float tw = static_cast<float>(t.texture->w), th = static_cast<float>(t.texture->h);
+                    if (std::abs(tex_x.y) < 1e-3f && std::abs(tex_y.x) < 1e-3f &&
+                        std::abs(tex_x.x - tw) < 0.05f && std::abs(tex_y.y - th) < 0.05f) {
+                        tl = {std::round(tl.x), std::round(tl.y)};
+                        tex_x = {tw, 0};
+                        tex_y = {0, th};
+                    }
+                    backend_->quad(t.texture.get(), point(tl), point(tex_x), point(tex_y), c);
                 }
             }
         }
     }
-    flush();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    backend_->end();
 
-    std::erase_if(texts_, [&](auto& kv) {
-        if (draw_serial_ - kv.second.used <= kTextKeepDraws) return false;
-        if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
-        return true;
-    });
+    std::erase_if(texts_,
+                  [&](const auto& kv) { return draw_serial_ - kv.second.used > kTextKeepDraws; });
     drawn_hash_ = collected_hash_;
 }
 

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,11 +18,43 @@ namespace eng {
 
 class Engine;
 
-// Draws the scene's draw list with one SDL renderer: sprite textures, flat quads and cached
-// text textures.
+// A texture made by a drawing backend.
+class BackendTexture {
+public:
+    virtual ~BackendTexture() = default;
+    int w = 0, h = 0;
+};
+
+// Where frames are drawn: SDL's accelerated renderer, or the software rasterizer writing into
+// the window surface.
+class DrawBackend {
+public:
+    virtual ~DrawBackend() = default;
+    // From any SDL surface with straight alpha. Null (SDL error set) on failure.
+    virtual std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) = 0;
+    virtual void output_size(int& w, int& h) = 0;
+    // Fills the whole output with the bar colour and clips what follows to the viewport.
+    virtual void begin(const ViewportRect& vp, SDL_Color bars) = 0;
+    // A parallelogram in output pixels: the texture's top-left corner at `o`, its top edge along
+    // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
+    virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+                      Color colour) = 0;
+    virtual void end() = 0;
+    virtual void present() = 0;
+    // The drawn frame inside `r` as RGBA rows (before present).
+    virtual bool read(const SDL_Rect& r, std::uint8_t* rgba) = 0;
+    virtual bool software() const = 0;
+    virtual bool vsync() const = 0;
+};
+
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error);
+std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads,
+                                               std::string& error);
+
+// Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {
 public:
-    SceneRenderer(Engine& engine, SDL_Renderer* renderer, std::string asset_dir);
+    SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -31,14 +64,13 @@ public:
 
     // Collects the draw list; true when it differs from the last one drawn.
     bool collect(const ViewportRect& vp);
-    // Draws the collected list (clears first, does not present) and remembers it as drawn.
+    // Draws the collected list (does not present) and remembers it as drawn.
     void draw(const ViewportRect& vp);
     void invalidate() { drawn_hash_ = 0; }
 
 private:
     struct Sprite {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
+        std::unique_ptr<BackendTexture> texture;
         bool tried = false;
     };
     struct TextTexture {
@@ -47,8 +79,7 @@ private:
         int wrap_px = 0;
         FontId font = 0;
         TextAlign align = TextAlign::center;
-        SDL_Texture* texture = nullptr;  // null: nothing to draw (empty, or rendering failed)
-        int w = 0, h = 0;
+        std::unique_ptr<BackendTexture> texture;  // null: nothing to draw
         std::uint64_t used = 0;
     };
 
@@ -56,22 +87,17 @@ private:
     TTF_Font* font(FontId id, int pixel_size);
     const TextTexture& text_texture(const Node& node, const TextPart& text, int pixel_size,
                                     int wrap_px);
-    void quad(SDL_Texture* texture, const Affine& to_screen, Vec2 lo, Vec2 hi, Color c);
-    void flush();
     std::uint64_t fingerprint(const ViewportRect& vp) const;
     float pressed_tint(const Node* n) const;
 
     Engine* engine_;
-    SDL_Renderer* renderer_;
+    DrawBackend* backend_;
     std::string asset_dir_;
     std::vector<Sprite> sprites_;
-    std::unordered_map<std::uint64_t, TTF_Font*> fonts_;  // (font id, pixel size)
-    std::vector<bool> font_failed_;
+    std::unordered_map<std::uint64_t, TTF_Font*> fonts_;  // (face, pixel size)
+    bool font_failed_[2] = {false, false};
     std::unordered_map<const Node*, TextTexture> texts_;
     std::vector<DrawEntry> list_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
-    SDL_Texture* batch_texture_ = nullptr;
     std::uint64_t collected_hash_ = 0;
     std::uint64_t drawn_hash_ = 0;
     std::uint64_t content_generation_ = 1;  // bumps when a texture behind a sprite changes

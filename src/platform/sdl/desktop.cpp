@@ -1,0 +1,490 @@
+#include "platform/sdl/desktop.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace eng {
+
+namespace {
+
+bool g_desktop_alive = false;
+
+constexpr float kMinAspect = 9.0f / 19.5f;  // tallest phone shape (w / h)
+constexpr float kMaxAspect = 9.0f / 16.0f;  // widest phone shape
+constexpr double kMaxSlice = 0.1;           // longest step the loop hands out
+
+// Which video driver the user asked for through the environment, if any.
+bool environment_names_driver(const char* driver) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    return env && std::strstr(env, driver) != nullptr;
+}
+
+}  // namespace
+
+ViewportRect fit_viewport(int window_w, int window_h) {
+    window_w = std::max(1, window_w);
+    window_h = std::max(1, window_h);
+    float aspect = static_cast<float>(window_w) / static_cast<float>(window_h);
+    ViewportRect r{0, 0, window_w, window_h};
+    if (aspect > kMaxAspect) {
+        r.w = std::clamp(static_cast<int>(std::lround(window_h * kMaxAspect)), 1, window_w);
+        r.x = (window_w - r.w) / 2;
+    } else if (aspect < kMinAspect) {
+        r.h = std::clamp(static_cast<int>(std::lround(window_w / kMinAspect)), 1, window_h);
+        r.y = (window_h - r.h) / 2;
+    }
+    return r;
+}
+
+struct Desktop::Impl {
+    Engine* engine = nullptr;
+    Desktop* owner = nullptr;
+    DesktopOptions options;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<DrawBackend> backend;
+    std::unique_ptr<SceneRenderer> scene_renderer;
+    MixerOut mixer;
+    bool audio_installed = false;
+
+    int out_w = 0, out_h = 0;  // renderer output, pixels
+    int win_w = 0, win_h = 0;  // window, points
+    ViewportRect vp;
+    bool notified = false;  // on_viewport_changed has seen the current viewport
+
+    bool mouse_held = false;
+    bool finger_held = false;
+    SDL_FingerID finger = 0;
+    Vec2 last_px{};
+    bool paused = false;
+    bool quit_requested = false;
+    int frames = 0;
+
+    ~Impl() {
+        if (audio_installed && engine->audio().output() == &mixer)
+            engine->audio().set_output(nullptr);
+        scene_renderer.reset();
+        backend.reset();
+        if (window) SDL_DestroyWindow(window);
+        // The mixer closes its device in its own destructor, before SDL shuts down below.
+    }
+
+    void sync_viewport() {
+        int ow = 0, oh = 0;
+        backend->output_size(ow, oh);
+        SDL_GetWindowSize(window, &win_w, &win_h);
+        ViewportRect next = fit_viewport(ow, oh);
+        bool changed = ow != out_w || oh != out_h || next.x != vp.x || next.y != vp.y ||
+                       next.w != vp.w || next.h != vp.h;
+        out_w = ow;
+        out_h = oh;
+        vp = next;
+        if (changed) {
+            engine->scene().set_screen_size(vp.w, vp.h);
+            scene_renderer->invalidate();
+            notified = false;
+        }
+        if (!notified && owner && owner->on_viewport_changed) {
+            notified = true;
+            owner->on_viewport_changed(vp.w, vp.h);
+        }
+    }
+
+    // Window points -> viewport pixels.
+    Vec2 to_viewport(float x, float y) const {
+        float sx = win_w > 0 ? static_cast<float>(out_w) / win_w : 1.0f;
+        float sy = win_h > 0 ? static_cast<float>(out_h) / win_h : 1.0f;
+        return {x * sx - vp.x, y * sy - vp.y};
+    }
+
+    void pointer(int kind, Vec2 px) {
+        last_px = px;
+        Input& in = engine->input();
+        if (kind == 0) in.pointer_down(px);
+        if (kind == 1) in.pointer_move(px);
+        if (kind == 2) in.pointer_up(px);
+    }
+
+    void set_paused(bool p) {
+        if (p == paused) return;
+        paused = p;
+        // A press whose release will land in another window would otherwise hold the pointer
+        // forever; end it where it was last seen.
+        if (p && (mouse_held || finger_held)) {
+            mouse_held = finger_held = false;
+            pointer(2, last_px);
+        }
+        engine->input().application_pause(p);
+    }
+
+    // False when the event asks the game to close.
+    bool handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: return false;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: sync_viewport(); break;
+                    case SDL_WINDOWEVENT_EXPOSED: scene_renderer->invalidate(); break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: set_paused(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (mouse_held || finger_held) break;
+                mouse_held = true;
+                pointer(0, to_viewport(static_cast<float>(ev.button.x),
+                                       static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouse_held) break;
+                pointer(1, to_viewport(static_cast<float>(ev.motion.x),
+                                       static_cast<float>(ev.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (!mouse_held) break;
+                mouse_held = false;
+                pointer(2, to_viewport(static_cast<float>(ev.button.x),
+                                       static_cast<float>(ev.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || mouse_held || finger_held) break;
+                finger_held = true;
+                finger = ev.tfinger.fingerId;
+                pointer(0, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                break;
+            case SDL_FINGERMOTION:
+                if (!finger_held || ev.tfinger.fingerId != finger ||
+                    ev.tfinger.touchId == SDL_MOUSE_TOUCHID)
+                    break;
+                pointer(1, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                break;
+            case SDL_FINGERUP:
+                if (!finger_held || ev.tfinger.fingerId != finger ||
+                    ev.tfinger.touchId == SDL_MOUSE_TOUCHID)
+                    break;
+                finger_held = false;
+                pointer(2, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                break;
+            case SDL_KEYUP:
+                switch (ev.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_BACKSPACE:
+                    case SDLK_AC_BACK: engine->input().back_key(); break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+        return true;
+    }
+
+    void draw_frame() {
+        scene_renderer->draw(vp);
+        ++frames;
+    }
+
+    bool open_backend(std::string& error) {
+        RendererChoice choice = options.renderer;
+        if (choice == RendererChoice::automatic)
+            choice = options.offscreen ? RendererChoice::software : RendererChoice::accelerated;
+        if (choice == RendererChoice::accelerated) {
+            std::string why;
+            backend = make_gpu_backend(window, options.vsync, why);
+            if (!backend) log_warning("no accelerated renderer (" + why + "); drawing in software");
+        }
+        if (!backend) backend = make_soft_backend(window, options.render_threads, error);
+        return backend != nullptr;
+    }
+};
+
+Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->owner = this; }
+
+Desktop::~Desktop() {
+    impl_.reset();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    g_desktop_alive = false;
+}
+
+std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& options,
+                                         std::string& error) {
+    if (g_desktop_alive) {
+        error = "a desktop window is already open";
+        return nullptr;
+    }
+    // The one-desktop guard is released by ~Desktop, or here on failure.
+    struct Guard {
+        bool armed = true;
+        ~Guard() {
+            if (!armed) return;
+            TTF_Quit();
+            IMG_Quit();
+            SDL_Quit();
+            g_desktop_alive = false;
+        }
+    } guard;
+    g_desktop_alive = true;
+
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an idle puzzle is no video
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (options.offscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Keep the window surface in plain memory; a GL-backed one costs an upload per frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display available (") + SDL_GetError() +
+                "); run with --headless to play without a window";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driver_name = driver ? driver : "";
+    // Without a display SDL falls back to its offscreen driver; a window there is invisible.
+    if (!options.offscreen && (driver_name == "offscreen" || driver_name == "dummy") &&
+        !environment_names_driver(driver_name.c_str())) {
+        error = "no display available; run with --headless to play without a window";
+        return nullptr;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        return nullptr;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    auto impl = std::make_unique<Impl>();
+    impl->engine = &engine;
+    impl->options = options;
+
+    // Window size in points.
+    int w = options.width, h = options.height;
+    if (w <= 0 && h <= 0) {
+        if (options.offscreen) {
+            w = 720;
+            h = 1280;
+        } else {
+            SDL_Rect usable{0, 0, 0, 0};
+            if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, 1080, 1080};
+            h = static_cast<int>(usable.h * 0.9);
+            w = static_cast<int>(std::lround(h * 9.0 / 16.0));
+            if (w > usable.w * 0.9) {
+                w = static_cast<int>(usable.w * 0.9);
+                h = static_cast<int>(std::lround(w * 16.0 / 9.0));
+            }
+        }
+    } else if (w <= 0) {
+        w = static_cast<int>(std::lround(h * 9.0 / 16.0));
+    } else if (h <= 0) {
+        h = static_cast<int>(std::lround(w * 16.0 / 9.0));
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl->window) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); run with --headless to play without a window";
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+
+    std::string icon = (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") +
+                       "sprites/icon.png";
+    if (SDL_RWops* probe = SDL_RWFromFile(icon.c_str(), "rb")) {
+        SDL_RWclose(probe);
+        if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+            SDL_SetWindowIcon(impl->window, s);
+            SDL_FreeSurface(s);
+        } else {
+            log_warning("window icon " + icon + ": " + IMG_GetError());
+        }
+    }
+
+    std::string backend_error;
+    if (!impl->open_backend(backend_error)) {
+        error = "cannot draw into the window: " + backend_error;
+        return nullptr;
+    }
+    impl->scene_renderer =
+        std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir);
+
+    if (options.audio) {
+        std::string audio_error;
+        if (!impl->mixer.open(audio_error))
+            log_warning("no audio output (" + audio_error + "); the game stays silent");
+    }
+
+    impl->sync_viewport();
+    guard.armed = false;
+    return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
+}
+
+void Desktop::load_sprites() { impl_->scene_renderer->load_sprites(); }
+
+bool Desktop::set_sprite_image(SpriteId id, const Image& image) {
+    return impl_->scene_renderer->set_sprite_image(id, image);
+}
+
+void Desktop::load_sounds() {
+    if (!impl_->mixer.is_open()) return;
+    impl_->mixer.load(impl_->engine->audio());
+    impl_->engine->audio().set_output(&impl_->mixer);
+    impl_->audio_installed = true;
+}
+
+bool Desktop::audio_open() const { return impl_->mixer.is_open(); }
+int Desktop::sounds_playing() const { return impl_->mixer.playing(); }
+
+bool Desktop::pump_events() {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        if (!impl_->handle(ev)) open = false;
+    impl_->sync_viewport();
+    return open;
+}
+
+void Desktop::wait_for_events(double max_seconds) {
+    if (max_seconds < 0) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    double ms = std::ceil(max_seconds * 1000.0);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 3600.0 * 1000.0)));
+}
+
+bool Desktop::render_if_changed() {
+    impl_->sync_viewport();
+    if (!impl_->scene_renderer->collect(impl_->vp)) return false;
+    impl_->draw_frame();
+    impl_->backend->present();
+    return true;
+}
+
+void Desktop::render() {
+    impl_->sync_viewport();
+    impl_->scene_renderer->collect(impl_->vp);
+    impl_->draw_frame();
+    impl_->backend->present();
+}
+
+int Desktop::frames_drawn() const { return impl_->frames; }
+
+bool Desktop::capture(Image& out) {
+    Impl& d = *impl_;
+    d.sync_viewport();
+    d.scene_renderer->collect(d.vp);
+    d.draw_frame();
+    // Read before presenting: an accelerated back buffer is undefined afterwards.
+    out.width = d.vp.w;
+    out.height = d.vp.h;
+    out.rgba.assign(static_cast<std::size_t>(d.vp.w) * d.vp.h * 4, 0);
+    const SDL_Rect rect{d.vp.x, d.vp.y, d.vp.w, d.vp.h};
+    bool ok = d.backend->read(rect, out.rgba.data());
+    d.backend->present();
+    if (!ok) {
+        log_warning(std::string("cannot read the frame back: ") + SDL_GetError());
+        out = {};
+        return false;
+    }
+    return true;
+}
+
+bool Desktop::save_screenshot(const std::string& png_path) {
+    Image img;
+    if (!capture(img)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        log_warning(std::string("screenshot: ") + SDL_GetError());
+        return false;
+    }
+    int rc = IMG_SavePNG(s, png_path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        log_warning("screenshot " + png_path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Desktop::run_loop(const std::function<void(double dt)>& step) {
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    Engine& engine = *impl_->engine;
+    impl_->quit_requested = false;
+    auto last = clock::now();
+    double idle = 0;  // time spent waiting on purpose since the last step
+    while (!impl_->quit_requested) {
+        if (!pump_events()) break;
+        auto frame_start = clock::now();
+        double busy = std::max(0.0, seconds(frame_start - last) - idle);
+        double dt = std::min(busy, kMaxSlice) + idle;
+        last = frame_start;
+        idle = 0;
+        // Hand out the time in slices, so per-frame code never sees a huge step.
+        do {
+            double slice = std::min(dt, kMaxSlice);
+            if (step)
+                step(slice);
+            else
+                engine.step(slice);
+            dt -= slice;
+        } while (dt > 1e-9 && !impl_->quit_requested);
+        if (impl_->quit_requested) break;
+        render_if_changed();
+
+        if (engine.animating()) {
+            int fps = std::max(1, engine.target_frame_rate);
+            double left = 1.0 / fps - seconds(clock::now() - frame_start);
+            // Paced by sleeping, not by waiting for events: a burst of mouse motion must not
+            // turn into a burst of frames. Input waits in SDL's queue until the next turn.
+            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+        } else {
+            double wake = engine.routines().next_wake_in();
+            auto before = clock::now();
+            wait_for_events(wake);
+            double waited = seconds(clock::now() - before);
+            // Idle time counts in full up to the wake-up it waited for.
+            idle = wake < 0 ? std::min(waited, kMaxSlice) : std::min(waited, wake + kMaxSlice);
+        }
+    }
+}
+
+void Desktop::request_quit() { impl_->quit_requested = true; }
+
+ViewportRect Desktop::viewport() const { return impl_->vp; }
+int Desktop::output_width() const { return impl_->out_w; }
+int Desktop::output_height() const { return impl_->out_h; }
+std::uint32_t Desktop::window_id() const { return SDL_GetWindowID(impl_->window); }
+bool Desktop::software() const { return impl_->backend->software(); }
+
+}  // namespace eng

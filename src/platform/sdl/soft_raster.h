@@ -1,0 +1,69 @@
+#pragma once
+// The software rasterizer behind the software renderer: textured and flat parallelograms with
+// bilinear, mipmapped sampling, colour modulation and premultiplied blending into a 32-bit
+// 0xAARRGGBB buffer. SDL's own software geometry path is several times too slow for a busy frame
+// at 720x1280, so the software renderer draws with this instead.
+#include <cstdint>
+#include <vector>
+
+namespace eng::soft {
+
+// Premultiplied 0xAARRGGBB with a mip chain. Every level carries a one-texel border repeating its
+// edge, so bilinear taps never need bounds checks (and edges clamp the way a GPU clamps).
+struct Texture {
+    struct Level {
+        int w = 0, h = 0, stride = 0;  // stride = w + 2
+        std::vector<std::uint32_t> px;
+        const std::uint32_t* row(int y) const {
+            return px.data() + static_cast<std::size_t>(y + 1) * stride + 1;
+        }
+    };
+    std::vector<Level> levels;
+    bool opaque = false;
+    int width() const { return levels.empty() ? 0 : levels[0].w; }
+    int height() const { return levels.empty() ? 0 : levels[0].h; }
+};
+
+inline constexpr int kMaxTextureSide = 16384;
+
+// From straight-alpha 0xAARRGGBB rows; pitch in pixels. Empty texture on a bad size.
+Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px);
+
+struct Target {
+    std::uint32_t* px = nullptr;
+    int w = 0, h = 0;
+    int stride = 0;  // in pixels
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Straight-alpha colour, each 0..1.
+struct Tint {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+void fill(const Target& t, Rect r, std::uint32_t argb);
+
+// Draws the parallelogram origin + u*ex + v*ey for u, v in [0, 1) (pixel centres decide), the
+// texture's (0, 0) corner at the origin, or a flat colour when `tex` is null. Colour multiplies
+// the texture; the result blends over the target. Pixels outside `clip` stay untouched. Shared
+// edges of neighbouring quads are drawn once.
+void draw_quad(const Target& t, Rect clip, const Texture* tex, float ox, float oy, float exx,
+               float exy, float eyx, float eyy, Tint tint);
+
+// A texture resampled once to a fixed pixel size. Upright quads that keep their size from frame
+// to frame draw from one of these: later frames only composite it.
+struct Block {
+    int w = 0, h = 0;
+    bool opaque = false;
+    std::vector<std::uint32_t> px;  // premultiplied, w * h
+};
+
+// The pixels an upright quad of that size covers when placed at a whole-pixel origin.
+void resample(Block& out, const Texture& tex, float w, float h);
+// The block's top-left at pixel (x, y), modulated by the tint.
+void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint tint);
+
+}  // namespace eng::soft
