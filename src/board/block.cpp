@@ -59,20 +59,17 @@ void BlockManager::ReInitializeBlocks() {
 }
 
 std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = name.find('_', start);
-        if (at == std::string_view::npos) {
-            parts.push_back(name.substr(start));
-            break;
-        }
-        parts.push_back(name.substr(start, at - start));
-        start = at + 1;
-    }
-    if (parts.size() < 3) return std::nullopt;
-    int row = ExtentionMethods::TryParseInt(parts[1], -1);
-    int column = ExtentionMethods::TryParseInt(parts[2], -1);
+    // Parts split at every "_"; only the second and third are read, so no list is built.
+    std::size_t first = name.find('_');
+    if (first == std::string_view::npos) return std::nullopt;
+    std::size_t second = name.find('_', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    std::size_t third = name.find('_', second + 1);
+    std::string_view rowPart = name.substr(first + 1, second - first - 1);
+    std::string_view columnPart =
+        name.substr(second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
+    int row = ExtentionMethods::TryParseInt(rowPart, -1);
+    int column = ExtentionMethods::TryParseInt(columnPart, -1);
     if (row == -1 || column == -1) return std::nullopt;
     return std::make_pair(row, column);
 }

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
@@ -41,9 +44,20 @@ const std::array<ScoreAchievement, 17>& ScoreAchievements() {
     return table;
 }
 
+namespace {
+int LoadMarker(eng::PrefStore& prefs, std::string_view key) {
+    int value = prefs.get_int(key, 0);
+    // Anything but 0 stops the report, as it always has; an odd value is worth a line.
+    if (value != 0 && value != 10)
+        eng::log_warning("Achievement marker " + std::string(key) + " holds " + std::to_string(value) +
+                         " (expected 0 or 10); treated as reported");
+    return value;
+}
+}  // namespace
+
 void LoadAchievementMarkers(eng::PrefStore& prefs) {
-    Entity::Achievement_first_move = prefs.get_int(PrefKeys::Achievement_first_move, 0);
-    for (const auto& a : ScoreAchievements()) *a.marker = prefs.get_int(a.key, 0);
+    Entity::Achievement_first_move = LoadMarker(prefs, PrefKeys::Achievement_first_move);
+    for (const auto& a : ScoreAchievements()) *a.marker = LoadMarker(prefs, a.key);
 }
 
 void Entity::Reset() {

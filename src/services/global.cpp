@@ -44,6 +44,7 @@ void Global::RecordBoard(std::int64_t score) {
 }
 
 void Global::RecordFirstAchievement() {
+    if (Entity::Achievement_first_move != 0) return;  // reported from this installation already
     engine().services().report_progress(GPGSIds::achievement_first_move, 100.0);
     Entity::Achievement_first_move = 10;
     engine().prefs().set_int(PrefKeys::Achievement_first_move, 10);

@@ -16,18 +16,17 @@ public:
 
     // The recorded instance; when none is recorded yet, the scene is searched for one.
     static T* Instance() {
-        if (!instance) {
-            if (auto* e = eng::Engine::current_or_null())
-                for (eng::Behaviour* b : e->scene().behaviours())
-                    if (auto* t = dynamic_cast<T*>(b)) {
-                        instance = t;
-                        break;
-                    }
-        }
-        if (!instance)
-            eng::log_warning(std::string("[SingletonComponent] Returning null instance for component of type ") +
-                             T::kTypeName + ".");
-        return instance;
+        if (instance) return instance;
+        if (auto* e = eng::Engine::current_or_null())
+            for (eng::Behaviour* b : e->scene().behaviours())
+                if (auto* t = dynamic_cast<T*>(b)) {
+                    // Kept only when awake: one that never woke gets no on_destroy to clear it.
+                    if (t->node().active_in_hierarchy()) instance = t;
+                    return t;
+                }
+        eng::log_warning(std::string("[SingletonComponent] Returning null instance for component of type ") +
+                         T::kTypeName + ".");
+        return nullptr;
     }
 
     static bool Exists() { return instance != nullptr; }
