@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <random>
 
 #include "bot/autoplay.h"
@@ -13,6 +14,7 @@
 #include "platform/sqlite/sqlite_prefs.h"
 #include "records/entity.h"
 #include "scene/scene_designer.h"
+#include "scene/sound_synth.h"
 #include "screens/game_play.h"
 
 namespace tess {
@@ -45,6 +47,8 @@ std::uint64_t Seed(const Options& o) {
 }  // namespace
 
 int RunDesktop(const Options& options) {
+    // The clips are pure arithmetic: make them while SDL opens the window.
+    auto clips = std::async(std::launch::async, [] { return synthesize_sounds(); });
     Entity::Reset();
     eng::Engine engine;
     engine.random().seed(Seed(options));
@@ -55,17 +59,17 @@ int RunDesktop(const Options& options) {
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
-        std::fprintf(stderr,
-                     "tessaroo: cannot open the game window (%s).\n"
-                     "Run 'tessaroo --headless' to play without a display.\n",
-                     error.c_str());
+        std::fprintf(stderr, "tessaroo: cannot open the game window: %s\n", error.c_str());
+        if (error.find("--headless") == std::string::npos)
+            std::fprintf(stderr, "Run 'tessaroo --headless' to play without a display.\n");
         return 1;
     }
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
 
-    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true, .synthesize_sounds = true});
+    for (auto& clip : clips.get()) engine.audio().add(clip.name, std::move(clip.clip));
+    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
     // Until the home and end screens exist, a finished game is followed by a new one.
     h.gamePlay->autoRestart = true;
     desktop->load_sprites();
