@@ -16,19 +16,21 @@ namespace eng {
 
 namespace {
 
-Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // ---- accelerated ----
 
 class GpuTexture final : public BackendTexture {
-public:
+  public:
     explicit GpuTexture(SDL_Texture* t) : texture(t) {}
     ~GpuTexture() override { SDL_DestroyTexture(texture); }
     SDL_Texture* texture;
 };
 
 class GpuBackend final : public DrawBackend {
-public:
+  public:
     GpuBackend(SDL_Renderer* r, bool vsync) : renderer_(r), vsync_(vsync) {
         vertices_.reserve(2048);
         indices_.reserve(3072);
@@ -71,7 +73,8 @@ public:
         vertices_.push_back({{o.x + ex.x, o.y + ex.y}, colour, {1, 0}});
         vertices_.push_back({{o.x + ex.x + ey.x, o.y + ex.y + ey.y}, colour, {1, 1}});
         vertices_.push_back({{o.x + ey.x, o.y + ey.y}, colour, {0, 1}});
-        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        for (int i : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + i);
     }
 
     void end() override {
@@ -88,7 +91,7 @@ public:
     bool software() const override { return false; }
     bool vsync() const override { return vsync_; }
 
-private:
+  private:
     void flush() {
         if (!vertices_.empty())
             SDL_RenderGeometry(renderer_, batch_, vertices_.data(),
@@ -110,9 +113,10 @@ private:
 // Runs the bands of a frame on a few worker threads plus the caller. Workers sleep on a
 // condition variable between frames, so an idle game costs nothing.
 class BandPool {
-public:
+  public:
     explicit BandPool(int threads) {
-        for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
     }
     ~BandPool() {
         {
@@ -120,14 +124,16 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        for (auto& t : workers_) t.join();
+        for (auto& t : workers_)
+            t.join();
     }
     BandPool(const BandPool&) = delete;
     BandPool& operator=(const BandPool&) = delete;
 
     void run(int bands, const std::function<void(int)>& fn) {
         if (workers_.empty() || bands <= 1) {
-            for (int b = 0; b < bands; ++b) fn(b);
+            for (int b = 0; b < bands; ++b)
+                fn(b);
             return;
         }
         {
@@ -145,9 +151,10 @@ public:
         job_ = nullptr;
     }
 
-private:
+  private:
     void drain(const std::function<void(int)>& fn, int bands) {
-        for (int b = next_.fetch_add(1); b < bands; b = next_.fetch_add(1)) fn(b);
+        for (int b = next_.fetch_add(1); b < bands; b = next_.fetch_add(1))
+            fn(b);
     }
     void work() {
         std::uint64_t seen = 0;
@@ -189,12 +196,12 @@ int worker_count(int wanted) {
 }
 
 class SoftTexture final : public BackendTexture {
-public:
+  public:
     SoftTexture() : serial(next_serial()) {}
     soft::Texture texture;
     const std::uint64_t serial;  // never reused, unlike addresses: keys the resample cache
 
-private:
+  private:
     static std::uint64_t next_serial() {
         static std::atomic<std::uint64_t> n{1};
         return n.fetch_add(1);
@@ -208,7 +215,7 @@ bool is_xrgb(const SDL_Surface* s) {
 }
 
 class SoftBackend final : public DrawBackend {
-public:
+  public:
     SoftBackend(SDL_Window* w, int threads) : window_(w), pool_(worker_count(threads)) {
         commands_.reserve(512);
         band_job_ = [this](int band) { draw_band(band); };
@@ -296,7 +303,8 @@ public:
             // An opaque backdrop over the whole viewport: filling under it would be wasted.
             viewport_covered_ = first && first->block && first->block->opaque &&
                                 first->tint.r >= 1 && first->tint.g >= 1 && first->tint.b >= 1 &&
-                                first->tint.a >= 1 && first->bx <= clip_.x && first->by <= clip_.y &&
+                                first->tint.a >= 1 && first->bx <= clip_.x &&
+                                first->by <= clip_.y &&
                                 first->bx + first->block->w >= clip_.x + clip_.w &&
                                 first->by + first->block->h >= clip_.y + clip_.h;
             pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
@@ -320,18 +328,20 @@ public:
             SDL_SetError("nothing drawn to read back");
             return false;
         }
-        const std::uint32_t* src = target_.px + static_cast<std::ptrdiff_t>(r.y) * target_.stride + r.x;
+        const std::uint32_t* src =
+            target_.px + static_cast<std::ptrdiff_t>(r.y) * target_.stride + r.x;
         if (SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, target_.stride * 4,
                               SDL_PIXELFORMAT_RGBA32, rgba, r.w * 4) != 0)
             return false;
-        for (std::size_t i = 3; i < static_cast<std::size_t>(r.w) * r.h * 4; i += 4) rgba[i] = 255;
+        for (std::size_t i = 3; i < static_cast<std::size_t>(r.w) * r.h * 4; i += 4)
+            rgba[i] = 255;
         return true;
     }
 
     bool software() const override { return true; }
     bool vsync() const override { return false; }
 
-private:
+  private:
     static constexpr int kBandRows = 32;
     static constexpr std::size_t kMaxCacheBytes = 96u << 20;
     static constexpr std::size_t kMaxSpareBlocks = 16;
@@ -354,7 +364,8 @@ private:
             std::uint32_t w, h;
             std::memcpy(&w, &k.w, sizeof w);
             std::memcpy(&h, &k.h, sizeof h);
-            std::uint64_t x = k.texture * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(w) << 32 | h);
+            std::uint64_t x =
+                k.texture * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(w) << 32 | h);
             return static_cast<std::size_t>(x ^ (x >> 29));
         }
     };

@@ -66,6 +66,7 @@ struct Desktop::Impl {
     Vec2 last_px{};
     bool paused = false;
     bool quit_requested = false;
+    bool headless_driver = false;  // offscreen or dummy video: no real event source
     int frames = 0;
 
     ~Impl() {
@@ -128,24 +129,39 @@ struct Desktop::Impl {
     // False when the event asks the game to close.
     bool handle(const SDL_Event& ev) {
         switch (ev.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: return false;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        return false;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        set_paused(true);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        set_paused(false);
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: sync_viewport(); break;
-                    case SDL_WINDOWEVENT_EXPOSED: scene_renderer->invalidate(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        sync_viewport();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        scene_renderer->invalidate();
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: set_paused(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                set_paused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                set_paused(false);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
                     break;
@@ -190,11 +206,15 @@ struct Desktop::Impl {
                 switch (ev.key.keysym.sym) {
                     case SDLK_ESCAPE:
                     case SDLK_BACKSPACE:
-                    case SDLK_AC_BACK: engine->input().back_key(); break;
-                    default: break;
+                    case SDLK_AC_BACK:
+                        engine->input().back_key();
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     }
@@ -218,7 +238,9 @@ struct Desktop::Impl {
     }
 };
 
-Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->owner = this; }
+Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    impl_->owner = this;
+}
 
 Desktop::~Desktop() {
     impl_.reset();
@@ -281,6 +303,7 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     auto impl = std::make_unique<Impl>();
     impl->engine = &engine;
     impl->options = options;
+    impl->headless_driver = driver_name == "offscreen" || driver_name == "dummy";
 
     // Window size in points.
     int w = options.width, h = options.height;
@@ -290,7 +313,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
             h = 1280;
         } else {
             SDL_Rect usable{0, 0, 0, 0};
-            if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, 1080, 1080};
+            if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
+                usable = {0, 0, 1080, 1080};
             h = static_cast<int>(usable.h * 0.9);
             w = static_cast<int>(std::lround(h * 9.0 / 16.0));
             if (w > usable.w * 0.9) {
@@ -316,8 +340,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     }
     SDL_SetWindowMinimumSize(impl->window, 180, 320);
 
-    std::string icon = (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") +
-                       "sprites/icon.png";
+    std::string icon =
+        (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
     if (SDL_RWops* probe = SDL_RWFromFile(icon.c_str(), "rb")) {
         SDL_RWclose(probe);
         if (SDL_Surface* s = IMG_Load(icon.c_str())) {
@@ -347,7 +371,9 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
 }
 
-void Desktop::load_sprites() { impl_->scene_renderer->load_sprites(); }
+void Desktop::load_sprites() {
+    impl_->scene_renderer->load_sprites();
+}
 
 bool Desktop::set_sprite_image(SpriteId id, const Image& image) {
     return impl_->scene_renderer->set_sprite_image(id, image);
@@ -360,8 +386,12 @@ void Desktop::load_sounds() {
     impl_->audio_installed = true;
 }
 
-bool Desktop::audio_open() const { return impl_->mixer.is_open(); }
-int Desktop::sounds_playing() const { return impl_->mixer.playing(); }
+bool Desktop::audio_open() const {
+    return impl_->mixer.is_open();
+}
+int Desktop::sounds_playing() const {
+    return impl_->mixer.playing();
+}
 
 bool Desktop::pump_events() {
     bool open = true;
@@ -373,12 +403,22 @@ bool Desktop::pump_events() {
 }
 
 void Desktop::wait_for_events(double max_seconds) {
-    if (max_seconds < 0) {
-        SDL_WaitEvent(nullptr);
+    constexpr double kForever = 3600.0 * 1000.0;
+    double ms = max_seconds < 0 ? kForever : std::min(std::ceil(max_seconds * 1000.0), kForever);
+    if (!impl_->headless_driver) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
         return;
     }
-    double ms = std::ceil(max_seconds * 1000.0);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 3600.0 * 1000.0)));
+    // The offscreen and dummy drivers have nothing to block on, and SDL would poll them every
+    // millisecond. Only pushed events and quit signals arrive there: a check every 10 ms will do.
+    Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+        double left = ms - static_cast<double>(SDL_GetTicks64() - start);
+        if (left <= 0) return;
+        SDL_Delay(static_cast<Uint32>(std::min(left, 10.0)));
+    }
 }
 
 bool Desktop::render_if_changed() {
@@ -396,18 +436,21 @@ void Desktop::render() {
     impl_->backend->present();
 }
 
-int Desktop::frames_drawn() const { return impl_->frames; }
+int Desktop::frames_drawn() const {
+    return impl_->frames;
+}
 
-bool Desktop::capture(Image& out) {
+bool Desktop::capture(Image& out, bool whole_window) {
     Impl& d = *impl_;
     d.sync_viewport();
     d.scene_renderer->collect(d.vp);
     d.draw_frame();
     // Read before presenting: an accelerated back buffer is undefined afterwards.
-    out.width = d.vp.w;
-    out.height = d.vp.h;
-    out.rgba.assign(static_cast<std::size_t>(d.vp.w) * d.vp.h * 4, 0);
-    const SDL_Rect rect{d.vp.x, d.vp.y, d.vp.w, d.vp.h};
+    const SDL_Rect rect =
+        whole_window ? SDL_Rect{0, 0, d.out_w, d.out_h} : SDL_Rect{d.vp.x, d.vp.y, d.vp.w, d.vp.h};
+    out.width = rect.w;
+    out.height = rect.h;
+    out.rgba.assign(static_cast<std::size_t>(rect.w) * rect.h * 4, 0);
     bool ok = d.backend->read(rect, out.rgba.data());
     d.backend->present();
     if (!ok) {
@@ -479,12 +522,24 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
     }
 }
 
-void Desktop::request_quit() { impl_->quit_requested = true; }
+void Desktop::request_quit() {
+    impl_->quit_requested = true;
+}
 
-ViewportRect Desktop::viewport() const { return impl_->vp; }
-int Desktop::output_width() const { return impl_->out_w; }
-int Desktop::output_height() const { return impl_->out_h; }
-std::uint32_t Desktop::window_id() const { return SDL_GetWindowID(impl_->window); }
-bool Desktop::software() const { return impl_->backend->software(); }
+ViewportRect Desktop::viewport() const {
+    return impl_->vp;
+}
+int Desktop::output_width() const {
+    return impl_->out_w;
+}
+int Desktop::output_height() const {
+    return impl_->out_h;
+}
+std::uint32_t Desktop::window_id() const {
+    return SDL_GetWindowID(impl_->window);
+}
+bool Desktop::software() const {
+    return impl_->backend->software();
+}
 
 }  // namespace eng

@@ -36,9 +36,9 @@ struct DesktopOptions {
     std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
     std::string title = "Tessaroo";
     RendererChoice renderer = RendererChoice::automatic;
-    bool vsync = true;      // accelerated renderer only
+    bool vsync = true;       // accelerated renderer only
     int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only
-    bool audio = true;  // false: never open an audio device
+    bool audio = true;       // false: never open an audio device
 };
 
 // The game's part of the window, in renderer output pixels.
@@ -47,7 +47,7 @@ struct ViewportRect {
 };
 
 class Desktop {
-public:
+  public:
     // Null with `error` set when there is no display (or SDL cannot make a window/renderer).
     static std::unique_ptr<Desktop> create(Engine& engine, const DesktopOptions& options,
                                            std::string& error);
@@ -84,8 +84,9 @@ public:
     void render();
     int frames_drawn() const;
 
-    // Draws the current frame and reads the viewport back as RGBA.
-    bool capture(Image& out);
+    // Draws the current frame and reads it back as RGBA: the viewport, or the whole window with
+    // its bars.
+    bool capture(Image& out, bool whole_window = false);
     bool save_screenshot(const std::string& png_path);
 
     // The frame loop. Each turn: pump events, step, render if changed. While the engine is
@@ -104,7 +105,7 @@ public:
     std::uint32_t window_id() const;
     bool software() const;  // the renderer in use is the software one
 
-private:
+  private:
     struct Impl;
     explicit Desktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -12,7 +12,8 @@ constexpr int kChannels = 32;       // one-shots overlap freely
 MixerOut::~MixerOut() {
     if (!open_) return;
     Mix_HaltChannel(-1);
-    for (Chunk& c : chunks_) release(c);
+    for (Chunk& c : chunks_)
+        release(c);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -64,9 +65,8 @@ MixerOut::Chunk* MixerOut::prepare(ClipId id, const std::string& name, const Sou
                     std::to_string(clip.sample_rate) + "; it stays silent");
         return nullptr;
     }
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sample_rate, format_,
-                           static_cast<Uint8>(channels_), frequency_);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sample_rate, format_,
+                                                 static_cast<Uint8>(channels_), frequency_);
     if (!stream) {
         log_warning("sound '" + name + "': cannot convert (" + SDL_GetError() + ")");
         return nullptr;
@@ -82,8 +82,7 @@ MixerOut::Chunk* MixerOut::prepare(ClipId id, const std::string& name, const Sou
     }
     SDL_FreeAudioStream(stream);
     if (c.pcm.empty()) {
-        log_warning("sound '" + name + "': conversion produced no audio (" + SDL_GetError() +
-                    ")");
+        log_warning("sound '" + name + "': conversion produced no audio (" + SDL_GetError() + ")");
         return nullptr;
     }
     c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
@@ -97,7 +96,8 @@ MixerOut::Chunk* MixerOut::prepare(ClipId id, const std::string& name, const Sou
 }
 
 void MixerOut::load(const Audio& audio) {
-    for (ClipId id = 1; id < audio.count(); ++id) prepare(id, audio.name(id), audio.clip(id));
+    for (ClipId id = 1; id < audio.count(); ++id)
+        prepare(id, audio.name(id), audio.clip(id));
 }
 
 void MixerOut::play(ClipId id, const std::string& name, const SoundClip& clip) {
@@ -111,6 +111,8 @@ void MixerOut::play(ClipId id, const std::string& name, const SoundClip& clip) {
     Mix_PlayChannel(oldest, c->chunk, 0);
 }
 
-int MixerOut::playing() const { return open_ ? Mix_Playing(-1) : 0; }
+int MixerOut::playing() const {
+    return open_ ? Mix_Playing(-1) : 0;
+}
 
 }  // namespace eng

@@ -68,7 +68,8 @@ SceneRenderer::SceneRenderer(Engine& engine, DrawBackend& backend, std::string a
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, f] : fonts_)
+        TTF_CloseFont(f);
 }
 
 SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
@@ -81,8 +82,8 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     if (s.tried) return s;
     s.tried = true;
     const std::string& name = reg.name(id);
-    std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" +
-                       name + ".png";
+    std::string path =
+        (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" + name + ".png";
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (!surface) {
         log_warning("sprite '" + name + "': cannot load " + path + " (" + IMG_GetError() +
@@ -97,7 +98,8 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
 }
 
 void SceneRenderer::load_sprites() {
-    for (SpriteId id = 1; id < engine_->sprites().count(); ++id) sprite(id);
+    for (SpriteId id = 1; id < engine_->sprites().count(); ++id)
+        sprite(id);
 }
 
 bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
@@ -136,14 +138,15 @@ bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
 
 TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
     bool korean = id == 1;
-    std::uint64_t key = (static_cast<std::uint64_t>(korean) << 32) |
-                        static_cast<std::uint32_t>(pixel_size);
+    std::uint64_t key =
+        (static_cast<std::uint64_t>(korean) << 32) | static_cast<std::uint32_t>(pixel_size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     std::size_t slot = korean ? 1 : 0;
     if (font_failed_[slot]) return nullptr;
     // Sizes change with the window; let old ones go rather than keep every size ever used.
     if (fonts_.size() >= kMaxOpenFonts) {
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        for (auto& [k, f] : fonts_)
+            TTF_CloseFont(f);
         fonts_.clear();
     }
     TTF_Font* f = nullptr;
@@ -151,8 +154,8 @@ TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
         if ((f = TTF_OpenFont(path, pixel_size))) break;
     if (!f) {
         font_failed_[slot] = true;
-        log_warning(std::string("no font for ") + (korean ? "Korean" : "display") +
-                    " texts (" + TTF_GetError() + "); those texts are not drawn");
+        log_warning(std::string("no font for ") + (korean ? "Korean" : "display") + " texts (" +
+                    TTF_GetError() + "); those texts are not drawn");
         return nullptr;
     }
     fonts_.emplace(key, f);
@@ -160,8 +163,8 @@ TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
 }
 
 const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
-                                                              const TextPart& text,
-                                                              int pixel_size, int wrap_px) {
+                                                              const TextPart& text, int pixel_size,
+                                                              int wrap_px) {
     TextTexture& t = texts_[&node];
     t.used = draw_serial_;
     if (t.pixel_size == pixel_size && t.wrap_px == wrap_px && t.font == text.font &&
@@ -218,18 +221,21 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
     for (const DrawEntry& e : list_) {
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
-        if (!n.image && !n.text) continue;
+        // Only what draws counts: fully transparent parts may change freely.
+        bool image = n.image && n.image->color.a * e.alpha > 0;
+        bool text = n.text && !n.text->text.empty() && n.text->color.a * e.alpha > 0;
+        if (!image && !text) continue;
         h.add(reinterpret_cast<std::uintptr_t>(e.node));
         h.add(e.world);
         h.add(e.alpha);
         h.add(n.size);
         h.add(n.pivot);
-        if (n.image) {
+        if (image) {
             h.add(n.image->color);
             h.add(static_cast<std::uint64_t>(n.image->sprite));
             h.add(pressed_tint(&n));
         }
-        if (n.text) {
+        if (text) {
             h.add(static_cast<std::uint64_t>(hash_text(n.text->text)));
             h.add(n.text->font_size);
             h.add(n.text->color);
@@ -247,7 +253,9 @@ bool SceneRenderer::collect(const ViewportRect& vp) {
 }
 
 namespace {
-SDL_FPoint point(Vec2 v) { return {v.x, v.y}; }
+SDL_FPoint point(Vec2 v) {
+    return {v.x, v.y};
+}
 }  // namespace
 
 void SceneRenderer::draw(const ViewportRect& vp) {
@@ -301,7 +309,8 @@ void SceneRenderer::draw(const ViewportRect& vp) {
                     Vec2 tl = m.apply({x0, y0 + h});
                     Vec2 tex_x = m.apply_vector({w, 0}), tex_y = m.apply_vector({0, -h});
                     // Upright text at its rendered size lands on whole pixels: glyphs stay crisp.
-                    float tw = static_cast<float>(t.texture->w), th = static_cast<float>(t.texture->h);
+                    float tw = static_cast<float>(t.texture->w),
+                          th = static_cast<float>(t.texture->h);
                     if (std::abs(tex_x.y) < 1e-3f && std::abs(tex_y.x) < 1e-3f &&
                         std::abs(tex_x.x - tw) < 0.05f && std::abs(tex_y.y - th) < 0.05f) {
                         tl = {std::round(tl.x), std::round(tl.y)};

@@ -20,7 +20,7 @@ class Engine;
 
 // A texture made by a drawing backend.
 class BackendTexture {
-public:
+  public:
     virtual ~BackendTexture() = default;
     int w = 0, h = 0;
 };
@@ -28,7 +28,7 @@ public:
 // Where frames are drawn: SDL's accelerated renderer, or the software rasterizer writing into
 // the window surface.
 class DrawBackend {
-public:
+  public:
     virtual ~DrawBackend() = default;
     // From any SDL surface with straight alpha. Null (SDL error set) on failure.
     virtual std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) = 0;
@@ -48,12 +48,11 @@ public:
 };
 
 std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error);
-std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads,
-                                               std::string& error);
+std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads, std::string& error);
 
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {
-public:
+  public:
     SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -68,7 +67,7 @@ public:
     void draw(const ViewportRect& vp);
     void invalidate() { drawn_hash_ = 0; }
 
-private:
+  private:
     struct Sprite {
         std::unique_ptr<BackendTexture> texture;
         bool tried = false;
@@ -106,7 +105,7 @@ private:
 
 // The SDL_mixer output: one-shots on 32 channels, clips converted to the device format.
 class MixerOut final : public AudioOut {
-public:
+  public:
     MixerOut() = default;
     ~MixerOut() override;
     MixerOut(const MixerOut&) = delete;
@@ -118,7 +117,7 @@ public:
     void play(ClipId id, const std::string& name, const SoundClip& clip) override;
     int playing() const;
 
-private:
+  private:
     struct Chunk {
         const std::int16_t* source = nullptr;  // identifies the clip data it was made from
         std::size_t source_samples = 0;

@@ -25,7 +25,9 @@ inline std::uint32_t pack(std::uint64_t x) {
     return static_cast<std::uint32_t>(x & 0x00FF00FFu) |
            static_cast<std::uint32_t>((x >> 24) & 0xFF00FF00u);
 }
-inline std::uint32_t lane_alpha(std::uint64_t x) { return static_cast<std::uint32_t>(x >> 48); }
+inline std::uint32_t lane_alpha(std::uint64_t x) {
+    return static_cast<std::uint32_t>(x >> 48);
+}
 
 // x * k / 255, rounded, for k in 0..255 (the same steps as the SSE2 path).
 inline std::uint64_t scale255(std::uint64_t x, std::uint32_t k) {
@@ -74,10 +76,10 @@ void composite(std::uint32_t* dst, const std::uint32_t* src, int n, const Modula
 #if TESS_SOFT_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128);
-    const __m128i factors = _mm_set_epi16(
-        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
-        static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
-        static_cast<short>(m.g), static_cast<short>(m.b));
+    const __m128i factors =
+        _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                      static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                      static_cast<short>(m.g), static_cast<short>(m.b));
     const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -138,7 +140,8 @@ void blend_run(std::uint32_t* dst, int n, std::uint32_t colour) {
     }
 #endif
     std::uint64_t src = expand(colour);
-    for (; i < n; ++i) dst[i] = pack(src + scale255(expand(dst[i]), 255 - sa));
+    for (; i < n; ++i)
+        dst[i] = pack(src + scale255(expand(dst[i]), 255 - sa));
 }
 
 void fill_border(Texture::Level& l) {
@@ -161,6 +164,11 @@ Texture::Level make_level(int w, int h) {
     l.px.assign(static_cast<std::size_t>(w + 2) * (h + 2), 0);
     return l;
 }
+
+// Coverage is decided a hair right of and below each pixel centre. An edge through a centre
+// then falls the same way for both quads sharing it, whatever the rounding: no gaps, no seams
+// drawn twice.
+constexpr double kNudge = 1.0 / 1024;
 
 // Narrows [x0, x1) to the x whose p0 + dp * x lies in [0, 1).
 inline void narrow(double p0, double dp, int& x0, int& x1) {
@@ -246,12 +254,15 @@ void sample_upright(std::uint32_t* out, int n, const Texture::Level& l, std::int
     const std::uint32_t* r1 = r0 + l.stride;
     std::uint32_t fy = (static_cast<std::uint32_t>(tc) >> 8) & 0xFF;
     std::vector<std::uint64_t>& row = scratch().row;
-    if (row.size() < static_cast<std::size_t>(l.stride)) row.resize(static_cast<std::size_t>(l.stride));
+    if (row.size() < static_cast<std::size_t>(l.stride))
+        row.resize(static_cast<std::size_t>(l.stride));
     std::uint64_t* tr = row.data();
     if (fy == 0)
-        for (int k = lo; k <= hi; ++k) tr[k] = expand(r0[k]);
+        for (int k = lo; k <= hi; ++k)
+            tr[k] = expand(r0[k]);
     else
-        for (int k = lo; k <= hi; ++k) tr[k] = lerp(expand(r0[k]), expand(r1[k]), fy);
+        for (int k = lo; k <= hi; ++k)
+            tr[k] = lerp(expand(r0[k]), expand(r1[k]), fy);
     for (int i = 0; i < n; ++i, s += ds) {
         std::int32_t sc = std::clamp(s, 0, smax);
         int ix = sc >> 16;
@@ -261,8 +272,8 @@ void sample_upright(std::uint32_t* out, int n, const Texture::Level& l, std::int
 }
 
 void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const Texture& tex,
-                   double ox, double oy, double det, double exx, double exy, double eyx,
-                   double eyy, const Modulation& m) {
+                   double ox, double oy, double det, double exx, double exy, double eyx, double eyy,
+                   const Modulation& m) {
     const double dudx = eyy / det, dudy = -eyx / det, dvdx = -exy / det, dvdy = exx / det;
     const int w0 = tex.width(), h0 = tex.height();
 
@@ -303,8 +314,8 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
         double u0 = (xc * eyy - yc * eyx) / det;  // u at the centre of pixel x = 0
         double v0 = (yc * exx - xc * exy) / det;
         int x0 = bx0, x1 = bx1;
-        narrow(u0, dudx, x0, x1);
-        narrow(v0, dvdx, x0, x1);
+        narrow(u0 + (dudx + dudy) * kNudge, dudx, x0, x1);
+        narrow(v0 + (dvdx + dvdy) * kNudge, dvdx, x0, x1);
         if (x0 >= x1) continue;
         int n = x1 - x0;
         if (span.size() < static_cast<std::size_t>(n)) span.resize(static_cast<std::size_t>(n));
@@ -405,19 +416,18 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
     auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
     std::uint32_t sa = byte(alpha);
     if (sa == 0) return;
-    std::uint32_t colour = (sa << 24) | (byte(r * alpha) << 16) | (byte(g * alpha) << 8) |
-                           byte(b * alpha);
+    std::uint32_t colour =
+        (sa << 24) | (byte(r * alpha) << 16) | (byte(g * alpha) << 8) | byte(b * alpha);
     const double dudx = eyy / det, dvdx = -exy / det;
     for (int y = by0; y < by1; ++y) {
-        double yc = y + 0.5 - oy, xc = 0.5 - ox;
+        double yc = y + 0.5 - oy + kNudge, xc = 0.5 - ox + kNudge;
         double u0 = (xc * eyy - yc * eyx) / det;
         double v0 = (yc * exx - xc * exy) / det;
         int x0 = bx0, x1 = bx1;
         narrow(u0, dudx, x0, x1);
         narrow(v0, dvdx, x0, x1);
         if (x0 >= x1) continue;
-        blend_run(target.px + static_cast<std::ptrdiff_t>(y) * target.stride + x0, x1 - x0,
-                  colour);
+        blend_run(target.px + static_cast<std::ptrdiff_t>(y) * target.stride + x0, x1 - x0, colour);
     }
 }
 
@@ -429,15 +439,16 @@ void resample(Block& out, const Texture& tex, float w, float h) {
     if (out.w == 0 || out.h == 0) return;
     const Target t{out.px.data(), out.w, out.h, out.w};
     draw_quad(t, {0, 0, out.w, out.h}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
-    out.opaque = std::all_of(out.px.begin(), out.px.end(),
-                             [](std::uint32_t p) { return (p >> 24) == 255; });
+    out.opaque =
+        std::all_of(out.px.begin(), out.px.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
 }
 
 void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint tint) {
     float alpha = std::clamp(tint.a, 0.0f, 1.0f);
     if (alpha <= 0) return;
     int x0 = std::max({clip.x, 0, x}), y0 = std::max({clip.y, 0, y});
-    int x1 = std::min({clip.x + clip.w, t.w, x + b.w}), y1 = std::min({clip.y + clip.h, t.h, y + b.h});
+    int x1 = std::min({clip.x + clip.w, t.w, x + b.w}),
+        y1 = std::min({clip.y + clip.h, t.h, y + b.h});
     if (x0 >= x1 || y0 >= y1) return;
     Modulation m{factor(std::clamp(tint.b, 0.0f, 1.0f) * alpha),
                  factor(std::clamp(tint.r, 0.0f, 1.0f) * alpha),
@@ -445,7 +456,8 @@ void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint t
     bool plain = b.opaque && m.identity();
     for (int row = y0; row < y1; ++row) {
         std::uint32_t* dst = t.px + static_cast<std::ptrdiff_t>(row) * t.stride + x0;
-        const std::uint32_t* src = b.px.data() + static_cast<std::ptrdiff_t>(row - y) * b.w + (x0 - x);
+        const std::uint32_t* src =
+            b.px.data() + static_cast<std::ptrdiff_t>(row - y) * b.w + (x0 - x);
         if (plain)
             std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
         else

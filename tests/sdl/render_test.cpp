@@ -1,0 +1,397 @@
+// The scene drawn offscreen, checked pixel by pixel, with both drawing backends where available.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tolerance = 3) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r << ","
+           << want.g << "," << want.b << ")";
+}
+
+Rgb at(const eng::Image& img, int x, int y) {
+    const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool inked(Rgb c) {
+    return c.r > 100;
+}  // white or red text over the black backdrop
+
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
+    kWhite{255, 255, 255}, kBars{28, 20, 14};
+
+std::string choice_name(const ::testing::TestParamInfo<eng::RendererChoice>& info) {
+    return info.param == eng::RendererChoice::software ? "Software" : "Accelerated";
+}
+
+// A 720x1280 viewport where one canvas unit is one pixel: canvas (x, y) is pixel
+// (360 + x, 640 - y). A black backdrop covers it.
+class Render : public ::testing::TestWithParam<eng::RendererChoice> {
+  protected:
+    void SetUp() override { open(720, 1280); }
+
+    void open(int w, int h) {
+        desktop.reset();
+        eng::DesktopOptions opt;
+        opt.offscreen = true;
+        opt.width = w;
+        opt.height = h;
+        opt.audio = false;
+        opt.renderer = GetParam();
+        opt.asset_dir = assets.string();
+        std::string error;
+        eng::LogCapture quiet;  // "no accelerated renderer" is expected on bare machines
+        desktop = eng::Desktop::create(engine, opt, error);
+        ASSERT_TRUE(desktop) << error;
+        if (GetParam() == eng::RendererChoice::accelerated && desktop->software())
+            GTEST_SKIP() << "no accelerated renderer here";
+    }
+
+    void TearDown() override {
+        desktop.reset();
+        std::error_code ec;
+        fs::remove_all(assets, ec);
+    }
+
+    eng::Node& backdrop() {
+        eng::Node& n = engine.scene().create("backdrop");
+        n.size = {720, 1280};
+        n.image = eng::ImagePart{{0, 0, 0, 1}, 0, false};
+        return n;
+    }
+
+    eng::Node& box(const char* name, eng::Vec2 pos, eng::Vec2 size, eng::Color c,
+                   eng::Node* parent = nullptr) {
+        eng::Node& n = engine.scene().create(name, parent);
+        n.anchored_position = {pos.x, pos.y, 0};
+        n.size = size;
+        n.image = eng::ImagePart{c, 0, true};
+        return n;
+    }
+
+    eng::Image frame() {
+        eng::Image img;
+        EXPECT_TRUE(desktop->capture(img));
+        return img;
+    }
+
+    eng::Engine engine;
+    std::unique_ptr<eng::Desktop> desktop;
+    fs::path assets = fs::temp_directory_path() /
+                      ("tess_sdl_" + std::to_string(getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+TEST_P(Render, SortOverrideDrawsAboveLaterSiblings) {
+    backdrop();
+    eng::Node& holder = engine.scene().create("holder");
+    eng::Node& red = box("red", {0, 0}, {200, 200}, {1, 0, 0, 1}, &holder);
+    box("green", {100, 0}, {200, 200}, {0, 1, 0, 1});  // later sibling, overlaps red's right half
+
+    red.sorting = eng::SortOverride{true, 0};
+    eng::Image img = frame();
+    EXPECT_EQ(img.width, 720);
+    EXPECT_EQ(img.height, 1280);
+    EXPECT_TRUE(near(at(img, 410, 640), kRed));  // overlap
+    EXPECT_TRUE(near(at(img, 300, 640), kRed));
+    EXPECT_TRUE(near(at(img, 500, 640), kGreen));
+    EXPECT_TRUE(near(at(img, 360, 500), kBlack));
+
+    red.sorting->enabled = false;
+    EXPECT_TRUE(near(at(frame(), 410, 640), kGreen));
+}
+
+TEST_P(Render, RotationTurnsCounterClockwiseAboutThePivot) {
+    backdrop();
+    // A 300x60 bar turned 30 degrees about its centre at canvas (0, 300) = pixel (360, 340).
+    eng::Node& bar = box("bar", {0, 300}, {300, 60}, {0, 0, 1, 1});
+    bar.rotation = 30;
+    eng::Image img = frame();
+    // Local (120, 0) lands at (+104, +60) in canvas units, i.e. up and to the right on screen.
+    EXPECT_TRUE(near(at(img, 464, 280), kBlue));
+    EXPECT_TRUE(near(at(img, 256, 400), kBlue));
+    EXPECT_TRUE(near(at(img, 464, 400), kBlack));  // where a clockwise turn would have put it
+    EXPECT_TRUE(near(at(img, 490, 340), kBlack));  // the unturned bar's right end
+
+    // A pivot at the left edge swings the bar about that edge instead.
+    bar.pivot = {0, 0.5f};
+    bar.rotation = 90;
+    img = frame();
+    EXPECT_TRUE(near(at(img, 360, 340 - 250), kBlue));
+    EXPECT_TRUE(near(at(img, 360 + 100, 340), kBlack));
+}
+
+TEST_P(Render, SpriteTopLeftTexelDrawsTopLeft) {
+    backdrop();
+    eng::SpriteId quad = engine.sprites().id("quadrants");
+    eng::Image tex{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+    ASSERT_TRUE(desktop->set_sprite_image(quad, tex));
+    eng::Node& n = box("sprite", {-200, -300}, {200, 200}, {1, 1, 1, 1});  // centre (160, 940)
+    n.image->sprite = quad;
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 90, 870), kRed));
+    EXPECT_TRUE(near(at(img, 230, 870), kGreen));
+    EXPECT_TRUE(near(at(img, 90, 1010), kBlue));
+    EXPECT_TRUE(near(at(img, 230, 1010), kWhite));
+
+    // The tint multiplies the texture; a canvas group's alpha fades the whole subtree.
+    n.image->color = {1, 0.5f, 0.5f, 1};
+    EXPECT_TRUE(near(at(frame(), 230, 1010), Rgb{255, 128, 128}));
+    eng::Node& group = engine.scene().create("group");
+    group.group_alpha = 0.5f;
+    n.set_parent(&group);
+    EXPECT_TRUE(near(at(frame(), 230, 1010), Rgb{128, 64, 64}));
+    group.group_alpha = 0.0f;
+    EXPECT_TRUE(near(at(frame(), 230, 1010), kBlack));
+}
+
+TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
+    backdrop();
+    eng::Node& n = box("box", {0, 0}, {100, 100}, {1, 0, 0, 1});
+    eng::Node& hidden = box("hidden", {0, 200}, {100, 100}, {1, 0, 0, 0});
+    EXPECT_TRUE(desktop->render_if_changed());
+    EXPECT_FALSE(desktop->render_if_changed());
+    EXPECT_EQ(desktop->frames_drawn(), 1);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"position", [&] { n.anchored_position.x += 1; }},
+        {"colour", [&] { n.image->color.g = 0.5f; }},
+        {"size", [&] { n.size.x = 120; }},
+        {"pivot",
+         [&] {
+             n.pivot = {0, 0};
+         }},
+        {"rotation", [&] { n.rotation = 10; }},
+        {"group alpha", [&] { n.group_alpha = 0.5f; }},
+        {"sprite", [&] { n.image->sprite = engine.sprites().id("solid"); }},
+        {"text",
+         [&] {
+             n.text = eng::TextPart{"7", 40};
+         }},
+        {"text content", [&] { n.text->text = "8"; }},
+        {"button press",
+         [&] {
+             n.button = eng::ButtonPart{};
+             n.button->pressed = true;
+         }},
+        {"deactivated", [&] { n.set_active(false); }},
+        {"reactivated", [&] { n.set_active(true); }},
+    };
+    eng::LogCapture quiet;  // the "solid" sprite has no file
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(desktop->render_if_changed()) << c.what;
+        EXPECT_FALSE(desktop->render_if_changed()) << c.what;
+    }
+    // Invisible things may change freely.
+    hidden.anchored_position.x += 50;
+    EXPECT_FALSE(desktop->render_if_changed());
+    EXPECT_EQ(desktop->frames_drawn(), 1 + static_cast<int>(std::size(changes)));
+}
+
+TEST_P(Render, PressedButtonDrawsDarker) {
+    backdrop();
+    eng::Node& b = box("button", {0, 0}, {200, 100}, {1, 1, 1, 1});
+    box("icon", {0, 0}, {40, 40}, {0, 1, 0, 1}, &b);
+    b.button = eng::ButtonPart{};
+    eng::Image up = frame();
+    b.button->pressed = true;
+    eng::Image down = frame();
+    EXPECT_TRUE(near(at(up, 300, 640), kWhite));
+    EXPECT_TRUE(near(at(down, 300, 640), Rgb{217, 217, 217}));
+    EXPECT_TRUE(near(at(down, 360, 640), Rgb{0, 217, 0}));  // the button's own child too
+}
+
+TEST_P(Render, TextIsAlignedInItsRect) {
+    backdrop();
+    eng::Node& label = engine.scene().create("label");
+    label.size = {600, 100};  // pixels 60..660 across, 90..190 down
+    label.anchored_position = {0, 500, 0};
+    label.text = eng::TextPart{"SCORE", 60, {1, 1, 1, 1}, 0, eng::TextAlign::left};
+
+    auto ink_columns = [&](const eng::Image& img, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 90; y < 190; ++y)
+                if (inked(at(img, x, y))) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    eng::Image left = frame();
+    EXPECT_GT(ink_columns(left, 60, 360), 60);
+    EXPECT_EQ(ink_columns(left, 400, 720), 0);
+    EXPECT_EQ(ink_columns(left, 0, 58), 0);
+
+    label.text->align = eng::TextAlign::right;
+    eng::Image right = frame();
+    EXPECT_EQ(ink_columns(right, 0, 320), 0);
+    EXPECT_GT(ink_columns(right, 360, 660), 60);
+    EXPECT_EQ(ink_columns(right, 662, 720), 0);
+
+    // Vertically centred: ink both above and below the rect's middle row, none outside the rect.
+    int above = 0, below = 0, outside = 0;
+    for (int y = 60; y < 220; ++y)
+        for (int x = 360; x < 660; ++x) {
+            if (!inked(at(right, x, y))) continue;
+            if (y < 90 || y >= 190) ++outside;
+            (y < 140 ? above : below)++;
+        }
+    EXPECT_GT(above, 100);
+    EXPECT_GT(below, 100);
+    EXPECT_EQ(outside, 0);
+
+    // Colour comes from the part; Korean text uses its own face.
+    label.text->color = {1, 0, 0, 1};
+    label.text->text = "안녕하세요";
+    label.text->font = 1;
+    eng::Image korean = frame();
+    int red_ink = 0;
+    for (int x = 360; x < 660; ++x)
+        for (int y = 90; y < 190; ++y) {
+            Rgb c = at(korean, x, y);
+            if (c.r > 200 && c.g < 30) ++red_ink;
+        }
+    EXPECT_GT(red_ink, 500);
+}
+
+TEST_P(Render, LongTextWrapsInsideItsRect) {
+    backdrop();
+    eng::Node& label = engine.scene().create("label");
+    label.size = {300, 400};  // pixels 210..510 across, 440..840 down
+    label.text = eng::TextPart{"SCORE", 40, {1, 1, 1, 1}, 0, eng::TextAlign::center};
+
+    struct Extent {
+        int top = 10000, bottom = -1, left = 10000, right = -1;
+    };
+    auto ink = [&](const eng::Image& img) {
+        Extent e;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (inked(at(img, x, y))) {
+                    e.top = std::min(e.top, y);
+                    e.bottom = std::max(e.bottom, y);
+                    e.left = std::min(e.left, x);
+                    e.right = std::max(e.right, x);
+                }
+        return e;
+    };
+    Extent one = ink(frame());
+    int line = one.bottom - one.top;
+    ASSERT_GT(line, 20);
+
+    for (const char* text : {"drag the blocks onto the board", "GAME\nOVER"}) {
+        label.text->text = text;
+        Extent e = ink(frame());
+        EXPECT_GT(e.bottom - e.top, 2 * line) << text;  // two lines or more
+        EXPECT_GE(e.left, 210) << text;
+        EXPECT_LE(e.right, 510) << text;
+    }
+}
+
+TEST_P(Render, BarsSurroundALetterboxedViewport) {
+    open(1280, 720);
+    if (IsSkipped()) return;
+    // Far larger than the viewport: it must still stay inside it.
+    box("huge", {0, 0}, {4000, 4000}, {1, 0, 0, 1});
+    eng::Image img;
+    ASSERT_TRUE(desktop->capture(img, true));
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 720);
+    EXPECT_TRUE(near(at(img, 10, 10), kBars, 0));
+    EXPECT_TRUE(near(at(img, 436, 360), kBars, 0));
+    EXPECT_TRUE(near(at(img, 437, 360), kRed, 0));
+    EXPECT_TRUE(near(at(img, 841, 360), kRed, 0));
+    EXPECT_TRUE(near(at(img, 842, 360), kBars, 0));
+    EXPECT_TRUE(near(at(img, 1270, 700), kBars, 0));
+}
+
+TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
+    fs::create_directories(assets / "sprites");
+    auto write_png = [&](const char* name, Uint32 argb) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / name).c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    };
+    write_png("tile.png", 0xFF00FF00u);
+    write_png("late.png", 0xFF0000FFu);
+
+    backdrop();
+    box("tile", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("tile");
+    box("gone", {0, 0}, {100, 100}, {1, 1, 0, 1}).image->sprite = engine.sprites().id("gone");
+    eng::LogCapture log;
+    desktop->load_sprites();
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.has_warning("sprite 'gone'"));
+
+    // Registered after load_sprites: loaded on first draw.
+    box("late", {200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("late");
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 160, 640), kGreen));
+    EXPECT_TRUE(near(at(img, 360, 640), Rgb{255, 255, 0}));
+    EXPECT_TRUE(near(at(img, 560, 640), kBlue));
+    frame();
+    EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
+}
+
+TEST_P(Render, ScreenshotIsThePngOfTheFrame) {
+    backdrop();
+    box("red", {-100, 0}, {100, 100}, {1, 0, 0, 1});
+    fs::create_directories(assets);
+    std::string path = (assets / "shot.png").string();
+    ASSERT_TRUE(desktop->save_screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 720);
+    EXPECT_EQ(rgba->h, 1280);
+    auto px = [&](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(near(px(260, 640), kRed, 0));
+    EXPECT_TRUE(near(px(460, 640), kBlack, 0));
+    SDL_FreeSurface(rgba);
+
+    eng::LogCapture log;
+    EXPECT_FALSE(desktop->save_screenshot((assets / "no" / "such" / "dir.png").string()));
+    EXPECT_TRUE(log.has_warning("screenshot"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Render,
+                         ::testing::Values(eng::RendererChoice::software,
+                                           eng::RendererChoice::accelerated),
+                         choice_name);
+
+}  // namespace

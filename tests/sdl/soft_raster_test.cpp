@@ -1,0 +1,153 @@
+// The software rasterizer on its own: coverage rules, blending, sampling and the resample cache.
+#include "platform/sdl/soft_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace eng::soft;
+
+struct Canvas {
+    int w, h;
+    std::vector<std::uint32_t> px;
+    Canvas(int w_, int h_, std::uint32_t fill = 0xFF000000u)
+        : w(w_), h(h_), px(static_cast<std::size_t>(w_) * h_, fill) {}
+    Target target() { return {px.data(), w, h, w}; }
+    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+};
+
+int red(std::uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+int green(std::uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+int blue(std::uint32_t p) {
+    return p & 0xFF;
+}
+
+Texture solid(int w, int h, std::uint32_t argb) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, argb);
+    return make_texture(px.data(), w, h, w);
+}
+
+TEST(SoftRaster, NeighboursSharingAnEdgeCoverEachPixelOnce) {
+    // Half-transparent white tiles side by side and stacked: a pixel drawn twice would come out
+    // brighter, a gap would stay black. Edges on whole pixels, on pixel centres and in between.
+    for (float edge : {50.0f, 50.5f, 50.3f, 49.7f}) {
+        Canvas c(100, 100);
+        const Rect all{0, 0, 100, 100};
+        const Tint half{1, 1, 1, 0.5f};
+        draw_quad(c.target(), all, nullptr, 10, 10, edge - 10, 0, 0, edge - 10, half);
+        draw_quad(c.target(), all, nullptr, edge, 10, 90 - edge, 0, 0, edge - 10, half);
+        draw_quad(c.target(), all, nullptr, 10, edge, edge - 10, 0, 0, 90 - edge, half);
+        draw_quad(c.target(), all, nullptr, edge, edge, 90 - edge, 0, 0, 90 - edge, half);
+        for (int y = 10; y < 90; ++y)
+            for (int x = 10; x < 90; ++x)
+                ASSERT_NEAR(red(c.at(x, y)), 128, 1) << "edge " << edge << " at " << x << "," << y;
+        EXPECT_EQ(red(c.at(9, 50)), 0);
+        EXPECT_EQ(red(c.at(90, 50)), 0);
+    }
+}
+
+TEST(SoftRaster, RotatedQuadCoversItsArea) {
+    // A 40x40 square turned 45 degrees about (50, 50): the pixel count matches the area.
+    Canvas c(100, 100);
+    float k = 40 / std::sqrt(2.0f);
+    draw_quad(c.target(), {0, 0, 100, 100}, nullptr, 50, 50 - k, k, k, -k, k, {1, 1, 1, 1});
+    int covered = 0;
+    for (std::uint32_t p : c.px)
+        covered += red(p) == 255;
+    EXPECT_NEAR(covered, 1600, 40);
+    EXPECT_EQ(red(c.at(50, 25)), 255);  // inside, near the top corner
+    EXPECT_EQ(red(c.at(31, 31)), 0);    // where the upright square's corner would be
+}
+
+TEST(SoftRaster, BlendsPremultipliedOver) {
+    Canvas c(4, 1, 0xFF0000FFu);  // blue
+    Texture red_half = solid(1, 1, 0x80FF0000u);
+    draw_quad(c.target(), {0, 0, 4, 1}, &red_half, 0, 0, 4, 0, 0, 1, {1, 1, 1, 1});
+    EXPECT_NEAR(red(c.at(2, 0)), 128, 1);
+    EXPECT_NEAR(blue(c.at(2, 0)), 127, 1);
+    EXPECT_EQ(green(c.at(2, 0)), 0);
+    // Tint: multiplies colour, alpha scales the whole source.
+    Canvas d(4, 1);
+    Texture white = solid(1, 1, 0xFFFFFFFFu);
+    draw_quad(d.target(), {0, 0, 4, 1}, &white, 0, 0, 4, 0, 0, 1, {1, 0.5f, 0, 0.5f});
+    EXPECT_NEAR(red(d.at(1, 0)), 128, 1);
+    EXPECT_NEAR(green(d.at(1, 0)), 64, 1);
+    EXPECT_EQ(blue(d.at(1, 0)), 0);
+}
+
+TEST(SoftRaster, ClipKeepsOutsidePixels) {
+    Canvas c(20, 20);
+    draw_quad(c.target(), {5, 5, 10, 10}, nullptr, -100, -100, 300, 0, 0, 300, {1, 1, 1, 1});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(red(c.at(x, y)) == 255, x >= 5 && x < 15 && y >= 5 && y < 15)
+                << x << "," << y;
+}
+
+TEST(SoftRaster, MinifiedTexturesAverageInsteadOfAliasing) {
+    // One-texel black/white stripes shrunk 8x: each pixel should see the average grey.
+    std::vector<std::uint32_t> stripes(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            stripes[y * 256 + x] = (x & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    Texture t = make_texture(stripes.data(), 256, 256, 256);
+    ASSERT_EQ(t.levels.size(), 9u);
+    Canvas c(32, 32);
+    draw_quad(c.target(), {0, 0, 32, 32}, &t, 0, 0, 32, 0, 0, 32, {1, 1, 1, 1});
+    for (int x = 1; x < 31; ++x)
+        EXPECT_NEAR(red(c.at(x, 16)), 128, 2) << x;
+}
+
+TEST(SoftRaster, TexelExactDrawIsACopy) {
+    std::vector<std::uint32_t> px = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
+    Texture t = make_texture(px.data(), 2, 2, 2);
+    Canvas c(4, 4, 0xFF101010u);
+    draw_quad(c.target(), {0, 0, 4, 4}, &t, 1, 1, 2, 0, 0, 2, {1, 1, 1, 1});
+    EXPECT_EQ(c.at(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(c.at(2, 1), 0xFF00FF00u);
+    EXPECT_EQ(c.at(1, 2), 0xFF0000FFu);
+    EXPECT_EQ(c.at(2, 2), 0xFF101010u);  // transparent texel leaves the target alone
+    EXPECT_EQ(c.at(0, 0), 0xFF101010u);
+}
+
+TEST(SoftRaster, ResampledBlockMatchesDirectDrawing) {
+    // The cache path must give the same pixels as drawing the quad at a whole-pixel origin.
+    std::vector<std::uint32_t> px(37 * 23);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = (static_cast<std::uint32_t>(i * 97 % 256) << 24) |
+                static_cast<std::uint32_t>(i * 2654435761u & 0xFFFFFF);
+    Texture t = make_texture(px.data(), 37, 23, 37);
+    for (auto [w, h] : {std::pair{50.0f, 30.0f}, {80.4f, 12.6f}, {20.0f, 90.0f}}) {
+        Canvas direct(120, 120, 0xFF204060u), cached(120, 120, 0xFF204060u);
+        const Tint tint{0.9f, 0.6f, 1, 0.8f};
+        draw_quad(direct.target(), {0, 0, 120, 120}, &t, 13, 7, w, 0, 0, h, tint);
+        Block b;
+        resample(b, t, w, h);
+        draw_block(cached.target(), {0, 0, 120, 120}, b, 13, 7, tint);
+        EXPECT_EQ(direct.px, cached.px) << w << "x" << h;
+    }
+}
+
+TEST(SoftRaster, DegenerateOrBrokenInputDrawsNothing) {
+    Canvas c(10, 10);
+    const Rect all{0, 0, 10, 10};
+    draw_quad(c.target(), all, nullptr, 0, 0, 0, 0, 0, 10, {1, 1, 1, 1});  // zero width
+    draw_quad(c.target(), all, nullptr, NAN, 0, 10, 0, 0, 10, {1, 1, 1, 1});
+    draw_quad(c.target(), all, nullptr, 0, 0, 1e30f, 0, 0, 1e30f, {1, 1, 1, 0});
+    Texture empty;
+    draw_quad(c.target(), all, &empty, 0, 0, 10, 0, 0, 10, {1, 1, 1, 1});
+    for (std::uint32_t p : c.px)
+        EXPECT_EQ(p, 0xFF000000u);
+    EXPECT_TRUE(make_texture(nullptr, 4, 4, 4).levels.empty());
+    std::vector<std::uint32_t> one(1);
+    EXPECT_TRUE(make_texture(one.data(), 0, 1, 1).levels.empty());
+}
+
+}  // namespace
