@@ -227,7 +227,10 @@ struct Desktop::Impl {
     bool open_backend(std::string& error) {
         RendererChoice choice = options.renderer;
         if (choice == RendererChoice::automatic)
-            choice = options.offscreen ? RendererChoice::software : RendererChoice::accelerated;
+            // The offscreen and dummy drivers have no GPU behind them; GL there is only a slower
+            // software renderer that takes ~90 ms to start.
+            choice = options.offscreen || headless_driver ? RendererChoice::software
+                                                          : RendererChoice::accelerated;
         if (choice == RendererChoice::accelerated) {
             std::string why;
             backend = make_gpu_backend(window, options.vsync, why);
@@ -294,6 +297,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         error = "no display available; run with --headless to play without a window";
         return nullptr;
     }
+    // Plain-memory window surfaces on drivers without a display (see the offscreen case above).
+    if (driver_name == "offscreen" || driver_name == "dummy") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return nullptr;

@@ -1,8 +1,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -98,8 +100,41 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
 }
 
 void SceneRenderer::load_sprites() {
-    for (SpriteId id = 1; id < engine_->sprites().count(); ++id)
-        sprite(id);
+    // PNG decoding is most of the start-up; decode on a few threads, make textures here.
+    const SpriteRegistry& reg = engine_->sprites();
+    if (sprites_.size() < static_cast<std::size_t>(reg.count()))
+        sprites_.resize(static_cast<std::size_t>(reg.count()));
+    std::vector<SpriteId> pending;
+    for (SpriteId id = 1; id < reg.count(); ++id)
+        if (!sprites_[static_cast<std::size_t>(id)].tried) pending.push_back(id);
+    std::vector<SDL_Surface*> decoded(pending.size(), nullptr);
+    std::vector<std::string> errors(pending.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < pending.size();) {
+            std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" +
+                               reg.name(pending[i]) + ".png";
+            decoded[i] = IMG_Load(path.c_str());
+            if (!decoded[i]) errors[i] = path + " (" + IMG_GetError() + ")";
+        }
+    };
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads && t < pending.size(); ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Sprite& sp = sprites_[static_cast<std::size_t>(pending[i])];
+        sp.tried = true;
+        const std::string& name = reg.name(pending[i]);
+        if (!decoded[i]) {
+            log_warning("sprite '" + name + "': cannot load " + errors[i] + "; drawing its tint colour instead");
+            continue;
+        }
+        sp.texture = backend_->make_texture(decoded[i]);
+        SDL_FreeSurface(decoded[i]);
+        if (!sp.texture) log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
+    }
 }
 
 bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {

@@ -1,0 +1,159 @@
+// The move loop in simulated time: one whole move through the pointer handlers, the out-of-moves
+// test at its most expensive, and the bot's throughput. Counters are CPU time per unit of work.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/block.h"
+#include "bot/autoplay.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "records/entity.h"
+#include "scene/scene_designer.h"
+#include "screens/game_play.h"
+#include "tray/block_tray_manager.h"
+
+namespace {
+
+using namespace tess;
+
+constexpr double kFrame = 1.0 / 60;
+constexpr int kSlabWide = 31;  // "###" over "###"
+constexpr int kSquare3 = 14;
+
+struct Game {
+    eng::Engine engine;
+    SceneHandles h;
+
+    explicit Game(std::uint64_t seed = 1) {
+        eng::set_log_quiet(true);
+        Entity::Reset();
+        GamePlay::instance = nullptr;
+        BlockManager::instance = nullptr;
+        BlockTrayManager::instance = nullptr;
+        engine.random().seed(seed);
+        h = BuildScene(engine, SceneOptions{});
+        Step(60);  // start-up, the first deal and its slide
+    }
+    ~Game() { eng::set_log_quiet(false); }
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) engine.step(kFrame);
+    }
+    eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
+    void SetBoard(const std::vector<std::string>& rows) {
+        for (const auto& cell : h.board->BlockList) {
+            auto r = static_cast<std::size_t>(cell->rowId), c = static_cast<std::size_t>(cell->columnId);
+            cell->isFilled = r < rows.size() && c < rows[r].size() && rows[r][c] == '#';
+            cell->block->image->color = cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
+        }
+    }
+    // Every slot emptied now (not at the frame's end) and filled with the given kinds.
+    void Deal(const std::vector<int>& kinds) {
+        for (int s = 0; s < 3; ++s) {
+            while (eng::Node* old = Slot(s).first_child()) {
+                old->set_parent(&engine.scene().root(), false);  // out of the slot at once
+                old->set_active(false);
+                old->destroy();
+            }
+            int kind = kinds[static_cast<std::size_t>(s)];
+            if (kind < 0) continue;
+            eng::Node& piece = engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
+            piece.set_parent(&Slot(s), true);
+            piece.anchored_position = {0, 0, 0};
+            piece.local_scale = {0.5f, 0.5f, 1};
+            piece.set_active(true);
+        }
+    }
+};
+
+void PerUnit(benchmark::State& state, const char* name, std::int64_t units, double scale) {
+    state.counters[name] = benchmark::Counter(static_cast<double>(units) / scale,
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Press on the slot, drag over the board, let go where the slab completes rows 0 and 1, and run
+// until the placement routine is over: the fill, the 16-cell clear, the tray check, the
+// out-of-moves test.
+void BM_Move_TwoLineClear(benchmark::State& state) {
+    Game g;
+    Autoplayer bot(g.engine, g.h, kFrame);
+    const std::vector<std::string> board = {"#####...", "#####...", "", "", "..#.....", "", ".....#..", ""};
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.SetBoard(board);
+        g.Deal({kSlabWide, 9, 3});
+        int before = g.h.gamePlay->TotalMoves;
+        state.ResumeTiming();
+
+        bot.Perform({0, 0, 5, 2});
+
+        state.PauseTiming();
+        if (g.h.gamePlay->TotalMoves != before + 1 || FindCell(0, 0)->isFilled) {
+            state.SkipWithError("the move did not land and clear");
+            break;
+        }
+        ++moves;
+        g.Step(60);  // the copies fly off and go, as they would before the next move
+        state.ResumeTiming();
+    }
+    PerUnit(state, "us_per_move", moves, 1e6);
+}
+BENCHMARK(BM_Move_TwoLineClear)->Unit(benchmark::kMicrosecond);
+
+// Nothing fits: columns 2 and 5 filled leave 48 empty anchors and no room three cells wide, and
+// every slot holds the 3 x 3 square. Each call tries every anchor for every piece and then
+// starts the game over.
+void BM_OutOfMoves_NothingFits(benchmark::State& state) {
+    Game g;
+    g.SetBoard(std::vector<std::string>(8, "..#..#.."));
+    g.Deal({kSquare3, kSquare3, kSquare3});
+    GamePlay& gp = *g.h.gamePlay;
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        gp.CheckForRestObjectPlacing();
+        state.PauseTiming();
+        if (g.engine.routines().stop(nullptr, "LoadGameOver") != 1) {
+            state.SkipWithError("the game over did not start");
+            break;
+        }
+        for (const auto& c : g.h.board->BlockList) g.engine.tweens().cancel(*c->block);
+        ++calls;
+        state.ResumeTiming();
+    }
+    PerUnit(state, "us_per_call", calls, 1e6);
+}
+BENCHMARK(BM_OutOfMoves_NothingFits)->Unit(benchmark::kMicrosecond);
+
+// The longest search that still finds a move: only the last slot's single fits, at the last cell.
+void BM_OutOfMoves_LastChance(benchmark::State& state) {
+    Game g;
+    std::vector<std::string> board(8, "########");
+    board[7] = "#######.";
+    g.SetBoard(board);
+    g.Deal({kSquare3, kSquare3, 0});
+    GamePlay& gp = *g.h.gamePlay;
+    for (auto _ : state) gp.CheckForRestObjectPlacing();
+    if (g.engine.routines().running_count("LoadGameOver") != 0) state.SkipWithError("the single should fit");
+    PerUnit(state, "us_per_call", state.iterations(), 1e6);
+}
+BENCHMARK(BM_OutOfMoves_LastChance)->Unit(benchmark::kMicrosecond);
+
+// The bot plays whole games through the pointer handlers: moves per CPU second, everything
+// between the moves (the deals, the clears, the game over and its count-up) included.
+void BM_Autoplay_Throughput(benchmark::State& state) {
+    Game g(7);
+    Autoplayer bot(g.engine, g.h, kFrame);
+    std::int64_t moves = 0;
+    for (auto _ : state) moves += bot.PlayGame().moves;
+    state.counters["moves_per_cpu_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    state.counters["moves_per_game"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Autoplay_Throughput)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
