@@ -39,14 +39,17 @@ struct Game {
     }
     ~Game() { eng::set_log_quiet(false); }
     void Step(int frames) {
-        for (int i = 0; i < frames; ++i) engine.step(kFrame);
+        for (int i = 0; i < frames; ++i)
+            engine.step(kFrame);
     }
     eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
     void SetBoard(const std::vector<std::string>& rows) {
         for (const auto& cell : h.board->BlockList) {
-            auto r = static_cast<std::size_t>(cell->rowId), c = static_cast<std::size_t>(cell->columnId);
+            auto r = static_cast<std::size_t>(cell->rowId),
+                 c = static_cast<std::size_t>(cell->columnId);
             cell->isFilled = r < rows.size() && c < rows[r].size() && rows[r][c] == '#';
-            cell->block->image->color = cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
+            cell->block->image->color =
+                cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
         }
     }
     // Every slot emptied now (not at the frame's end) and filled with the given kinds.
@@ -59,7 +62,8 @@ struct Game {
             }
             int kind = kinds[static_cast<std::size_t>(s)];
             if (kind < 0) continue;
-            eng::Node& piece = engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
+            eng::Node& piece =
+                engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
             piece.set_parent(&Slot(s), true);
             piece.anchored_position = {0, 0, 0};
             piece.local_scale = {0.5f, 0.5f, 1};
@@ -68,9 +72,10 @@ struct Game {
     }
 };
 
-void PerUnit(benchmark::State& state, const char* name, std::int64_t units, double scale) {
-    state.counters[name] = benchmark::Counter(static_cast<double>(units) / scale,
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// CPU time per unit of work; the report prints it with its own unit (us, ns).
+void CpuPer(benchmark::State& state, const char* name, std::int64_t units) {
+    state.counters[name] = benchmark::Counter(
+        static_cast<double>(units), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Press on the slot, drag over the board, let go where the slab completes rows 0 and 1, and run
@@ -79,7 +84,8 @@ void PerUnit(benchmark::State& state, const char* name, std::int64_t units, doub
 void BM_Move_TwoLineClear(benchmark::State& state) {
     Game g;
     Autoplayer bot(g.engine, g.h, kFrame);
-    const std::vector<std::string> board = {"#####...", "#####...", "", "", "..#.....", "", ".....#..", ""};
+    const std::vector<std::string> board = {"#####...", "#####...", "",         "",
+                                            "..#.....", "",         ".....#..", ""};
     std::int64_t moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,7 +105,7 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
         g.Step(60);  // the copies fly off and go, as they would before the next move
         state.ResumeTiming();
     }
-    PerUnit(state, "us_per_move", moves, 1e6);
+    CpuPer(state, "cpu_per_move", moves);
 }
 BENCHMARK(BM_Move_TwoLineClear)->Unit(benchmark::kMicrosecond);
 
@@ -119,11 +125,14 @@ void BM_OutOfMoves_NothingFits(benchmark::State& state) {
             state.SkipWithError("the game over did not start");
             break;
         }
-        for (const auto& c : g.h.board->BlockList) g.engine.tweens().cancel(*c->block);
+        // The dimming it started: cancelled and swept, so the next call starts from the same state.
+        for (const auto& c : g.h.board->BlockList)
+            g.engine.tweens().cancel(*c->block);
+        g.engine.tweens().step(0);
         ++calls;
         state.ResumeTiming();
     }
-    PerUnit(state, "us_per_call", calls, 1e6);
+    CpuPer(state, "cpu_per_call", calls);
 }
 BENCHMARK(BM_OutOfMoves_NothingFits)->Unit(benchmark::kMicrosecond);
 
@@ -135,9 +144,11 @@ void BM_OutOfMoves_LastChance(benchmark::State& state) {
     g.SetBoard(board);
     g.Deal({kSquare3, kSquare3, 0});
     GamePlay& gp = *g.h.gamePlay;
-    for (auto _ : state) gp.CheckForRestObjectPlacing();
-    if (g.engine.routines().running_count("LoadGameOver") != 0) state.SkipWithError("the single should fit");
-    PerUnit(state, "us_per_call", state.iterations(), 1e6);
+    for (auto _ : state)
+        gp.CheckForRestObjectPlacing();
+    if (g.engine.routines().running_count("LoadGameOver") != 0)
+        state.SkipWithError("the single should fit");
+    CpuPer(state, "cpu_per_call", state.iterations());
 }
 BENCHMARK(BM_OutOfMoves_LastChance)->Unit(benchmark::kMicrosecond);
 
@@ -147,8 +158,10 @@ void BM_Autoplay_Throughput(benchmark::State& state) {
     Game g(7);
     Autoplayer bot(g.engine, g.h, kFrame);
     std::int64_t moves = 0;
-    for (auto _ : state) moves += bot.PlayGame().moves;
-    state.counters["moves_per_cpu_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        moves += bot.PlayGame().moves;
+    state.counters["moves_per_cpu_second"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
     state.counters["moves_per_game"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kAvgIterations);
 }

@@ -1,5 +1,6 @@
 // The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
 // test and the drag preview.
+#include <algorithm>
 #include <string>
 
 #include "platform/engine.h"
@@ -11,7 +12,9 @@
 namespace tess {
 
 namespace {
-const Block* BlockOf(const eng::Node* piece) { return piece ? piece->get<Block>() : nullptr; }
+const Block* BlockOf(const eng::Node* piece) {
+    return piece ? piece->get<Block>() : nullptr;
+}
 
 // The records of one column (or row), in board order.
 // Records are held shared, so a clear still running when a new game rebuilds the board touches
@@ -30,13 +33,43 @@ bool IsFull(const std::vector<BlockRecord>& line) {
         if (!c->isFilled) return false;
     return true;
 }
+
+bool Listed(const std::vector<BlockRecord>& list, const BlockRecord& rec) {
+    return std::find(list.begin(), list.end(), rec) != list.end();
+}
+
+// One clear's visits, listed on the controller while it runs. Visits still owed when the clear
+// is stopped (a new game) come off the list with it.
+class PendingVisits {
+  public:
+    PendingVisits(std::vector<BlockRecord>& shared, std::vector<BlockRecord> visits)
+        : shared_(shared), visits_(std::move(visits)) {
+        shared_.insert(shared_.end(), visits_.begin(), visits_.end());
+    }
+    PendingVisits(const PendingVisits&) = delete;
+    PendingVisits& operator=(const PendingVisits&) = delete;
+    ~PendingVisits() {
+        while (next_ < visits_.size())
+            Visited();
+    }
+    void Visited() {
+        auto it = std::find(shared_.begin(), shared_.end(), visits_[next_++]);
+        if (it != shared_.end()) shared_.erase(it);
+    }
+
+  private:
+    std::vector<BlockRecord>& shared_;
+    std::vector<BlockRecord> visits_;
+    std::size_t next_ = 0;
+};
 }  // namespace
 
 bool GamePlay::CheckForEmptyBlocks(const eng::Node* BlockToCheck) const {
     return CheckForEmptyBlocks2(BlockToCheck, SelectedObject.get());
 }
 
-bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const {
+bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck,
+                                    const eng::Node* SelectedObj) const {
     const Block* piece = BlockOf(SelectedObj);
     if (!piece) return false;
     return ShapeFitsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck);
@@ -52,18 +85,26 @@ int GamePlay::LineBonus(int lines) {
 eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     // Read in the first step: the placed piece is being destroyed at the end of this frame.
     int placedBlocks = 0;
-    if (const Block* b = BlockOf(sObj.get())) placedBlocks = static_cast<int>(b->ObjectDetails.objectBlocksids.size());
+    if (const Block* b = BlockOf(sObj.get()))
+        placedBlocks = static_cast<int>(b->ObjectDetails.objectBlocksids.size());
 
     BlockManager* board = BlockManager::instance;
     if (!board) co_return;
+    // A full line whose every cell an earlier clear has yet to visit is that clear's, not ours.
+    auto counts = [this](const std::vector<BlockRecord>& line) {
+        if (!IsFull(line)) return false;
+        for (const auto& c : line)
+            if (!Listed(clearingBlocks, c)) return true;
+        return false;
+    };
     std::vector<std::vector<BlockRecord>> full;
     for (int c = 0; c < board->TotalColumns; ++c) {
         auto line = Line([c](const BlockData& d) { return d.columnId == c; });
-        if (IsFull(line)) full.push_back(std::move(line));
+        if (counts(line)) full.push_back(std::move(line));
     }
     for (int r = 0; r < board->TotalRows; ++r) {
         auto line = Line([r](const BlockData& d) { return d.rowId == r; });
-        if (IsFull(line)) full.push_back(std::move(line));
+        if (counts(line)) full.push_back(std::move(line));
     }
     int count = static_cast<int>(full.size());
     if (count == 0) {
@@ -72,10 +113,16 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     }
 
     PlaySound("block_remove1");
-    static const char* effects[] = {"block_remove_effect1", "block_remove_effect2", "block_remove_effect3",
-                                    "block_remove_effect4", "block_remove_effect5"};
+    static const char* effects[] = {"block_remove_effect1", "block_remove_effect2",
+                                    "block_remove_effect3", "block_remove_effect4",
+                                    "block_remove_effect5"};
     int index = std::min(count, 5) - 1;
     PlaySound(effects[index]);
+
+    std::vector<BlockRecord> visits;
+    for (const auto& line : full)
+        visits.insert(visits.end(), line.begin(), line.end());
+    PendingVisits pending(clearingBlocks, visits);
 
     for (const auto& line : full) {
         for (const BlockRecord& cell : line) {
@@ -89,6 +136,7 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
             }
             cell->isFilled = false;
             if (cell->block && cell->block->image) cell->block->image->color = blockColor;
+            pending.Visited();
             co_await eng::wait(0);
         }
     }
@@ -187,7 +235,8 @@ void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
         hintBlockData.push_back(cell);
     }
     if (!fits) {
-        for (auto& rec : hintBlockData) rec->isHint = false;
+        for (auto& rec : hintBlockData)
+            rec->isHint = false;
         hintBlockData.clear();
         hintColorBlocks.clear();
     } else {
@@ -205,8 +254,10 @@ void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
                 c->block->image->color = {1, 1, 1, 1};
             }
     };
-    for (int c = 0; c < board->TotalColumns; ++c) highlight(Line([c](const BlockData& d) { return d.columnId == c; }));
-    for (int r = 0; r < board->TotalRows; ++r) highlight(Line([r](const BlockData& d) { return d.rowId == r; }));
+    for (int c = 0; c < board->TotalColumns; ++c)
+        highlight(Line([c](const BlockData& d) { return d.columnId == c; }));
+    for (int r = 0; r < board->TotalRows; ++r)
+        highlight(Line([r](const BlockData& d) { return d.rowId == r; }));
 }
 
 void GamePlay::ResetBlockColor() {
@@ -216,7 +267,8 @@ void GamePlay::ResetBlockColor() {
             img->image->sprite = BlockImage1;
         }
     hintColorBlocks.clear();
-    for (auto& rec : hintBlockData) rec->isHint = false;
+    for (auto& rec : hintBlockData)
+        rec->isHint = false;
     hintBlockData.clear();
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)

@@ -24,7 +24,8 @@ namespace tess {
 struct BombModedetails {
     BlockRecord block;
     int counter = 0;
-    BombModedetails(BlockRecord _block, int _counter) : block(std::move(_block)), counter(_counter) {}
+    BombModedetails(BlockRecord _block, int _counter)
+        : block(std::move(_block)), counter(_counter) {}
 };
 
 struct RowColumnData {
@@ -33,7 +34,7 @@ struct RowColumnData {
 };
 
 class GamePlay : public eng::Behaviour {
-public:
+  public:
     static inline GamePlay* instance = nullptr;
     static inline GameMode GamePlayMode = GameMode::classic;
 
@@ -77,6 +78,9 @@ public:
     std::vector<eng::Node*> hintColorBlocks;
     std::vector<BlockRecord> hintBlockData;
     std::vector<BombModedetails> bombPlacingDetails;
+    // Cells that running clears have still to visit (a crossing twice). A full line made only of
+    // these is already being cleared and must not count again for a piece dropped meanwhile.
+    std::vector<BlockRecord> clearingBlocks;
     bool blockSelected = false;
     eng::NodeRef SelectedObject;
     eng::NodeRef LastCheckedBlock;
@@ -139,7 +143,7 @@ public:
     static void SetLabel(eng::Node* label, const std::string& text);
     void FitCanvasToScreen();
 
-private:
+  private:
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
     void BackToSlot();

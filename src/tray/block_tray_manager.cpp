@@ -20,13 +20,17 @@ void BlockTrayManager::on_destroy() {
     if (instance == this) instance = nullptr;
 }
 
-void BlockTrayManager::start() { FillProbabilityPool(15); }
+void BlockTrayManager::start() {
+    FillProbabilityPool(15);
+}
 
 eng::Node* BlockTrayManager::PieceIn(eng::Node* slot) {
     return slot ? slot->first_child() : nullptr;
 }
 
-eng::Node* BlockTrayManager::Slot(int i) const { return blockContainer ? blockContainer->child(i) : nullptr; }
+eng::Node* BlockTrayManager::Slot(int i) const {
+    return blockContainer ? blockContainer->child(i) : nullptr;
+}
 
 template <class T>
 void BlockTrayManager::ShuffleGenericList(std::vector<T>& list) {
@@ -44,17 +48,22 @@ void BlockTrayManager::FillProbabilityPool(int limit) {
     ProbabilityPool.clear();
     for (int k = 0; k < limit; ++k) {
         if (k == 0) {
-            ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(std::max(0, block0_Amount)), 0);
+            ProbabilityPool.insert(ProbabilityPool.end(),
+                                   static_cast<std::size_t>(std::max(0, block0_Amount)), 0);
         } else if (k == 14) {
-            ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(std::max(0, block14_Amount)), 14);
+            ProbabilityPool.insert(ProbabilityPool.end(),
+                                   static_cast<std::size_t>(std::max(0, block14_Amount)), 14);
         } else {
-            if (k >= static_cast<int>(blockList.size()) || !blockList[static_cast<std::size_t>(k)]) {
-                eng::log_warning("BlockTrayManager: no template for piece kind " + std::to_string(k));
+            if (k >= static_cast<int>(blockList.size()) ||
+                !blockList[static_cast<std::size_t>(k)]) {
+                eng::log_warning("BlockTrayManager: no template for piece kind " +
+                                 std::to_string(k));
                 continue;
             }
             const Block* b = blockList[static_cast<std::size_t>(k)]->get<Block>();
             int weight = b ? b->blockProbability : 0;
-            if (weight > 0) ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(weight), k);
+            if (weight > 0)
+                ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(weight), k);
         }
     }
     ShuffleGenericList(ProbabilityPool);
@@ -100,7 +109,9 @@ void BlockTrayManager::DrawInto(eng::Node& slot) {
     }
     int i = engine().random().range(0, static_cast<int>(ProbabilityPool.size()));
     int kind = ProbabilityPool[static_cast<std::size_t>(i)];
-    if (kind < 0 || kind >= static_cast<int>(blockList.size()) || !blockList[static_cast<std::size_t>(kind)]) return;
+    if (kind < 0 || kind >= static_cast<int>(blockList.size()) ||
+        !blockList[static_cast<std::size_t>(kind)])
+        return;
     eng::Node& piece = engine().scene().instantiate(*blockList[static_cast<std::size_t>(kind)]);
     piece.set_parent(&slot, true);
     piece.anchored_position = {0, 0, 0};
@@ -110,7 +121,10 @@ void BlockTrayManager::DrawInto(eng::Node& slot) {
 
 void BlockTrayManager::swapObject(eng::Node& parentBlock, eng::Node& blockToTansit) {
     blockToTansit.set_parent(&parentBlock, true);
-    engine().tweens().move_local_x(blockToTansit, 0, blockTransitionTime).set_ease(eng::ease::out_expo);
+    engine()
+        .tweens()
+        .move_local_x(blockToTansit, 0, blockTransitionTime)
+        .set_ease(eng::ease::out_expo);
 }
 
 void BlockTrayManager::OnPlacingBlock() {
@@ -120,7 +134,8 @@ void BlockTrayManager::OnPlacingBlock() {
         if (slot->child_count() > 0) ++remaining;
 
     GamePlay* gp = GamePlay::instance;
-    UpcomingBlockFillMode mode = gp ? gp->upcomingBlockFillMode : UpcomingBlockFillMode::AddNewOnAllEmpty;
+    UpcomingBlockFillMode mode =
+        gp ? gp->upcomingBlockFillMode : UpcomingBlockFillMode::AddNewOnAllEmpty;
 
     if (mode == UpcomingBlockFillMode::AddNewOnAllEmpty) {
         if (remaining != 0) return;
@@ -138,33 +153,43 @@ void BlockTrayManager::OnPlacingBlock() {
     if (remaining == 0) {
         for (int s = 0; s < 3; ++s)
             if (eng::Node* slot = Slot(s)) DrawInto(*slot);
-    } else if (remaining == 2) {
-        eng::log_info(" UpcomingBlockFillMode.AddNewOnAllEmpty 2");
-        for (int s = 0; s < 3; ++s) {
-            eng::Node* slot = Slot(s);
-            if (!slot || slot->child_count() > 0) continue;
-            if (s == 0) {
-                if (eng::Node* p1 = PieceIn(Slot(1))) {
-                    swapObject(*slot, *p1);
-                    if (eng::Node* p2 = PieceIn(Slot(2))) swapObject(*Slot(1), *p2);
-                }
-            } else if (s == 1) {
-                if (eng::Node* p2 = PieceIn(Slot(2))) swapObject(*slot, *p2);
-            } else {
-                DrawInto(*slot);
-                if (eng::Node* fresh = PieceIn(slot)) {
-                    eng::Vec3 home = fresh->local_position();
-                    fresh->set_local_position({50, home.y, home.z});
-                    engine().tweens().move_local(*fresh, home, blockTransitionTime).set_ease(eng::ease::out_expo);
-                }
-            }
+        return;
+    }
+    if (remaining == 2) eng::log_info(" UpcomingBlockFillMode.AddNewOnAllEmpty 2");
+    // Close up toward slot 0, then a new piece slides into each slot left free at the end. Most
+    // often one piece was used; two are when a second drop lands while the first still clears.
+    int next = 0;
+    for (int s = 0; s < 3; ++s) {
+        eng::Node* piece = PieceIn(Slot(s));
+        if (!piece) continue;
+        if (s != next) swapObject(*Slot(next), *piece);
+        ++next;
+    }
+    for (int s = next; s < 3; ++s) {
+        eng::Node* slot = Slot(s);
+        if (!slot) continue;
+        DrawInto(*slot);
+        if (eng::Node* fresh = PieceIn(slot)) {
+            eng::Vec3 home = fresh->local_position();
+            fresh->set_local_position({50, home.y, home.z});
+            engine()
+                .tweens()
+                .move_local(*fresh, home, blockTransitionTime)
+                .set_ease(eng::ease::out_expo);
         }
     }
 }
 
 void BlockTrayManager::ResetGame() {
+    if (GamePlay* gp = GamePlay::instance) {
+        // A move of the last game may still be clearing: none of it may reach the new one.
+        gp->stop_routines("PlaceObject");
+        gp->stop_routines("CheckForRowColumn");
+        if (gp->UI_Count_Effect) gp->UI_Count_Effect->set_active(false);
+    }
     Current_Turn = 0;
-    level2 = level3 = level4 = level5 = level6 = level7 = level8 = level9 = level10 = level11 = true;
+    level2 = level3 = level4 = level5 = level6 = level7 = level8 = level9 = level10 = level11 =
+        true;
     block0_Amount = 4;
     block14_Amount = 4;
     ProbabilityPool.clear();
@@ -182,7 +207,8 @@ void BlockTrayManager::ResetGame() {
         for (const auto& bomb : gp->bombPlacingDetails) {
             if (!bomb.block || !BlockManager::instance) continue;
             for (const auto& cell : BlockManager::instance->BlockList) {
-                if (cell->rowId != bomb.block->rowId || cell->columnId != bomb.block->columnId) continue;
+                if (cell->rowId != bomb.block->rowId || cell->columnId != bomb.block->columnId)
+                    continue;
                 eng::Node* img = cell->block;
                 if (img && img->child_count() > 0) {
                     if (img->image) {

@@ -1,0 +1,136 @@
+// End to end: the real program's headless runs and its command line, and the bot playing whole
+// games through the pointer handlers in-process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bot/autoplay.h"
+#include "game_fixture.h"
+
+namespace tess {
+namespace {
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+};
+
+// Runs the program with `args`; stdout is captured, stderr too when `with_stderr`.
+ProgramRun Tessaroo(const std::string& args, bool with_stderr = false) {
+    std::string cmd =
+        std::string("'") + TESS_BINARY + "' " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+TEST(HeadlessAutoplay, ThreeSeededGamesReplayExactlyAndSumUp) {
+    ProgramRun a = Tessaroo("--headless --autoplay 3 --seed 7");
+    ProgramRun b = Tessaroo("--headless --autoplay 3 --seed 7");
+    ASSERT_EQ(a.exit_code, 0) << a.out;
+    ASSERT_EQ(b.exit_code, 0);
+    EXPECT_EQ(a.out, b.out) << "a seed replays the same games";
+
+    std::vector<std::string> lines = Lines(a.out);
+    ASSERT_EQ(lines.size(), 4u) << a.out;
+    long total_score = 0, total_moves = 0, max_score = 0;
+    for (int g = 0; g < 3; ++g) {
+        const std::string& line = lines[static_cast<std::size_t>(g)];
+        int number = 0;
+        long score = -1, moves = -1, cleared = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "game=%d score=%ld moves=%ld lines=%ld", &number,
+                              &score, &moves, &cleared),
+                  4)
+            << line;
+        EXPECT_EQ(line,
+                  Format("game=%d score=%ld moves=%ld lines=%ld", number, score, moves, cleared));
+        EXPECT_EQ(number, g + 1);
+        EXPECT_GT(moves, 0);
+        // Every move scores at least one block; each cleared line at least its bonus share.
+        EXPECT_GE(score, moves);
+        EXPECT_GE(score, cleared * 10);
+        total_score += score;
+        total_moves += moves;
+        max_score = std::max(max_score, score);
+    }
+    EXPECT_EQ(lines[3], Format("games=3 mean_score=%.1f max_score=%ld mean_moves=%.1f",
+                               total_score / 3.0, max_score, total_moves / 3.0));
+
+    ProgramRun other = Tessaroo("--headless --autoplay 3 --seed 8");
+    EXPECT_EQ(other.exit_code, 0);
+    EXPECT_NE(other.out, a.out) << "another seed, other games";
+}
+
+TEST(HeadlessFrames, OneSummaryLine) {
+    ProgramRun r = Tessaroo("--headless --frames 120");
+    ASSERT_EQ(r.exit_code, 0);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    int nodes = 0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "frames=120 time=2.000s nodes=%d", &nodes), 1)
+        << lines[0];
+    EXPECT_GT(nodes, 64);
+    EXPECT_EQ(lines[0],
+              Format("frames=120 time=2.000s nodes=%d cells=64 filled=0 tray=3 score=0", nodes));
+}
+
+TEST(CommandLine, HelpAndUnknownOption) {
+    ProgramRun help = Tessaroo("--help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("Usage: tessaroo"), std::string::npos);
+    EXPECT_NE(help.out.find("--autoplay"), std::string::npos);
+
+    ProgramRun bad = Tessaroo("--no-such-option", true);
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.out.find("--no-such-option"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("Usage: tessaroo"), std::string::npos);
+}
+
+// The bot in-process: what it reports is what the game counted.
+TEST(Autoplayer, ItsResultsAreTheGamesOwnCountsGameAfterGame) {
+    test::GameScene game({.before_build = [](eng::Engine& e) { e.random().seed(3); }});
+    eng::LogCapture quiet;
+    Autoplayer bot(game.engine, game.h);
+    game.Step(6);
+    for (int g = 1; g <= 2; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        GameResult r = bot.PlayGame();
+        GamePlay& gp = *game.h.gamePlay;
+        EXPECT_EQ(gp.GameOverCount, g);
+        EXPECT_EQ(r.moves, gp.TotalMoves);
+        EXPECT_EQ(r.score, gp.Score);
+        EXPECT_GT(r.moves, 3);
+        EXPECT_FALSE(bot.Choose().has_value()) << "it stopped because nothing fits";
+        EXPECT_EQ(game.prefs().get_int(PrefKeys::latest), r.score);
+    }
+}
+
+}  // namespace
+}  // namespace tess

@@ -1,0 +1,439 @@
+// The player's hand, driven through real pointer events in screen pixels: picking a piece up,
+// the cancel zones, drops that miss and drops that land, the first-move achievement, and the
+// preview under the held piece.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/log.h"
+#include "records/pref_keys.h"
+#include "scene/scene_designer.h"
+#include "services/gpgs_ids.h"
+
+namespace tess {
+namespace {
+
+using test::GameScene;
+using test::GameSceneSetup;
+
+constexpr eng::Color kOpaque{1, 1, 1, 1};
+constexpr eng::Color kClear{0, 0, 0, 0};
+constexpr eng::Color kHalf{1, 1, 1, 0.5f};
+
+// Piece kinds by shape (see the piece table).
+constexpr int kSingle = 0, kLine3H = 3, kSquare2 = 9, kSquare3 = 14;
+
+const BlockData& Cell(int r, int c) {
+    return *FindCell(r, c);
+}
+eng::Color ColorOf(int r, int c) {
+    return Cell(r, c).block->image->color;
+}
+
+// A scene with a known tray and its sounds on record.
+struct Hand : test::QuietLog, GameScene {
+    eng::RecordingAudioOut audio;
+    explicit Hand(std::vector<int> kinds = {kLine3H, kSingle, kSquare2}, GameSceneSetup setup = {})
+        : GameScene(setup) {
+        engine.audio().set_output(&audio);
+        StartGame();
+        ClearTray();
+        for (std::size_t s = 0; s < kinds.size(); ++s)
+            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
+        audio.played.clear();
+    }
+    GamePlay& gp() { return *h.gamePlay; }
+    eng::Vec2 Press(int s) {
+        eng::Vec2 px = ScreenOf(Slot(s));
+        engine.input().pointer_down(px);
+        Step();
+        return px;
+    }
+    void MoveTo(eng::Vec2 px) {
+        engine.input().pointer_move(px);
+        Step();
+    }
+    // A finger position that holds the anchor below the board and away from the cancel zones.
+    eng::Vec2 OffBoard(int s) {
+        eng::Vec2 px = ScreenOf(Slot(s));
+        return {px.x, px.y + 60};
+    }
+    int Played(const std::string& clip) const {
+        int n = 0;
+        for (const auto& p : audio.played)
+            n += p == clip;
+        return n;
+    }
+    void WaitForPlacement() {
+        for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
+             ++guard)
+            Step();
+    }
+};
+
+void ExpectInSlot(Hand& hand, int s, eng::Node* piece) {
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->parent(), &hand.Slot(s));
+    EXPECT_EQ(piece->local_scale, (eng::Vec3{0.5f, 0.5f, 1}));
+    EXPECT_EQ(piece->anchored_position, (eng::Vec3{0, 0, 0}));
+    EXPECT_EQ(piece->pivot, (eng::Vec2{0.5f, 0.5f}));
+    EXPECT_FALSE(piece->sorting && piece->sorting->enabled);
+    EXPECT_EQ(piece->find_child("blocksContainer")->local_scale,
+              (eng::Vec3{Layout::kTrayContainerScale, Layout::kTrayContainerScale, 1}));
+    EXPECT_FALSE(hand.gp().SelectedObject);
+}
+
+int HintCount() {
+    int n = 0;
+    for (const auto& c : BlockManager::instance->BlockList)
+        n += c->isHint;
+    return n;
+}
+
+// --- picking up -----------------------------------------------------------------------------
+
+TEST(HandPickUp, PressOnASlotLiftsItsPieceAboveEverythingUnderTheFinger) {
+    Hand hand;
+    eng::Node* piece = hand.PieceIn(1);
+    eng::Vec2 px = hand.Press(1);
+
+    ASSERT_EQ(hand.gp().SelectedObject.get(), piece);
+    EXPECT_EQ(piece->local_scale, (eng::Vec3{0.9f, 0.9f, 0.9f}));
+    EXPECT_EQ(piece->find_child("blocksContainer")->local_scale, (eng::Vec3{1, 1, 1}));
+    EXPECT_EQ(piece->pivot, (eng::Vec2{0.5f, 0}));
+    ASSERT_TRUE(piece->sorting);
+    EXPECT_TRUE(piece->sorting->enabled);
+
+    // Drawn last: nothing outside the piece comes after its first entry.
+    std::vector<eng::DrawEntry> order;
+    hand.engine.scene().collect_draw_order(order);
+    std::size_t first = order.size();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].node == piece) first = i;
+    ASSERT_LT(first, order.size());
+    for (std::size_t i = first; i < order.size(); ++i)
+        EXPECT_TRUE(order[i].node == piece || order[i].node->is_descendant_of(piece))
+            << order[i].node->name;
+
+    // Its pivot rides half a world unit above the finger, press and drag alike.
+    for (eng::Vec2 at : {px, eng::Vec2{px.x - 150, px.y - 400}, eng::Vec2{px.x + 90, px.y - 550}}) {
+        if (at.x != px.x) hand.MoveTo(at);
+        eng::Vec2 f = hand.engine.scene().screen_to_world(at);
+        EXPECT_NEAR(piece->world_position().x, f.x, 1e-4);
+        EXPECT_NEAR(piece->world_position().y, f.y + 0.5f, 1e-4);
+    }
+}
+
+TEST(HandPickUp, DimmedPieceStaysInItsSlot) {
+    Hand hand({kSquare3, kSingle, -1});
+    hand.SetBoard(
+        {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", ""});
+    hand.gp().CheckTray();
+    eng::Node* square = hand.PieceIn(0);
+    ASSERT_FALSE(square->get<Block>()->able);
+
+    eng::Vec2 px = hand.Press(0);
+    EXPECT_FALSE(hand.gp().SelectedObject);
+    hand.MoveTo({px.x, px.y - 300});
+    hand.Release({px.x, px.y - 300});
+    ExpectInSlot(hand, 0, square);
+    EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+}
+
+TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
+    Hand hand;
+    eng::Vec2 board = hand.ScreenOf(*Cell(3, 3).block);
+    hand.engine.input().pointer_down(board);
+    hand.Step();
+    EXPECT_FALSE(hand.gp().SelectedObject);
+    hand.Release(board);
+    for (int s = 0; s < 3; ++s)
+        ExpectInSlot(hand, s, hand.PieceIn(s));
+}
+
+// --- sending it back ------------------------------------------------------------------------
+
+class CancelZone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CancelZone, FingerInTheZoneSendsThePieceHomeAndClearsThePreview) {
+    Hand hand;
+    eng::Node* piece = hand.PieceIn(0);
+    hand.HoldOver(0, 4, 2);
+    ASSERT_EQ(HintCount(), 3) << "the preview shows before the zone is reached";
+
+    eng::Node* zone = hand.engine.scene().find(GetParam());
+    ASSERT_NE(zone, nullptr);
+    eng::Vec2 px = hand.ScreenOf(*zone);
+    hand.MoveTo(px);
+    ExpectInSlot(hand, 0, piece);
+    EXPECT_EQ(HintCount(), 0);
+    EXPECT_EQ(ColorOf(4, 2), kClear);
+
+    hand.Release(px);
+    hand.StepSeconds(0.5);
+    ExpectInSlot(hand, 0, piece);
+    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_FALSE(Cell(4, 2).isFilled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, CancelZone,
+                         ::testing::Values("DragCancel_Top", "DragCancel_Bottom"));
+
+TEST(HandDrop, MissReturnsThePieceAndLeavesTheBoard) {
+    struct Miss {
+        const char* what;
+        int row, column;
+    };
+    // The line of three, anchored on its left block.
+    for (Miss m : {Miss{"overlaps a filled cell", 3, 2}, Miss{"hangs off the right edge", 3, 6},
+                   Miss{"anchor on a filled cell", 3, 4}}) {
+        SCOPED_TRACE(m.what);
+        Hand hand;
+        hand.SetBoard({"", "", "", "....#...", "", "", "", ""});
+        eng::Node* piece = hand.PieceIn(0);
+        hand.Release(hand.HoldOver(0, m.row, m.column));
+        hand.StepSeconds(0.5);
+        ExpectInSlot(hand, 0, piece);
+        int filled = 0;
+        for (const auto& c : hand.h.board->BlockList)
+            filled += c->isFilled;
+        EXPECT_EQ(filled, 1);
+        EXPECT_EQ(ColorOf(3, 4), kOpaque);
+        EXPECT_EQ(ColorOf(m.row, m.column), m.column == 4 ? kOpaque : kClear);
+        EXPECT_EQ(hand.gp().TotalMoves, 0);
+        EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+    }
+}
+
+// --- drops that land ------------------------------------------------------------------------
+
+// Row 0 lacks its three right-hand cells; below it columns 1, 4 and 6 are filled down to row 6,
+// so no 3 x 3 square fits before or after the row clears.
+const std::vector<std::string> kRowAndPosts = {
+    "#####...", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.", "........",
+};
+
+TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
+    Hand hand({kLine3H, kSingle, kSquare3});
+    hand.SetBoard(kRowAndPosts);
+    hand.Release(hand.HoldOver(0, 0, 5));
+
+    // The release frame: the piece is gone, its cells are filled and opaque, the lay sounds.
+    EXPECT_EQ(hand.PieceIn(0), nullptr);
+    EXPECT_FALSE(hand.gp().SelectedObject);
+    for (int c = 5; c < 8; ++c) {
+        EXPECT_TRUE(Cell(0, c).isFilled) << c;
+        EXPECT_EQ(ColorOf(0, c), kOpaque) << c;
+    }
+    EXPECT_EQ(hand.Played("audio_clip_block_lay"), 1);
+    EXPECT_EQ(hand.gp().TotalMoves, 0) << "the move counts once its clear is over";
+
+    hand.WaitForPlacement();
+    for (int c = 0; c < 8; ++c)
+        EXPECT_FALSE(Cell(0, c).isFilled) << c;
+    EXPECT_EQ(hand.gp().TotalMoves, 1);
+    EXPECT_EQ(hand.gp().Score, 10);
+    // Two pieces left: no deal. The tray check has dimmed the square, which fits nowhere.
+    EXPECT_EQ(hand.PieceIn(0), nullptr);
+    const Block* square = hand.PieceIn(2)->get<Block>();
+    EXPECT_FALSE(square->able);
+    for (const auto& img : hand.PieceIn(2)->find_child("blocksContainer")->children())
+        EXPECT_EQ(img->image->color, kHalf);
+    EXPECT_TRUE(hand.PieceIn(1)->get<Block>()->able);
+    EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 0) << "the single still fits";
+}
+
+TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
+    Hand hand({-1, kSingle, -1});
+    hand.SetBoard(kRowAndPosts);
+    hand.h.tray->ProbabilityPool = {kSquare3};  // the next deal is three squares, none fits
+    hand.Release(hand.HoldOver(1, 7, 0));
+    hand.WaitForPlacement();
+
+    ASSERT_EQ(hand.gp().TrayPieces().size(), 3u);
+    for (eng::Node* p : hand.gp().TrayPieces()) {
+        EXPECT_EQ(p->get<Block>()->ObjectDetails.blockID, kSquare3);
+        EXPECT_FALSE(p->get<Block>()->able);
+    }
+    EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 1);
+    EXPECT_EQ(hand.gp().TotalMoves, 1);
+    EXPECT_EQ(hand.gp().Score, 1);
+}
+
+TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
+    auto first_move_reports = [](Hand& hand) {
+        int n = 0;
+        for (const auto& p : hand.services().progress)
+            n += p.achievement == GPGSIds::achievement_first_move;
+        return n;
+    };
+    {
+        Hand hand({kSingle, kSingle, kSingle});
+        hand.Release(hand.HoldOver(0, 2, 2));
+        hand.WaitForPlacement();
+        hand.Release(hand.HoldOver(1, 5, 5));
+        hand.WaitForPlacement();
+        EXPECT_EQ(hand.gp().TotalMoves, 2);
+        EXPECT_EQ(first_move_reports(hand), 1);
+        EXPECT_EQ(hand.prefs().get_int(PrefKeys::Achievement_first_move), 10);
+    }
+    {
+        Hand hand({kSingle, kSingle, kSingle}, {.before_build = [](eng::Engine& e) {
+                      e.prefs().set_int(PrefKeys::Achievement_first_move, 10);
+                  }});
+        hand.Release(hand.HoldOver(0, 2, 2));
+        hand.WaitForPlacement();
+        EXPECT_EQ(hand.gp().TotalMoves, 1);
+        EXPECT_EQ(first_move_reports(hand), 0) << "reported from this installation before";
+    }
+}
+
+// A quick hand drops the next piece while the last one's lines are still clearing.
+class QuickSecondDrop : public ::testing::TestWithParam<UpcomingBlockFillMode> {};
+
+TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
+    constexpr int kSlabWide = 31;  // "###" over "###"
+    Hand hand({kSlabWide, kSingle, kSquare2}, {.scene = {.fill_mode = GetParam()}});
+    hand.SetBoard({"#####...", "#####...", "", "", "", "", "", ""});
+    hand.Release(hand.HoldOver(0, 0, 5));
+    ASSERT_EQ(hand.engine.routines().running_count("CheckForRowColumn"), 1);
+    hand.Release(hand.HoldOver(1, 5, 0));
+    ASSERT_TRUE(Cell(1, 7).isFilled) << "the second drop lands while row 1 waits its turn";
+    hand.WaitForPlacement();
+    for (int guard = 0; guard < 600 && hand.engine.routines().running_count("UpdateScore") > 0;
+         ++guard)
+        hand.Step();
+
+    EXPECT_EQ(hand.gp().Score, 30 + 1) << "two rows, then one block";
+    EXPECT_EQ(hand.gp().TotalMoves, 2);
+    EXPECT_TRUE(Cell(5, 0).isFilled);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_FALSE(Cell(0, c).isFilled || Cell(1, c).isFilled) << c;
+    const std::size_t left = GetParam() == UpcomingBlockFillMode::AddNewOnAnyUse ? 3 : 1;
+    EXPECT_EQ(hand.gp().TrayPieces().size(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(FillModes, QuickSecondDrop,
+                         ::testing::Values(UpcomingBlockFillMode::AddNewOnAllEmpty,
+                                           UpcomingBlockFillMode::AddNewOnAnyUse));
+
+// --- the preview under the held piece -------------------------------------------------------
+
+TEST(HandPreview, FollowsTheAnchorAndSkipsTheLastCellWhenComingBack) {
+    Hand hand;
+    eng::Vec2 a = hand.HoldOver(0, 4, 2);
+    auto hinted = [](int r, int c0) {
+        for (int c = c0; c < c0 + 3; ++c)
+            if (!Cell(r, c).isHint || ColorOf(r, c) != kHalf) return false;
+        return HintCount() == 3;
+    };
+    EXPECT_TRUE(hinted(4, 2));
+
+    // Another cell replaces the preview.
+    float pitch = hand.ScreenOf(*Cell(0, 1).block).x - hand.ScreenOf(*Cell(0, 0).block).x;
+    hand.MoveTo({a.x + pitch, a.y});
+    EXPECT_TRUE(hinted(4, 3));
+    EXPECT_EQ(ColorOf(4, 2), kClear);
+
+    // Off the board and back onto the same cell: no preview until another cell.
+    hand.MoveTo(hand.OffBoard(0));
+    EXPECT_EQ(HintCount(), 0);
+    hand.MoveTo({a.x + pitch, a.y});
+    EXPECT_EQ(HintCount(), 0);
+    EXPECT_EQ(ColorOf(4, 3), kClear);
+    hand.MoveTo(a);
+    EXPECT_TRUE(hinted(4, 2));
+    hand.MoveTo({a.x + pitch, a.y});
+    EXPECT_TRUE(hinted(4, 3));
+
+    // Letting go over the board ends the preview: what is filled is opaque, the rest clear.
+    hand.Release({a.x + pitch, a.y});
+    EXPECT_EQ(HintCount(), 0);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(ColorOf(4, c), c >= 3 && c < 6 ? kOpaque : kClear) << c;
+}
+
+struct PreviewCase {
+    const char* what;
+    std::vector<std::string> board;
+    int kind, row, column;
+    std::vector<std::pair<int, int>> hinted;
+    std::vector<int> rows, columns;  // lines the drop would complete
+};
+
+class Preview : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
+    const PreviewCase& p = GetParam();
+    Hand hand({p.kind});
+    GamePlay& gp = hand.gp();
+    hand.SetBoard(p.board);
+    gp.SelectedObject = hand.PieceIn(0)->ref();
+
+    // A preview elsewhere first: the next one replaces it.
+    gp.CheckForHintBlocks(Cell(6, 0).block);
+    ASSERT_TRUE(Cell(6, 0).isHint);
+    gp.CheckForHintBlocks(Cell(p.row, p.column).block);
+
+    auto in = [](const auto& list, auto v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    for (const auto& c : hand.h.board->BlockList) {
+        SCOPED_TRACE("cell " + std::to_string(c->rowId) + "," + std::to_string(c->columnId));
+        const bool hint = in(p.hinted, std::pair{c->rowId, c->columnId});
+        const bool line = in(p.rows, c->rowId) || in(p.columns, c->columnId);
+        EXPECT_EQ(c->isHint, hint);
+        const eng::ImagePart& img = *c->block->image;
+        EXPECT_EQ(img.sprite, line ? gp.BlockImage2 : gp.BlockImage1);
+        EXPECT_EQ(img.color, line || c->isFilled ? kOpaque : hint ? kHalf : kClear);
+    }
+    EXPECT_EQ(gp.hintBlockData.size(), p.hinted.size());
+
+    gp.ResetBlockColor();
+    EXPECT_EQ(HintCount(), 0);
+    EXPECT_TRUE(gp.hintBlockData.empty());
+    EXPECT_TRUE(gp.hintColorBlocks.empty());
+    for (const auto& c : hand.h.board->BlockList) {
+        EXPECT_EQ(c->block->image->sprite, gp.BlockImage1);
+        EXPECT_EQ(c->block->image->color, c->isFilled ? kOpaque : kClear);
+    }
+}
+
+constexpr int kDominoV = 2;
+const std::vector<std::string> kRow2Gap = {"", "", "##...###", "", "", "", "", ""};
+const std::vector<std::string> kRow2AndColumn3 = {"...#", "...#", "##...###", "...#",
+                                                  "...#", "...#", "...#",     "...#"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, Preview,
+    ::testing::Values(
+        PreviewCase{"empty_board", {}, kLine3H, 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {}, {}},
+        PreviewCase{"one_block_off_the_right_edge", {}, kLine3H, 2, 6, {}, {}, {}},
+        PreviewCase{"one_block_off_the_bottom", {}, kDominoV, 7, 0, {}, {}, {}},
+        PreviewCase{"anchor_on_a_filled_cell", {"", "", "..#"}, kLine3H, 2, 2, {}, {}, {}},
+        PreviewCase{"overlaps_a_filled_cell", {"", "", "....#"}, kLine3H, 2, 2, {}, {}, {}},
+        PreviewCase{"completes_a_row", kRow2Gap, kLine3H, 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {2}, {}},
+        PreviewCase{"completes_a_row_and_a_column",
+                    kRow2AndColumn3,
+                    kLine3H,
+                    2,
+                    2,
+                    {{2, 2}, {2, 3}, {2, 4}},
+                    {2},
+                    {3}},
+        PreviewCase{"single_completes_the_crossing",
+                    {"...#", "...#", "###.####", "...#", "...#", "...#", "...#", "...#"},
+                    kSingle,
+                    2,
+                    3,
+                    {{2, 3}},
+                    {2},
+                    {3}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace tess

@@ -1,0 +1,133 @@
+#pragma once
+// A whole game scene for tests: a fresh engine (memory prefs, recording services), the scene the
+// game builds, and its first frame. Process-wide state is put back first, so no test inherits
+// another's flags, markers or controller instances.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/block.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "records/entity.h"
+#include "scene/scene_designer.h"
+#include "screens/game_play.h"
+#include "services/global.h"
+#include "tray/block_tray_manager.h"
+
+namespace tess::test {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+inline void ResetProcessState() {
+    Entity::Reset();
+    GamePlay::instance = nullptr;
+    GamePlay::GamePlayMode = GameMode::classic;
+    BlockManager::instance = nullptr;
+    BlockTrayManager::instance = nullptr;
+    Global::instance = nullptr;
+}
+
+// Keeps a scene's log lines out of the test output; a capture the test makes later still sees them.
+struct QuietLog {
+    eng::LogCapture quiet_log;
+};
+
+struct GameSceneSetup {
+    SceneOptions scene{};
+    // Runs before the scene is built: seed prefs here, as the controllers read them on creation.
+    std::function<void(eng::Engine&)> before_build{};
+    // Run the first frame (every behaviour's start). Off to look at the scene as built.
+    bool first_frame = true;
+};
+
+class GameScene {
+  public:
+    explicit GameScene(const GameSceneSetup& setup = {}) {
+        ResetProcessState();
+        engine.set_prefs(std::make_unique<eng::MemoryPrefStore>());
+        engine.set_services(std::make_unique<eng::RecordingGameServices>());
+        if (setup.before_build) setup.before_build(engine);
+        h = BuildScene(engine, setup.scene);
+        if (setup.first_frame) Step();
+    }
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine.step(kFrame);
+    }
+    void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame) + 1); }
+
+    eng::MemoryPrefStore& prefs() { return dynamic_cast<eng::MemoryPrefStore&>(engine.prefs()); }
+    eng::RecordingGameServices& services() {
+        return dynamic_cast<eng::RecordingGameServices&>(engine.services());
+    }
+    eng::Node& boardNode() { return h.board->node(); }
+
+    // --- setting up a move ---
+    // The controller deals the first tray 0.6 s in (its start-up, then the new game's delay);
+    // the tray has slid into place 0.3 s later.
+    void StartGame() { StepSeconds(1.0); }
+    eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
+    eng::Node* PieceIn(int s) { return Slot(s).first_child(); }
+    // Rows top down: '#' filled (opaque), anything else empty (clear).
+    void SetBoard(const std::vector<std::string>& rows) {
+        for (const auto& cell : h.board->BlockList) {
+            const auto r = static_cast<std::size_t>(cell->rowId);
+            const auto c = static_cast<std::size_t>(cell->columnId);
+            cell->isFilled = r < rows.size() && c < rows[r].size() && rows[r][c] == '#';
+            cell->block->image->color =
+                cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
+        }
+    }
+    // Empties the tray; the pieces are gone once this frame ends.
+    void ClearTray() {
+        for (const auto& slot : h.tray->blockContainer->children())
+            if (eng::Node* piece = slot->first_child()) piece->destroy();
+        Step();
+    }
+    // A copy of piece kind `kind` in an empty slot, placed as the generator deals it.
+    eng::Node& PutPiece(int s, int kind) {
+        eng::Node& piece =
+            engine.scene().instantiate(*h.tray->blockList.at(static_cast<std::size_t>(kind)));
+        piece.set_parent(&Slot(s), true);
+        piece.anchored_position = {0, 0, 0};
+        piece.local_scale = {0.5f, 0.5f, 1};
+        piece.set_active(true);
+        return piece;
+    }
+    eng::Vec2 ScreenOf(const eng::Node& n) {
+        return engine.scene().world_to_screen(n.world_position().xy());
+    }
+    // A player's hand: presses slot s and drags until the held piece's anchor block is over cell
+    // (r, c). The finger stays down; returns where it is.
+    eng::Vec2 HoldOver(int s, int r, int c) {
+        eng::Vec2 finger = ScreenOf(Slot(s));
+        engine.input().pointer_down(finger);
+        Step();
+        finger.y -= 2 * engine.input().drag_threshold_px;  // starts the drag
+        engine.input().pointer_move(finger);
+        Step();
+        const Block* b =
+            h.gamePlay->SelectedObject ? h.gamePlay->SelectedObject->get<Block>() : nullptr;
+        if (!b) return finger;
+        eng::Vec2 anchor = ScreenOf(*b->ObjectDetails.ColliderObject);
+        eng::Vec2 cell = ScreenOf(*FindCell(r, c)->block);
+        finger = {finger.x + cell.x - anchor.x, finger.y + cell.y - anchor.y};
+        engine.input().pointer_move(finger);
+        Step();
+        return finger;
+    }
+    void Release(eng::Vec2 finger) {
+        engine.input().pointer_up(finger);
+        Step();
+    }
+
+    eng::Engine engine;
+    SceneHandles h;
+};
+
+}  // namespace tess::test

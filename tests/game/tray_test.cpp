@@ -1,0 +1,309 @@
+// The tray after a move: dimming what fits nowhere, the selectable kinds, the exchange of the
+// tray's pieces, the out-of-moves test and the game-over sequence it starts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/log.h"
+#include "records/pref_keys.h"
+
+namespace tess {
+namespace {
+
+using test::GameScene;
+using test::kFrame;
+
+constexpr eng::Color kOpaque{1, 1, 1, 1};
+constexpr eng::Color kHalf{1, 1, 1, 0.5f};
+constexpr int kSingle = 0, kDominoH = 1, kCornerBL = 7, kSquare2 = 9, kSquare3 = 14;
+
+using Rows = std::vector<std::string>;
+const Rows kFull(8, "########");
+const Rows kAllButLast = {"########", "########", "########", "########",
+                          "########", "########", "########", "#######."};
+// Free: a horizontal pair at (3,3)-(3,4) and a lone cell at (6,0).
+const Rows kPairAndSingle = {"########", "########", "########", "###..###",
+                             "########", "########", ".#######", "########"};
+
+int KindOf(const eng::Node* piece) {
+    return piece->get<Block>()->ObjectDetails.blockID;
+}
+
+struct Tray : test::QuietLog, GameScene {
+    eng::RecordingAudioOut audio;
+    Tray() {
+        engine.audio().set_output(&audio);
+        StartGame();
+        audio.played.clear();
+    }
+    GamePlay& gp() { return *h.gamePlay; }
+    // Kinds per slot, -1 for an empty slot.
+    void Deal(const std::vector<int>& kinds) {
+        ClearTray();
+        for (std::size_t s = 0; s < kinds.size(); ++s)
+            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
+    }
+    int Played(const std::string& clip) const {
+        int n = 0;
+        for (const auto& p : audio.played)
+            n += p == clip;
+        return n;
+    }
+    bool GameOverStarted() { return engine.routines().running_count("LoadGameOver") > 0; }
+};
+
+void ExpectTint(eng::Node& piece, eng::Color c) {
+    for (const auto& img : piece.find_child("blocksContainer")->children())
+        EXPECT_EQ(img->image->color, c);
+}
+
+// --- dimming --------------------------------------------------------------------------------
+
+TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
+    Tray t;
+    t.Deal({kSquare3, kSquare2, kSingle});
+    t.SetBoard(
+        {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", ""});
+    t.gp().CheckTray();
+    const std::vector<bool> able = {false, true, true};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(t.PieceIn(s)->get<Block>()->able, able[static_cast<std::size_t>(s)]);
+        ExpectTint(*t.PieceIn(s), able[static_cast<std::size_t>(s)] ? kOpaque : kHalf);
+    }
+
+    t.SetBoard({});
+    t.gp().CheckTray();
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(t.PieceIn(s)->get<Block>()->able) << s;
+        ExpectTint(*t.PieceIn(s), kOpaque);
+    }
+}
+
+// --- the selectable kinds -------------------------------------------------------------------
+
+struct SelectCase {
+    const char* what;
+    Rows board;
+    std::map<int, int> kinds;  // kind -> entries; empty map: the whole pool
+};
+
+class SelectAble : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(SelectAble, OneEntryPerPoolEntryThatFitsSomewhere) {
+    Tray t;
+    t.SetBoard(GetParam().board);
+    std::map<int, int> got;
+    for (eng::Node* tmpl : t.gp().Select_able_block()) {
+        ASSERT_EQ(tmpl, t.h.tray->blockList[static_cast<std::size_t>(KindOf(tmpl))])
+            << "a template, not a copy";
+        ++got[KindOf(tmpl)];
+    }
+    std::map<int, int> expected = GetParam().kinds;
+    if (GetParam().board.empty())
+        for (int k : t.h.tray->ProbabilityPool)
+            ++expected[k];
+    EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SelectAble,
+    ::testing::Values(SelectCase{"empty_board_everything", {}, {}},
+                      SelectCase{"pair_and_single", kPairAndSingle, {{kSingle, 4}, {kDominoH, 3}}},
+                      SelectCase{"last_cell_only", kAllButLast, {{kSingle, 4}}},
+                      SelectCase{"corner_hole",
+                                 {"########", "########", "#.######", "#..#####", "########",
+                                  "########", "########", "########"},
+                                 {{kSingle, 4}, {1, 3}, {2, 3}, {kCornerBL, 2}}},
+                      SelectCase{"full_board_nothing", kFull, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// --- the exchange ---------------------------------------------------------------------------
+
+TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
+    Tray t;
+    t.SetBoard(kPairAndSingle);
+    for (const auto& c : t.h.board->BlockList)
+        if (c->isFilled) c->block->image->color = kHalf;  // dimmed, as a game over leaves it
+    t.Deal({kSquare3, -1, kSquare2});
+    std::vector<eng::NodeRef> old = {t.PieceIn(0)->ref(), t.PieceIn(2)->ref()};
+    eng::Node& tray = *t.gp().UI_TrayBLock;
+    Entity::IsSelectingReward = true;
+
+    const double t0 = t.engine.time();
+    t.gp().On_change_tray_blocks();
+    EXPECT_FALSE(Entity::IsSelectingReward) << "the popup closes at once";
+
+    double first_sound = -1, second_sound = -1, replaced = -1, out = -1, back = -1;
+    for (int frame = 0; frame < 150; ++frame) {
+        t.Step();
+        const double at = t.engine.time() - t0;
+        int sounds = t.Played("audio_clip_block_appear");
+        if (sounds >= 1 && first_sound < 0) first_sound = at;
+        if (sounds >= 2 && second_sound < 0) second_sound = at;
+        if (replaced < 0 && !old[0]) replaced = at;
+        if (out < 0 && tray.local_position().x >= 560) out = at;
+        if (out >= 0 && back < 0 && tray.local_position().x <= 0) back = at;
+        if (first_sound < 0) {
+            EXPECT_EQ(tray.local_position().x, 0) << at;
+        }
+    }
+    EXPECT_NEAR(first_sound, 0.6, kFrame);
+    EXPECT_NEAR(out, 0.9, 1.5 * kFrame);
+    EXPECT_NEAR(replaced, 0.92, kFrame);
+    EXPECT_NEAR(second_sound, 0.92, kFrame);
+    EXPECT_NEAR(back, 1.22, 1.5 * kFrame);
+    EXPECT_EQ(t.Played("audio_clip_block_appear"), 2);
+
+    EXPECT_FALSE(old[1]);
+    EXPECT_EQ(t.PieceIn(1), nullptr) << "an empty slot stays empty";
+    for (int s : {0, 2}) {
+        SCOPED_TRACE(s);
+        eng::Node* p = t.PieceIn(s);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(t.Slot(s).child_count(), 1);
+        EXPECT_TRUE(KindOf(p) == kSingle || KindOf(p) == kDominoH) << KindOf(p);
+        EXPECT_EQ(p->local_scale, (eng::Vec3{0.5f, 0.5f, 1}));
+        EXPECT_EQ(p->anchored_position, (eng::Vec3{0, 0, 0}));
+        EXPECT_TRUE(p->active_in_hierarchy());
+        EXPECT_TRUE(p->get<Block>()->able);
+        ExpectTint(*p, kOpaque);
+    }
+    // The board comes back up.
+    for (const auto& c : t.h.board->BlockList) {
+        if (!c->isFilled) continue;
+        EXPECT_EQ(c->block->image->color, kOpaque);
+    }
+}
+
+TEST(TrayExchange, DrawsUniformlyOverTheFittingPoolEntries) {
+    Tray t;
+    t.SetBoard(kPairAndSingle);
+    std::map<int, int> drawn;
+    for (int round = 0; round < 150; ++round) {
+        t.Deal({kSquare3, -1, kSquare3});
+        t.gp().On_change_tray_blocks();
+        t.StepSeconds(1.0);
+        for (int s : {0, 2})
+            ++drawn[KindOf(t.PieceIn(s))];
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    // The pool holds the single four times and the domino three times.
+    const double single_share = drawn[kSingle] / 300.0;
+    EXPECT_GT(single_share, 4.0 / 7 - 0.1);
+    EXPECT_LT(single_share, 4.0 / 7 + 0.1);
+}
+
+TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
+    Tray t;
+    t.SetBoard(kFull);
+    t.Deal({kSquare3, kSingle, kSquare2});
+    std::vector<eng::Node*> before = t.gp().TrayPieces();
+    eng::LogCapture log;
+    t.gp().On_change_tray_blocks();
+    t.StepSeconds(1.5);
+    EXPECT_TRUE(log.has_warning("no piece kind fits"));
+    EXPECT_EQ(t.gp().TrayPieces(), before);
+    EXPECT_EQ(t.Played("audio_clip_block_appear"), 2);
+    EXPECT_FLOAT_EQ(t.gp().UI_TrayBLock->local_position().x, 0);
+    EXPECT_EQ(t.engine.routines().running_count("change_tray_active"), 0);
+}
+
+// --- out of moves ---------------------------------------------------------------------------
+
+struct OutCase {
+    const char* what;
+    Rows board;
+    std::vector<int> tray;
+    bool over;
+};
+
+class OutOfMoves : public ::testing::TestWithParam<OutCase> {};
+
+TEST_P(OutOfMoves, GameEndsOnlyWhenNoPieceInTheTrayFitsAnywhere) {
+    Tray t;
+    t.SetBoard(GetParam().board);
+    t.Deal(GetParam().tray);
+    t.gp().CheckForRestObjectPlacing();
+    EXPECT_EQ(t.GameOverStarted(), GetParam().over);
+    EXPECT_EQ(t.gp().GameOverCount, GetParam().over ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trays, OutOfMoves,
+    ::testing::Values(OutCase{"last_slot_fits_only_at_the_last_cell",
+                              kAllButLast,
+                              {kSquare3, kSquare2, kSingle},
+                              false},
+                      OutCase{"single_on_full_but_one", kAllButLast, {-1, kSingle, -1}, false},
+                      OutCase{"only_bigger_pieces_on_full_but_one",
+                              kAllButLast,
+                              {kDominoH, kSquare2, kSquare3},
+                              true},
+                      OutCase{"one_misfit_and_two_empty_slots",
+                              {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..",
+                               "..#..#..", "..#..#..", ""},
+                              {-1, kSquare3, -1},
+                              true},
+                      OutCase{"corner_fits_its_hole_only",
+                              {"########", "########", "#.######", "#..#####", "########",
+                               "########", "########", "########"},
+                              {kSquare3, kCornerBL, kSquare2},
+                              false},
+                      OutCase{"empty_tray_never_ends_it", kFull, {-1, -1, -1}, false},
+                      OutCase{"empty_board", {}, {kSquare3, kSquare3, kSquare3}, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
+    Tray t;
+    GamePlay& gp = t.gp();
+    t.SetBoard(kAllButLast);
+    t.Deal({kSquare2, -1, -1});
+    gp.Score = 25;
+    ASSERT_TRUE(Entity::IsPlaying);
+
+    const double t0 = t.engine.time();
+    gp.CheckForRestObjectPlacing();
+    EXPECT_TRUE(Entity::IsSelectingReward);
+    EXPECT_EQ(t.Played("audio_clip_game_over"), 1);
+    double cleared = -1;
+    while (t.engine.time() - t0 < 1.5) {
+        t.Step();
+        if (cleared < 0 && !Entity::IsSelectingReward) cleared = t.engine.time() - t0;
+    }
+    EXPECT_NEAR(cleared, 1.3, kFrame);
+    // Every filled cell has been dimmed (each after its own short delay).
+    for (const auto& c : t.h.board->BlockList) {
+        if (!c->isFilled) continue;
+        EXPECT_EQ(c->block->image->color, kHalf);
+    }
+    EXPECT_FALSE(Entity::IsPlaying);
+
+    t.StepSeconds(3);
+    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "25");
+    EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 25);
+    EXPECT_EQ(t.prefs().get_int(PrefKeys::bestscore(GameMode::classic)), 25);
+    EXPECT_EQ(gp.BestScore, 25);
+    EXPECT_FALSE(t.GameOverStarted());
+    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(gp.TrayPieces().size(), 1u)
+        << "the end screens come later; the tray is left as it was";
+}
+
+TEST(GameOver, ClosingTheContinuePopupOnlyClearsTheFlag) {
+    Tray t;
+    t.SetBoard(kPairAndSingle);
+    Entity::IsSelectingReward = true;
+    const int routines = t.engine.routines().running_count();
+    t.gp().CloseContinuePop();
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_EQ(t.engine.routines().running_count(), routines);
+    EXPECT_TRUE(Entity::IsPlaying);
+    EXPECT_EQ(t.gp().TrayPieces().size(), 3u);
+}
+
+}  // namespace
+}  // namespace tess
