@@ -86,7 +86,8 @@ void BM_BusiestFrame(benchmark::State& state) {
             bot.Perform({0, 3, 4, 2});
             h.board->ReInitializeBlocks();
             SetUpTwoLineClear(engine, h);
-            engine.input().pointer_down(engine.scene().world_to_screen(h.gamePlay->TrayContainer()->child(0)->world_position().xy()));
+            engine.input().pointer_down(engine.scene().world_to_screen(
+                h.gamePlay->TrayContainer()->child(0)->world_position().xy()));
             engine.step(1.0 / 60);
             engine.input().pointer_up({0, 0});
             engine.step(1.0 / 60);
@@ -107,14 +108,17 @@ BENCHMARK(BM_BusiestFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // Runs the game binary and returns its wall time in ms (and its stdout).
 double RunGame(const std::string& args, std::string* out) {
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench ") +
-                      TESS_BINARY + " " + args + " 2>/dev/null";
+    std::string cmd =
+        std::string(
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench ") +
+        TESS_BINARY + " " + args + " 2>/dev/null";
     auto t0 = Clock::now();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[512];
     std::string text;
-    while (fgets(buf, sizeof buf, p)) text += buf;
+    while (fgets(buf, sizeof buf, p))
+        text += buf;
     pclose(p);
     if (out) *out = text;
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -122,7 +126,8 @@ double RunGame(const std::string& args, std::string* out) {
 
 void BM_ColdStart(benchmark::State& state) {
     std::vector<double> ms;
-    for (auto _ : state) ms.push_back(RunGame("--first-frame-exit", nullptr));
+    for (auto _ : state)
+        ms.push_back(RunGame("--first-frame-exit", nullptr));
     state.counters["median_ms"] = Percentile(ms, 0.5);
 }
 BENCHMARK(BM_ColdStart)->Iterations(9)->Unit(benchmark::kMillisecond);
@@ -134,7 +139,8 @@ void BM_IdleGameScreen(benchmark::State& state) {
         int frames = -1;
         double cpu = -1;
         if (auto at = out.find("idle_seconds="); at != std::string::npos)
-            std::sscanf(out.c_str() + at, "idle_seconds=%*d frames_drawn=%d cpu_seconds=%lf", &frames, &cpu);
+            std::sscanf(out.c_str() + at, "idle_seconds=%*d frames_drawn=%d cpu_seconds=%lf",
+                        &frames, &cpu);
         state.counters["frames_drawn"] = frames;
         state.counters["cpu_seconds"] = cpu;
     }

@@ -18,13 +18,15 @@ struct GameScene {
         tess::Entity::Reset();
         engine.scene().set_screen_size(720, 1280);
         h = tess::BuildScene(engine, {});
-        for (int i = 0; i < 120; ++i) engine.step(kFrame);  // the first deal has landed
+        for (int i = 0; i < 120; ++i)
+            engine.step(kFrame);  // the first deal has landed
     }
 };
 
 void BM_GameFrameIdle(benchmark::State& state) {
     GameScene g;
-    for (auto _ : state) g.engine.step(kFrame);
+    for (auto _ : state)
+        g.engine.step(kFrame);
     state.counters["nodes"] = g.engine.scene().node_count();
 }
 BENCHMARK(BM_GameFrameIdle)->Unit(benchmark::kMicrosecond);
@@ -38,8 +40,10 @@ void Pulse(eng::Engine& engine, eng::Node& cell, bool up) {
 
 void BM_GameFrame50Tweens(benchmark::State& state) {
     GameScene g;
-    for (int i = 0; i < 50; ++i) Pulse(g.engine, *g.h.board->BlockList[static_cast<std::size_t>(i)]->block, true);
-    for (auto _ : state) g.engine.step(kFrame);
+    for (int i = 0; i < 50; ++i)
+        Pulse(g.engine, *g.h.board->BlockList[static_cast<std::size_t>(i)]->block, true);
+    for (auto _ : state)
+        g.engine.step(kFrame);
     state.counters["tweens"] = g.engine.tweens().active_count();
 }
 BENCHMARK(BM_GameFrame50Tweens)->Unit(benchmark::kMicrosecond);

@@ -25,7 +25,9 @@ std::string AssetDir() {
     return TESS_ASSET_DIR;
 }
 
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Lets the game settle, then counts what an idle game screen costs.
 eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
@@ -33,8 +35,8 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
     int frames = desktop.frames_drawn();
     double cpu = CpuSeconds();
     co_await eng::wait(seconds);
-    std::printf("idle_seconds=%d frames_drawn=%d cpu_seconds=%.3f\n", seconds, desktop.frames_drawn() - frames,
-                CpuSeconds() - cpu);
+    std::printf("idle_seconds=%d frames_drawn=%d cpu_seconds=%.3f\n", seconds,
+                desktop.frames_drawn() - frames, CpuSeconds() - cpu);
     std::fflush(stdout);
     desktop.request_quit();
 }
@@ -52,7 +54,8 @@ int RunDesktop(const Options& options) {
     Entity::Reset();
     eng::Engine engine;
     engine.random().seed(Seed(options));
-    engine.set_prefs(eng::SqlitePrefStore::open(eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
+    engine.set_prefs(eng::SqlitePrefStore::open(
+        eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
 
     eng::DesktopOptions dopt;
     dopt.asset_dir = AssetDir();
@@ -68,7 +71,8 @@ int RunDesktop(const Options& options) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
 
-    for (auto& clip : clips.get()) engine.audio().add(clip.name, std::move(clip.clip));
+    for (auto& clip : clips.get())
+        engine.audio().add(clip.name, std::move(clip.clip));
     SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
     // Until the home and end screens exist, a finished game is followed by a new one.
     h.gamePlay->autoRestart = true;
@@ -79,7 +83,8 @@ int RunDesktop(const Options& options) {
         desktop->render();
         return 0;
     }
-    if (options.idle_bench) engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
+    if (options.idle_bench)
+        engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     desktop->run_loop();
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "bot/autoplay.h"
+#include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "platform/data_dir.h"
 #include "records/entity.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
@@ -17,12 +17,15 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 int RunFrames(eng::Engine& engine, const SceneHandles& h, int frames) {
-    for (int i = 0; i < frames; ++i) engine.step(kDt);
+    for (int i = 0; i < frames; ++i)
+        engine.step(kDt);
     int tray = static_cast<int>(h.gamePlay->TrayPieces().size());
     int filled = 0;
-    for (const auto& c : h.board->BlockList) filled += c->isFilled;
-    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d\n", frames, engine.time(),
-                engine.scene().node_count(), h.board->BlockList.size(), filled, tray, h.gamePlay->Score);
+    for (const auto& c : h.board->BlockList)
+        filled += c->isFilled;
+    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d\n", frames,
+                engine.time(), engine.scene().node_count(), h.board->BlockList.size(), filled, tray,
+                h.gamePlay->Score);
     return 0;
 }
 
@@ -39,8 +42,8 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
         if (r.score > max_score) max_score = r.score;
     }
     double n = games > 0 ? games : 1;
-    std::printf("games=%d mean_score=%.1f max_score=%d mean_moves=%.1f\n", games, total_score / n, max_score,
-                total_moves / n);
+    std::printf("games=%d mean_score=%.1f max_score=%d mean_moves=%.1f\n", games, total_score / n,
+                max_score, total_moves / n);
     return 0;
 }
 }  // namespace
@@ -53,7 +56,8 @@ int RunHeadless(const Options& options) {
     engine.audio().set_output(nullptr);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
-        engine.set_prefs(eng::SqlitePrefStore::open(eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
+        engine.set_prefs(eng::SqlitePrefStore::open(
+            eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);

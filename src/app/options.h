@@ -10,8 +10,8 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::optional<int> frames;
-    std::optional<int> autoplay;         // games
-    std::optional<int> autoplay_moves;   // moves before a screenshot
+    std::optional<int> autoplay;        // games
+    std::optional<int> autoplay_moves;  // moves before a screenshot
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;
     std::optional<std::string> screenshot;

@@ -10,12 +10,19 @@ namespace tess {
 BlockShape::BlockShape(int objectId, int totalBlocks_, int totalRows_, int totalColumns_,
                        std::vector<BlockShapeDetails> objectBlocksids_, eng::Node* colliderObject,
                        eng::Color blockColor_)
-    : blockID(objectId), totalBlocks(totalBlocks_), totalRows(totalRows_), totalColumns(totalColumns_),
-      objectBlocksids(std::move(objectBlocksids_)), blockColor(blockColor_), ColliderObject(colliderObject) {
+    : blockID(objectId),
+      totalBlocks(totalBlocks_),
+      totalRows(totalRows_),
+      totalColumns(totalColumns_),
+      objectBlocksids(std::move(objectBlocksids_)),
+      blockColor(blockColor_),
+      ColliderObject(colliderObject) {
     if (ColliderObject && ColliderObject->image) blockColor = ColliderObject->image->color;
 }
 
-eng::Node* Block::blocksContainer() const { return node().find_child("blocksContainer"); }
+eng::Node* Block::blocksContainer() const {
+    return node().find_child("blocksContainer");
+}
 
 void Block::awake() {
     if (eng::Node* c = blocksContainer()) OrigionalScale = c->local_scale;
@@ -45,10 +52,12 @@ void BlockManager::start() {
 void BlockManager::InitializeBlocks() {
     for (int r = 0; r < TotalRows; ++r) {
         for (int c = 0; c < TotalColumns; ++c) {
-            eng::Node* cell = node().find_child("Block_" + std::to_string(r) + "_" + std::to_string(c));
+            eng::Node* cell =
+                node().find_child("Block_" + std::to_string(r) + "_" + std::to_string(c));
             if (!cell) continue;
             if (cell->image) cell->image->color = blockColor;
-            BlockList.push_back(std::make_shared<BlockData>(r * TotalColumns + c, r, c, false, false, cell));
+            BlockList.push_back(
+                std::make_shared<BlockData>(r * TotalColumns + c, r, c, false, false, cell));
         }
     }
 }
@@ -66,8 +75,8 @@ std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
     if (second == std::string_view::npos) return std::nullopt;
     std::size_t third = name.find('_', second + 1);
     std::string_view rowPart = name.substr(first + 1, second - first - 1);
-    std::string_view columnPart =
-        name.substr(second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
+    std::string_view columnPart = name.substr(
+        second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
     int row = ExtentionMethods::TryParseInt(rowPart, -1);
     int column = ExtentionMethods::TryParseInt(columnPart, -1);
     if (row == -1 || column == -1) return std::nullopt;

@@ -21,8 +21,13 @@ struct BlockData {
     bool isHint;
     eng::Node* block;  // the cell's image
 
-    BlockData(int blockId_, int rowId_, int columnId_, bool isFilled_, bool isHint_, eng::Node* block_)
-        : blockId(blockId_), rowId(rowId_), columnId(columnId_), isFilled(isFilled_), isHint(isHint_),
+    BlockData(int blockId_, int rowId_, int columnId_, bool isFilled_, bool isHint_,
+              eng::Node* block_)
+        : blockId(blockId_),
+          rowId(rowId_),
+          columnId(columnId_),
+          isFilled(isFilled_),
+          isHint(isHint_),
           block(block_) {}
 };
 
@@ -61,7 +66,7 @@ struct colorData {
 
 // The component on a piece's root object.
 class Block : public eng::Copyable<Block> {
-public:
+  public:
     bool able = true;
     BlockShape ObjectDetails;
     int blockProbability = 0;
@@ -71,7 +76,9 @@ public:
     colorData LightColorData;
 
     void awake() override;
-    void remap(const eng::NodeMap& map) override { eng::remap_node(ObjectDetails.ColliderObject, map); }
+    void remap(const eng::NodeMap& map) override {
+        eng::remap_node(ObjectDetails.ColliderObject, map);
+    }
 
     // The inner "blocksContainer" gets back the scale it had when the piece was created.
     void ResetScaling();
@@ -79,7 +86,7 @@ public:
 };
 
 class BlockManager : public eng::Behaviour {
-public:
+  public:
     static inline BlockManager* instance = nullptr;
 
     int TotalRows = 8;

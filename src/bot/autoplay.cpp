@@ -11,19 +11,25 @@ Autoplayer::Autoplayer(eng::Engine& engine, SceneHandles scene, double dt)
     : engine_(engine), scene_(scene), dt_(dt) {}
 
 void Autoplayer::Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_.step(dt_);
+    for (int i = 0; i < frames; ++i)
+        engine_.step(dt_);
 }
 
-bool Autoplayer::GameOver() const { return scene_.gamePlay->GameOverCount > game_over_seen_; }
+bool Autoplayer::GameOver() const {
+    return scene_.gamePlay->GameOverCount > game_over_seen_;
+}
 
-eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const { return engine_.scene().world_to_screen(world.xy()); }
+eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const {
+    return engine_.scene().world_to_screen(world.xy());
+}
 
 void Autoplayer::WaitUntilReady(double max_seconds) {
     GamePlay& gp = *scene_.gamePlay;
     for (double t = 0; t < max_seconds; t += dt_) {
         bool placing = engine_.routines().running_count("PlaceObject") > 0;
         bool dealt = false;
-        for (eng::Node* p : gp.TrayPieces()) dealt = dealt || !p->destroy_pending();
+        for (eng::Node* p : gp.TrayPieces())
+            dealt = dealt || !p->destroy_pending();
         if (GameOver() || (!placing && dealt && engine_.tweens().idle())) return;
         Step();
     }
@@ -34,7 +40,8 @@ std::optional<PlannedMove> Autoplayer::Choose() const {
     std::array<std::array<bool, 8>, 8> filled{};
     for (const auto& c : board->BlockList)
         if (c->rowId >= 0 && c->rowId < 8 && c->columnId >= 0 && c->columnId < 8)
-            filled[static_cast<std::size_t>(c->rowId)][static_cast<std::size_t>(c->columnId)] = c->isFilled;
+            filled[static_cast<std::size_t>(c->rowId)][static_cast<std::size_t>(c->columnId)] =
+                c->isFilled;
 
     std::optional<PlannedMove> best;
     eng::Node* trayNode = scene_.gamePlay->TrayContainer();
@@ -48,7 +55,8 @@ std::optional<PlannedMove> Autoplayer::Choose() const {
                 if (!ShapeFitsAt(offsets, r, c)) continue;
                 auto grid = filled;
                 for (const auto& o : offsets)
-                    grid[static_cast<std::size_t>(r + o.rowID)][static_cast<std::size_t>(c + o.columnId)] = true;
+                    grid[static_cast<std::size_t>(r + o.rowID)]
+                        [static_cast<std::size_t>(c + o.columnId)] = true;
                 int lines = 0;
                 for (std::size_t i = 0; i < 8; ++i) {
                     bool row = true, col = true;
@@ -95,20 +103,25 @@ std::optional<eng::Vec2> Autoplayer::DragOver(const PlannedMove& move) {
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i) {
         float t = static_cast<float>(i) / kSteps;
-        engine_.input().pointer_move({finger.x + (goal.x - finger.x) * t, finger.y + (goal.y - finger.y) * t});
+        engine_.input().pointer_move(
+            {finger.x + (goal.x - finger.x) * t, finger.y + (goal.y - finger.y) * t});
         Step();
     }
     return goal;
 }
 
-bool Autoplayer::Hold(const PlannedMove& move) { return DragOver(move).has_value(); }
+bool Autoplayer::Hold(const PlannedMove& move) {
+    return DragOver(move).has_value();
+}
 
 bool Autoplayer::Perform(const PlannedMove& move) {
     auto goal = DragOver(move);
     if (!goal) return false;
     engine_.input().pointer_up(*goal);
     Step();
-    for (int guard = 0; guard < 100000 && engine_.routines().running_count("PlaceObject") > 0; ++guard) Step();
+    for (int guard = 0; guard < 100000 && engine_.routines().running_count("PlaceObject") > 0;
+         ++guard)
+        Step();
     return true;
 }
 
@@ -130,7 +143,9 @@ GameResult Autoplayer::PlayGame(int max_moves) {
         WaitUntilReady();
     }
     // Let the game-over sequence count the score up and store it.
-    for (int guard = 0; guard < 100000 && engine_.routines().running_count("LoadGameOver") > 0; ++guard) Step();
+    for (int guard = 0; guard < 100000 && engine_.routines().running_count("LoadGameOver") > 0;
+         ++guard)
+        Step();
     result.score = gp.Score;
     return result;
 }

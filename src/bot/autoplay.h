@@ -23,7 +23,7 @@ struct PlannedMove {
 };
 
 class Autoplayer {
-public:
+  public:
     Autoplayer(eng::Engine& engine, SceneHandles scene, double dt = 1.0 / 60.0);
 
     // Starts a new game (ResetGame) and plays it to its end.
@@ -39,7 +39,7 @@ public:
     void Step(int frames = 1);
     bool GameOver() const;
 
-private:
+  private:
     eng::Vec2 ToScreen(eng::Vec3 world) const;
     // Presses the slot and drags until the anchor is over the cell; where the finger ended up.
     std::optional<eng::Vec2> DragOver(const PlannedMove& move);

@@ -14,14 +14,14 @@
 namespace eng {
 
 class SpriteRegistry {
-public:
+  public:
     SpriteRegistry() { names_.emplace_back(); }  // id 0 is "no sprite"
-    SpriteId id(std::string_view name);           // creates the handle on first use
+    SpriteId id(std::string_view name);          // creates the handle on first use
     std::optional<SpriteId> find(std::string_view name) const;
     const std::string& name(SpriteId id) const;
     int count() const { return static_cast<int>(names_.size()); }
 
-private:
+  private:
     std::vector<std::string> names_;
     std::unordered_map<std::string, SpriteId> ids_;
 };
@@ -30,19 +30,21 @@ using ClipId = int;  // 0 means no clip
 
 // Where played clips go: the desktop's mixer, or a recorder in headless runs and tests.
 class AudioOut {
-public:
+  public:
     virtual ~AudioOut() = default;
     virtual void play(ClipId id, const std::string& name, const SoundClip& clip) = 0;
 };
 
 class RecordingAudioOut final : public AudioOut {
-public:
-    void play(ClipId, const std::string& name, const SoundClip&) override { played.push_back(name); }
+  public:
+    void play(ClipId, const std::string& name, const SoundClip&) override {
+        played.push_back(name);
+    }
     std::vector<std::string> played;
 };
 
 class Audio {
-public:
+  public:
     Audio() { clips_.emplace_back(); }
     ClipId add(std::string_view name, SoundClip clip = {});
     std::optional<ClipId> find(std::string_view name) const;
@@ -53,7 +55,7 @@ public:
     void set_output(AudioOut* out) { out_ = out; }
     AudioOut* output() const { return out_; }
 
-private:
+  private:
     struct Entry {
         std::string name;
         SoundClip clip;
@@ -65,14 +67,14 @@ private:
 
 // An audio source on a scene object: plays clips once, overlapping whatever still sounds.
 class AudioSource {
-public:
+  public:
     AudioSource() = default;
     explicit AudioSource(Audio& audio) : audio_(&audio) {}
     void play_one_shot(ClipId clip) const {
         if (audio_ && clip) audio_->play(clip);
     }
 
-private:
+  private:
     Audio* audio_ = nullptr;
 };
 

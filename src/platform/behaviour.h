@@ -24,7 +24,7 @@ struct PointerEvent;
 using NodeMap = std::unordered_map<const Node*, Node*>;
 
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
 
     Node& node() const { return *node_; }
@@ -58,7 +58,7 @@ public:
 
     bool started() const { return started_; }
 
-private:
+  private:
     friend class Node;
     friend class Scene;
     Node* node_ = nullptr;
@@ -70,7 +70,7 @@ private:
 
 template <class T>
 class Copyable : public Behaviour {
-public:
+  public:
     std::unique_ptr<Behaviour> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }

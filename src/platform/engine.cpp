@@ -26,7 +26,9 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+    return g_current;
+}
 
 void Engine::set_prefs(std::unique_ptr<PrefStore> store) {
     if (store) prefs_ = std::move(store);

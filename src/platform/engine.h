@@ -16,7 +16,7 @@
 namespace eng {
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -49,7 +49,7 @@ public:
     bool animating() const;
     int target_frame_rate = 60;
 
-private:
+  private:
     // Declaration order is teardown order in reverse: the scene goes first, while the
     // scheduler and tweens its behaviours talk to are still alive.
     Scheduler routines_;

@@ -22,7 +22,9 @@ Node* button_at(Scene& scene, Vec2 world) {
 }
 }  // namespace
 
-Behaviour* Input::receiver_behaviour() const { return pointer_behaviour(receiver_.get()); }
+Behaviour* Input::receiver_behaviour() const {
+    return pointer_behaviour(receiver_.get());
+}
 
 PointerEvent Input::make_event(Scene& scene, Vec2 px) const {
     return {px, scene.screen_to_world(px), press_object_};
@@ -34,8 +36,12 @@ void Input::dispatch(Scene& scene) {
         Raw ev = queue_.front();
         queue_.pop_front();
         switch (ev.kind) {
-            case Kind::back: back_this_frame_ = true; break;
-            case Kind::pause: scene.broadcast_pause(ev.flag); break;
+            case Kind::back:
+                back_this_frame_ = true;
+                break;
+            case Kind::pause:
+                scene.broadcast_pause(ev.flag);
+                break;
             case Kind::down: {
                 if (pressed_) break;  // one pointer
                 pressed_ = true;

@@ -23,7 +23,7 @@ struct PointerEvent {
 };
 
 class Input {
-public:
+  public:
     void pointer_down(Vec2 px) { queue_.push_back({Kind::down, px, false}); }
     void pointer_move(Vec2 px) { queue_.push_back({Kind::move, px, false}); }
     void pointer_up(Vec2 px) { queue_.push_back({Kind::up, px, false}); }
@@ -37,7 +37,7 @@ public:
 
     float drag_threshold_px = 10;
 
-private:
+  private:
     enum class Kind { down, move, up, back, pause };
     struct Raw {
         Kind kind;

@@ -8,10 +8,16 @@ LogCapture* g_capture = nullptr;
 bool g_quiet = false;
 }  // namespace
 
-LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }
-LogCapture::~LogCapture() { g_capture = previous_; }
+LogCapture::LogCapture() : previous_(g_capture) {
+    g_capture = this;
+}
+LogCapture::~LogCapture() {
+    g_capture = previous_;
+}
 
-bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(std::string_view fragment) const {
+    return count(fragment) > 0;
+}
 
 int LogCapture::count(std::string_view fragment) const {
     int n = 0;
@@ -39,8 +45,14 @@ void log_write(LogLevel level, std::string_view text) {
     }
 }
 
-void log_info(std::string_view text) { log_write(LogLevel::info, text); }
-void log_warning(std::string_view text) { log_write(LogLevel::warning, text); }
-void set_log_quiet(bool quiet) { g_quiet = quiet; }
+void log_info(std::string_view text) {
+    log_write(LogLevel::info, text);
+}
+void log_warning(std::string_view text) {
+    log_write(LogLevel::warning, text);
+}
+void set_log_quiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 }  // namespace eng

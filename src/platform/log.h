@@ -18,7 +18,7 @@ void log_warning(std::string_view text);
 
 // While alive, every line is recorded here (and not printed). Nests: the newest capture wins.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -29,7 +29,7 @@ public:
     int count(std::string_view fragment) const;
     bool has_warning(std::string_view fragment) const;
 
-private:
+  private:
     friend void log_write(LogLevel, std::string_view);
     std::vector<LogLine> lines_;
     LogCapture* previous_ = nullptr;

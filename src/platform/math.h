@@ -32,8 +32,12 @@ struct Color {
 };
 
 inline constexpr float kPi = 3.14159265358979323846f;
-inline float deg_to_rad(float d) { return d * kPi / 180.0f; }
-inline float rad_to_deg(float r) { return r * 180.0f / kPi; }
+inline float deg_to_rad(float d) {
+    return d * kPi / 180.0f;
+}
+inline float rad_to_deg(float r) {
+    return r * 180.0f / kPi;
+}
 
 // Maps (x, y) to (a x + c y + tx, b x + d y + ty).
 struct Affine {
@@ -47,9 +51,9 @@ struct Affine {
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vec2 apply_vector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     friend Affine operator*(const Affine& m, const Affine& n) {
-        return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
-                m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx,
-                m.b * n.tx + m.d * n.ty + m.ty};
+        return {m.a * n.a + m.c * n.b,          m.b * n.a + m.d * n.b,
+                m.a * n.c + m.c * n.d,          m.b * n.c + m.d * n.d,
+                m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
     }
     Affine inverse() const {
         float det = a * d - b * c;

@@ -15,7 +15,9 @@ NodeRef::NodeRef(Node* node) {
     gen_ = scene_->generation(index_);
 }
 
-Node* NodeRef::get() const { return scene_ ? scene_->resolve(index_, gen_) : nullptr; }
+Node* NodeRef::get() const {
+    return scene_ ? scene_->resolve(index_, gen_) : nullptr;
+}
 
 Node::Node(Scene& scene, std::string node_name) : name(std::move(node_name)), scene_(&scene) {
     std::uint32_t gen = 0;
@@ -46,7 +48,9 @@ Node* Node::find_descendant(std::string_view node_name) {
     return nullptr;
 }
 
-Node& Node::add_child(std::string child_name) { return scene_->create(std::move(child_name), this); }
+Node& Node::add_child(std::string child_name) {
+    return scene_->create(std::move(child_name), this);
+}
 
 bool Node::is_descendant_of(const Node* ancestor) const {
     for (const Node* p = parent_; p; p = p->parent_)
@@ -86,7 +90,8 @@ void Node::set_parent(Node* new_parent, bool keep_world_placement) {
     float world_z = world_position().z;
 
     auto& old = parent_->children_;
-    auto it = std::find_if(old.begin(), old.end(), [this](const auto& c) { return c.get() == this; });
+    auto it =
+        std::find_if(old.begin(), old.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Node> mine = std::move(*it);
     old.erase(it);
     parent_ = new_parent;
@@ -117,7 +122,9 @@ void Node::set_active(bool active) {
     if (was != now) scene_->activation_changed(*this, now);
 }
 
-void Node::destroy() { scene_->destroy(*this); }
+void Node::destroy() {
+    scene_->destroy(*this);
+}
 
 Vec2 Node::anchor_reference() const {
     if (!parent_) return {0, 0};
@@ -142,14 +149,16 @@ Affine Node::local_matrix() const {
 
 Affine Node::world_matrix() const {
     Affine m = local_matrix();
-    for (const Node* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
+    for (const Node* p = parent_; p; p = p->parent_)
+        m = p->local_matrix() * m;
     return m;
 }
 
 Vec3 Node::world_position() const {
     Affine m = world_matrix();
     float z = 0;
-    for (const Node* n = this; n; n = n->parent_) z += n->local_position().z;
+    for (const Node* n = this; n; n = n->parent_)
+        z += n->local_position().z;
     return {m.tx, m.ty, z};
 }
 

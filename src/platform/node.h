@@ -72,7 +72,7 @@ struct ButtonPart {
 
 // Handle to a node that may have been destroyed; get() answers nullptr then.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     explicit NodeRef(Node* node);
     Node* get() const;
@@ -80,14 +80,14 @@ public:
     Node* operator->() const { return get(); }
     bool operator==(const NodeRef& o) const { return index_ == o.index_ && gen_ == o.gen_; }
 
-private:
+  private:
     Scene* scene_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t gen_ = 0;
 };
 
 class Node {
-public:
+  public:
     std::string name;
 
     // Rectangle transform. The node's origin sits at its pivot; children are placed relative to
@@ -174,7 +174,7 @@ public:
     }
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
 
-private:
+  private:
     friend class Scene;
     friend class NodeRef;
     void attach(std::unique_ptr<Behaviour> b);

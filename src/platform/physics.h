@@ -8,7 +8,7 @@
 namespace eng {
 
 class Physics {
-public:
+  public:
     Vec2 gravity{0, -9.81f};  // world units per second squared
     // The length of one physics step for forces applied "for one step".
     static constexpr float kForceStep = 0.02f;
@@ -19,7 +19,7 @@ public:
     void step(double dt);
     int moving_count() const;
 
-private:
+  private:
     std::vector<NodeRef> bodies_;
 };
 

@@ -8,7 +8,7 @@
 namespace eng {
 
 class PrefStore {
-public:
+  public:
     virtual ~PrefStore() = default;
     // An absent key (or one holding the other type) reads as the default.
     virtual int get_int(std::string_view key, int default_value = 0) = 0;
@@ -20,7 +20,7 @@ public:
 
 // For tests and for runs that must not touch the disk.
 class MemoryPrefStore final : public PrefStore {
-public:
+  public:
     int get_int(std::string_view key, int default_value = 0) override;
     void set_int(std::string_view key, int value) override;
     std::string get_string(std::string_view key, std::string_view default_value = {}) override;
@@ -30,7 +30,7 @@ public:
     bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
     int writes() const { return writes_; }
 
-private:
+  private:
     std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
     int writes_ = 0;
 };

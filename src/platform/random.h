@@ -7,7 +7,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 0x7e55a200) : gen_(seed) {}
     void seed(std::uint64_t s) { gen_.seed(s); }
     // Integer in [min, max_exclusive); min when the range is empty.
@@ -22,7 +22,7 @@ public:
     }
     std::mt19937_64& generator() { return gen_; }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

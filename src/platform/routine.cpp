@@ -178,13 +178,13 @@ void Scheduler::resume_due() {
 }
 
 void Scheduler::collect() {
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return !e->handle && !e->running; });
+    std::erase_if(entries_,
+                  [](const std::unique_ptr<Entry>& e) { return !e->handle && !e->running; });
 }
 
 int Scheduler::running_count() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-        return e->handle && !e->stopped;
-    }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                          [](const auto& e) { return e->handle && !e->stopped; }));
 }
 
 int Scheduler::running_count(std::string_view name) const {

@@ -23,7 +23,7 @@ class Scheduler;
 class Behaviour;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         std::uint64_t id = 0;
@@ -50,7 +50,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_{};
 };
@@ -59,7 +59,7 @@ private:
 // that has already finished still resumes on the next frame, never in the same one: whatever the
 // frame destroyed (a placed piece, say) is gone by the time the waiter goes on.
 class RoutineRef {
-public:
+  public:
     RoutineRef() = default;
     RoutineRef(Scheduler* s, std::uint64_t id) : scheduler_(s), id_(id) {}
     bool running() const;
@@ -69,7 +69,7 @@ public:
     void await_suspend(Routine::Handle waiter) const;
     void await_resume() const {}
 
-private:
+  private:
     Scheduler* scheduler_ = nullptr;
     std::uint64_t id_ = 0;
 };
@@ -81,10 +81,12 @@ struct WaitSeconds {
     void await_resume() const {}
 };
 
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -112,7 +114,7 @@ public:
     // a negative number if nothing is scheduled). Lets the desktop loop sleep while idle.
     double next_wake_in() const;
 
-private:
+  private:
     friend class RoutineRef;
     friend struct WaitSeconds;
     struct Entry {

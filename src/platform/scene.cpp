@@ -148,7 +148,8 @@ void Scene::activation_changed(Node& n, bool now_active) {
     for (Node* cur : order) {
         // Copy: a lifecycle call may add behaviours to its node.
         std::vector<Behaviour*> bs;
-        for (auto& b : cur->behaviours_) bs.push_back(b.get());
+        for (auto& b : cur->behaviours_)
+            bs.push_back(b.get());
         for (Behaviour* b : bs) {
             // A call made above may have flipped this node back (an on_enable hiding a child).
             if (cur->active_in_hierarchy() != now_active) break;
@@ -177,7 +178,8 @@ void Scene::destroy(Node& node) {
 }
 
 void Scene::teardown(Node& n) {
-    for (auto& c : n.children_) teardown(*c);
+    for (auto& c : n.children_)
+        teardown(*c);
     for (auto& b : n.behaviours_) {
         if (b->enabled_ && !tearing_down_) {
             b->enabled_ = false;
@@ -198,7 +200,8 @@ void Scene::flush_destroyed() {
             if (!n || !n->parent_) continue;  // already gone with an ancestor
             teardown(*n);
             auto& sib = n->parent_->children_;
-            auto it = std::find_if(sib.begin(), sib.end(), [n](const auto& c) { return c.get() == n; });
+            auto it =
+                std::find_if(sib.begin(), sib.end(), [n](const auto& c) { return c.get() == n; });
             if (it != sib.end()) sib.erase(it);
         }
     }
@@ -218,7 +221,8 @@ Node* Scene::find(std::string_view name) {
 }
 
 void Scene::set_screen_size(int width_px, int height_px) {
-    screen_ = {static_cast<float>(std::max(1, width_px)), static_cast<float>(std::max(1, height_px))};
+    screen_ = {static_cast<float>(std::max(1, width_px)),
+               static_cast<float>(std::max(1, height_px))};
     apply_canvas();
 }
 
@@ -233,7 +237,9 @@ void Scene::apply_canvas() {
     root_->anchored_position = {0, 0, 0};
 }
 
-float Scene::world_per_canvas_unit() const { return root_->local_scale.x; }
+float Scene::world_per_canvas_unit() const {
+    return root_->local_scale.x;
+}
 
 Vec2 Scene::screen_to_world(Vec2 px) const {
     float k = canvas_.world_height / screen_.y;
@@ -257,7 +263,8 @@ void collect(Node& n, const Affine& parent_world, float parent_alpha, bool is_ro
         return;
     }
     out.push_back(e);
-    for (auto& c : n.children()) collect(*c, world, alpha, false, out, deferred_roots);
+    for (auto& c : n.children())
+        collect(*c, world, alpha, false, out, deferred_roots);
 }
 
 // A node scaled to nothing covers no point; its matrix has no inverse to test one with.
@@ -304,7 +311,8 @@ Node* Scene::probe_collider(Vec2 world) const {
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
-        if (std::abs(local.x - centre.x) <= size.x / 2 && std::abs(local.y - centre.y) <= size.y / 2)
+        if (std::abs(local.x - centre.x) <= size.x / 2 &&
+            std::abs(local.y - centre.y) <= size.y / 2)
             return n;
     }
     return nullptr;
@@ -345,16 +353,21 @@ void Scene::run_updates(float dt) {
 
 void Scene::broadcast_pause(bool paused) {
     std::vector<Behaviour*> snapshot = live_;
-    for (Behaviour* b : snapshot) b->on_application_pause(paused);
+    for (Behaviour* b : snapshot)
+        b->on_application_pause(paused);
 }
 
-Engine& Behaviour::engine() const { return node_->scene().engine(); }
+Engine& Behaviour::engine() const {
+    return node_->scene().engine();
+}
 
 RoutineRef Behaviour::start_routine(std::string_view name, Routine routine) {
     return engine().routines().start(this, name, std::move(routine));
 }
 
-int Behaviour::stop_routines(std::string_view name) { return engine().routines().stop(this, name); }
+int Behaviour::stop_routines(std::string_view name) {
+    return engine().routines().stop(this, name);
+}
 
 namespace {
 Routine delayed_call(double seconds, std::function<void()> fn) {

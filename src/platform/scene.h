@@ -24,12 +24,12 @@ struct DrawEntry {
 
 struct CanvasSettings {
     Vec2 reference{720, 1280};
-    float match_height = 1;        // 0 matches width, 1 matches height
-    float world_height = 10;       // the orthographic camera shows this many world units
+    float match_height = 1;   // 0 matches width, 1 matches height
+    float world_height = 10;  // the orthographic camera shows this many world units
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -77,7 +77,7 @@ public:
     Node* resolve(std::uint32_t slot, std::uint32_t gen) const;
     std::uint32_t generation(std::uint32_t slot) const { return slots_[slot].gen; }
 
-private:
+  private:
     friend class Node;
     void behaviour_added(Node& n, Behaviour& b);
     void activation_changed(Node& n, bool now_active);

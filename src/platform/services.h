@@ -10,7 +10,7 @@
 namespace eng {
 
 class GameServices {
-public:
+  public:
     virtual ~GameServices() = default;
     virtual void activate() = 0;  // make this the default social service
     virtual void authenticate(std::function<void(bool)> done) = 0;
@@ -24,7 +24,7 @@ public:
 
 // Records every call; sign-in succeeds at once unless told otherwise.
 class RecordingGameServices final : public GameServices {
-public:
+  public:
     struct ScoreReport {
         std::int64_t score;
         std::string leaderboard;
@@ -41,7 +41,8 @@ public:
         if (done) done(sign_in_succeeds);
     }
     std::string local_user_name() override { return user_name; }
-    void report_score(std::int64_t score, std::string_view board, std::function<void(bool)> done) override {
+    void report_score(std::int64_t score, std::string_view board,
+                      std::function<void(bool)> done) override {
         scores.push_back({score, std::string(board)});
         if (done) done(true);
     }

@@ -22,15 +22,23 @@ void Tween::capture_start(Node& n) {
     switch (kind_) {
         case TweenKind::local_x:
         case TweenKind::local_y:
-        case TweenKind::local_position: from3_ = n.local_position(); break;
+        case TweenKind::local_position:
+            from3_ = n.local_position();
+            break;
         case TweenKind::rotate_z:
             from3_ = {n.rotation, 0, 0};
             to3_.y = n.rotation + shortest_delta(n.rotation, to3_.x);  // the real end angle
             break;
         case TweenKind::scale:
-        case TweenKind::scale_x: from3_ = n.local_scale; break;
-        case TweenKind::color: from_color_ = n.image ? n.image->color : Color{}; break;
-        case TweenKind::group_alpha: from3_ = {n.group_alpha.value_or(1.0f), 0, 0}; break;
+        case TweenKind::scale_x:
+            from3_ = n.local_scale;
+            break;
+        case TweenKind::color:
+            from_color_ = n.image ? n.image->color : Color{};
+            break;
+        case TweenKind::group_alpha:
+            from3_ = {n.group_alpha.value_or(1.0f), 0, 0};
+            break;
     }
 }
 
@@ -60,11 +68,15 @@ void Tween::apply(Node& n, float e) {
         case TweenKind::scale:
             n.local_scale = {mix(from3_.x, to3_.x), mix(from3_.y, to3_.y), mix(from3_.z, to3_.z)};
             break;
-        case TweenKind::scale_x: n.local_scale.x = mix(from3_.x, to3_.x); break;
+        case TweenKind::scale_x:
+            n.local_scale.x = mix(from3_.x, to3_.x);
+            break;
         case TweenKind::color:
             if (n.image) n.image->color = lerp(from_color_, to_color_, e);
             break;
-        case TweenKind::group_alpha: n.group_alpha = mix(from3_.x, to3_.x); break;
+        case TweenKind::group_alpha:
+            n.group_alpha = mix(from3_.x, to3_.x);
+            break;
     }
 }
 
@@ -112,7 +124,8 @@ double Tween::advance(double dt) {
 
 Sequence& Sequence::append(Tween& detached) {
     auto& pool = engine_->detached_;
-    auto it = std::find_if(pool.begin(), pool.end(), [&](const auto& t) { return t.get() == &detached; });
+    auto it =
+        std::find_if(pool.begin(), pool.end(), [&](const auto& t) { return t.get() == &detached; });
     if (it != pool.end()) {
         steps_.push_back(Step{std::move(*it), 0, nullptr});
         pool.erase(it);
@@ -156,12 +169,14 @@ double Sequence::advance(double dt) {
 }
 
 Tween& TweenEngine::add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration) {
-    tweens_.push_back(std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
+    tweens_.push_back(
+        std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
     return *tweens_.back();
 }
 
 Tween& TweenEngine::make(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration) {
-    detached_.push_back(std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
+    detached_.push_back(
+        std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
     return *detached_.back();
 }
 
@@ -171,14 +186,30 @@ Sequence& TweenEngine::sequence() {
     return *sequences_.back();
 }
 
-Tween& TweenEngine::move_local_x(Node& n, float x, float d) { return add(TweenKind::local_x, n, {x, 0, 0}, {}, d); }
-Tween& TweenEngine::move_local_y(Node& n, float y, float d) { return add(TweenKind::local_y, n, {0, y, 0}, {}, d); }
-Tween& TweenEngine::move_local(Node& n, Vec3 p, float d) { return add(TweenKind::local_position, n, p, {}, d); }
-Tween& TweenEngine::rotate_z(Node& n, float deg, float d) { return add(TweenKind::rotate_z, n, {deg, 0, 0}, {}, d); }
-Tween& TweenEngine::scale(Node& n, Vec3 s, float d) { return add(TweenKind::scale, n, s, {}, d); }
-Tween& TweenEngine::scale_x(Node& n, float x, float d) { return add(TweenKind::scale_x, n, {x, 0, 0}, {}, d); }
-Tween& TweenEngine::color(Node& n, Color c, float d) { return add(TweenKind::color, n, {}, c, d); }
-Tween& TweenEngine::group_alpha(Node& n, float a, float d) { return add(TweenKind::group_alpha, n, {a, 0, 0}, {}, d); }
+Tween& TweenEngine::move_local_x(Node& n, float x, float d) {
+    return add(TweenKind::local_x, n, {x, 0, 0}, {}, d);
+}
+Tween& TweenEngine::move_local_y(Node& n, float y, float d) {
+    return add(TweenKind::local_y, n, {0, y, 0}, {}, d);
+}
+Tween& TweenEngine::move_local(Node& n, Vec3 p, float d) {
+    return add(TweenKind::local_position, n, p, {}, d);
+}
+Tween& TweenEngine::rotate_z(Node& n, float deg, float d) {
+    return add(TweenKind::rotate_z, n, {deg, 0, 0}, {}, d);
+}
+Tween& TweenEngine::scale(Node& n, Vec3 s, float d) {
+    return add(TweenKind::scale, n, s, {}, d);
+}
+Tween& TweenEngine::scale_x(Node& n, float x, float d) {
+    return add(TweenKind::scale_x, n, {x, 0, 0}, {}, d);
+}
+Tween& TweenEngine::color(Node& n, Color c, float d) {
+    return add(TweenKind::color, n, {}, c, d);
+}
+Tween& TweenEngine::group_alpha(Node& n, float a, float d) {
+    return add(TweenKind::group_alpha, n, {a, 0, 0}, {}, d);
+}
 
 void TweenEngine::step(double dt) {
     // Tweens and sequences made by callbacks during this step start on the next one.
@@ -188,7 +219,8 @@ void TweenEngine::step(double dt) {
         if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
     std::erase_if(tweens_, [](const auto& t) { return t->finished_; });
 
-    for (std::size_t i = 0; i < seq_count; ++i) sequences_[i]->advance(dt);
+    for (std::size_t i = 0; i < seq_count; ++i)
+        sequences_[i]->advance(dt);
     std::erase_if(sequences_, [](const auto& s) { return s->finished(); });
     // A detached tween never appended to a sequence would leak into the pool forever.
     detached_.clear();

@@ -19,10 +19,19 @@
 
 namespace eng {
 
-enum class TweenKind { local_x, local_y, local_position, rotate_z, scale, scale_x, color, group_alpha };
+enum class TweenKind {
+    local_x,
+    local_y,
+    local_position,
+    rotate_z,
+    scale,
+    scale_x,
+    color,
+    group_alpha
+};
 
 class Tween {
-public:
+  public:
     Tween& set_ease(EaseFn fn) {
         ease_ = fn;
         return *this;
@@ -44,11 +53,17 @@ public:
     Node* target() const { return target_.get(); }
     TweenKind kind() const { return kind_; }
 
-private:
+  private:
     friend class TweenEngine;
     friend class Sequence;
-    Tween(std::uint64_t id, NodeRef target, TweenKind kind, Vec3 to3, Color to_color, float duration)
-        : id_(id), target_(target), kind_(kind), to3_(to3), to_color_(to_color), duration_(duration) {}
+    Tween(std::uint64_t id, NodeRef target, TweenKind kind, Vec3 to3, Color to_color,
+          float duration)
+        : id_(id),
+          target_(target),
+          kind_(kind),
+          to3_(to3),
+          to_color_(to_color),
+          duration_(duration) {}
     // Advances by dt; returns the time left over once finished (negative while running).
     double advance(double dt);
     void capture_start(Node& n);
@@ -76,13 +91,13 @@ class TweenEngine;
 
 // Steps run in order; each starts when the previous one completes.
 class Sequence {
-public:
+  public:
     Sequence& append(Tween& detached_tween);  // a tween made with TweenEngine::make
     Sequence& append_delay(float seconds);
     Sequence& append_call(std::function<void()> fn);
     bool finished() const { return next_ >= steps_.size(); }
 
-private:
+  private:
     friend class TweenEngine;
     struct Step {
         std::unique_ptr<Tween> tween;
@@ -97,7 +112,7 @@ private:
 };
 
 class TweenEngine {
-public:
+  public:
     Tween& move_local_x(Node& n, float x, float duration);
     Tween& move_local_y(Node& n, float y, float duration);
     Tween& move_local(Node& n, Vec3 p, float duration);
@@ -117,7 +132,7 @@ public:
     // Cancels every tween on the node (no callbacks).
     int cancel(const Node& n);
 
-private:
+  private:
     friend class Sequence;
     Tween& add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration);
     std::vector<std::unique_ptr<Tween>> tweens_;

@@ -9,17 +9,26 @@ namespace tess {
 
 std::string_view GameModeName(GameMode mode) {
     switch (mode) {
-        case GameMode::classic: return "classic";
-        case GameMode::plus: return "plus";
-        case GameMode::bomb: return "bomb";
-        case GameMode::hexa: return "hexa";
-        case GameMode::timer: return "timer";
+        case GameMode::classic:
+            return "classic";
+        case GameMode::plus:
+            return "plus";
+        case GameMode::bomb:
+            return "bomb";
+        case GameMode::hexa:
+            return "hexa";
+        case GameMode::timer:
+            return "timer";
     }
     return "classic";
 }
 
-std::string PrefKeys::bestscore(GameMode mode) { return "bestscore_" + std::string(GameModeName(mode)); }
-std::string PrefKeys::lastscore(GameMode mode) { return "lastscore_" + std::string(GameModeName(mode)); }
+std::string PrefKeys::bestscore(GameMode mode) {
+    return "bestscore_" + std::string(GameModeName(mode));
+}
+std::string PrefKeys::lastscore(GameMode mode) {
+    return "lastscore_" + std::string(GameModeName(mode));
+}
 
 const std::array<ScoreAchievement, 17>& ScoreAchievements() {
     static const std::array<ScoreAchievement, 17> table{{
@@ -49,15 +58,16 @@ int LoadMarker(eng::PrefStore& prefs, std::string_view key) {
     int value = prefs.get_int(key, 0);
     // Anything but 0 stops the report, as it always has; an odd value is worth a line.
     if (value != 0 && value != 10)
-        eng::log_warning("Achievement marker " + std::string(key) + " holds " + std::to_string(value) +
-                         " (expected 0 or 10); treated as reported");
+        eng::log_warning("Achievement marker " + std::string(key) + " holds " +
+                         std::to_string(value) + " (expected 0 or 10); treated as reported");
     return value;
 }
 }  // namespace
 
 void LoadAchievementMarkers(eng::PrefStore& prefs) {
     Entity::Achievement_first_move = LoadMarker(prefs, PrefKeys::Achievement_first_move);
-    for (const auto& a : ScoreAchievements()) *a.marker = LoadMarker(prefs, a.key);
+    for (const auto& a : ScoreAchievements())
+        *a.marker = LoadMarker(prefs, a.key);
 }
 
 void Entity::Reset() {
@@ -79,7 +89,8 @@ void Entity::Reset() {
     admob_rewardAd_flag = true;
     IsCross = true;
     Achievement_first_move = 0;
-    for (const auto& a : ScoreAchievements()) *a.marker = 0;
+    for (const auto& a : ScoreAchievements())
+        *a.marker = 0;
 }
 
 }  // namespace tess

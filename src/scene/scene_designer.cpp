@@ -14,8 +14,8 @@ namespace tess {
 
 namespace {
 
-eng::Node& Image(eng::Node& parent, std::string name, eng::SpriteId sprite, eng::Vec2 size, eng::Vec2 pos,
-                 eng::Color color = {1, 1, 1, 1}, bool raycast = false) {
+eng::Node& Image(eng::Node& parent, std::string name, eng::SpriteId sprite, eng::Vec2 size,
+                 eng::Vec2 pos, eng::Color color = {1, 1, 1, 1}, bool raycast = false) {
     eng::Node& n = parent.add_child(std::move(name));
     n.size = size;
     n.anchored_position = {pos.x, pos.y, 0};
@@ -23,8 +23,8 @@ eng::Node& Image(eng::Node& parent, std::string name, eng::SpriteId sprite, eng:
     return n;
 }
 
-eng::Node& Label(eng::Node& parent, std::string name, std::string text, float font_size, eng::Vec2 size,
-                 eng::Vec2 pos, eng::Color color, eng::FontId font = 0) {
+eng::Node& Label(eng::Node& parent, std::string name, std::string text, float font_size,
+                 eng::Vec2 size, eng::Vec2 pos, eng::Color color, eng::FontId font = 0) {
     eng::Node& n = parent.add_child(std::move(name));
     n.size = size;
     n.anchored_position = {pos.x, pos.y, 0};
@@ -44,10 +44,12 @@ eng::Node& Zone(eng::Node& parent, std::string name, eng::Vec2 size, eng::Vec2 p
 eng::Node& BuildPiece(eng::Engine& engine, eng::Node& holder, int kind, const PieceKind& def) {
     const int rows = static_cast<int>(def.rows.size());
     int cols = 0;
-    for (auto r : def.rows) cols = std::max(cols, static_cast<int>(r.size()));
+    for (auto r : def.rows)
+        cols = std::max(cols, static_cast<int>(r.size()));
     const float P = Layout::kPiecePitch;
 
-    eng::Node& root = holder.add_child("Piece_" + std::to_string(kind) + "_" + std::string(def.name));
+    eng::Node& root =
+        holder.add_child("Piece_" + std::to_string(kind) + "_" + std::string(def.name));
     root.size = {cols * P, rows * P};
     root.sorting = eng::SortOverride{false, 10};
     eng::Node& container = root.add_child("blocksContainer");
@@ -72,7 +74,8 @@ eng::Node& BuildPiece(eng::Engine& engine, eng::Node& holder, int kind, const Pi
         }
 
     Block& block = root.add<Block>();
-    block.ObjectDetails = BlockShape(kind, static_cast<int>(offsets.size()), rows, cols, offsets, anchor, {1, 1, 1, 1});
+    block.ObjectDetails = BlockShape(kind, static_cast<int>(offsets.size()), rows, cols, offsets,
+                                     anchor, {1, 1, 1, 1});
     block.blockProbability = def.weight;
     block.thisBlockColorName = static_cast<BlockColorName>(def.tone % 6);
     return root;
@@ -82,12 +85,24 @@ eng::Node& BuildPiece(eng::Engine& engine, eng::Node& holder, int kind, const Pi
 
 const std::vector<const char*>& SoundClipNames() {
     static const std::vector<const char*> names = {
-        "audio_clip_button",          "audio_clip_block_appear",      "audio_clip_block_lay",
-        "audio_clip_block_remove1",   "audio_clip_block_remove_effect1", "audio_clip_block_remove_effect2",
-        "audio_clip_block_remove_effect3", "audio_clip_block_remove_effect4", "audio_clip_block_remove_effect5",
-        "audio_clip_score",           "audio_clip_game_over",         "audio_clip_new_record",
-        "audio_clip_new_mark1",       "audio_clip_new_mark2",         "audio_clip_popup_small",
-        "audio_clip_wood1",           "audio_clip_wood2",             "audio_clip_leather",
+        "audio_clip_button",
+        "audio_clip_block_appear",
+        "audio_clip_block_lay",
+        "audio_clip_block_remove1",
+        "audio_clip_block_remove_effect1",
+        "audio_clip_block_remove_effect2",
+        "audio_clip_block_remove_effect3",
+        "audio_clip_block_remove_effect4",
+        "audio_clip_block_remove_effect5",
+        "audio_clip_score",
+        "audio_clip_game_over",
+        "audio_clip_new_record",
+        "audio_clip_new_mark1",
+        "audio_clip_new_mark2",
+        "audio_clip_popup_small",
+        "audio_clip_wood1",
+        "audio_clip_wood2",
+        "audio_clip_leather",
     };
     return names;
 }
@@ -101,7 +116,8 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
 
     // Sounds: the samples are made by our own synthesiser; headless runs keep just the names.
     if (options.synthesize_sounds) {
-        for (auto& clip : synthesize_sounds()) audio.add(clip.name, std::move(clip.clip));
+        for (auto& clip : synthesize_sounds())
+            audio.add(clip.name, std::move(clip.clip));
     }
     for (const char* name : SoundClipNames())
         if (!audio.find(name)) audio.add(name);
@@ -114,14 +130,15 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     // Transparent, so presses anywhere on the game screen reach the controller.
     gameRoot.image = eng::ImagePart{{1, 1, 1, 0}, 0, true};
 
-    eng::Node& boardNode = Image(gameRoot, "Board", sprites.id("board"), {Layout::kBoardSize, Layout::kBoardSize},
-                                 Layout::kBoardCentre);
+    eng::Node& boardNode = Image(gameRoot, "Board", sprites.id("board"),
+                                 {Layout::kBoardSize, Layout::kBoardSize}, Layout::kBoardCentre);
     const eng::SpriteId cellSprite = sprites.id("BlockImage1");
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
             eng::Vec2 pos{(c - 3.5f) * Layout::kCellPitch, (3.5f - r) * Layout::kCellPitch};
-            eng::Node& cell = Image(boardNode, "Block_" + std::to_string(r) + "_" + std::to_string(c), cellSprite,
-                                    {Layout::kCellPitch, Layout::kCellPitch}, pos, {0, 0, 0, 0});
+            eng::Node& cell =
+                Image(boardNode, "Block_" + std::to_string(r) + "_" + std::to_string(c), cellSprite,
+                      {Layout::kCellPitch, Layout::kCellPitch}, pos, {0, 0, 0, 0});
             cell.collider = eng::BoxCollider{};
         }
     BlockManager& board = boardNode.add<BlockManager>();
@@ -160,12 +177,15 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     eng::Node& effects = content.add_child("EffectLayer");
     effects.size = {Layout::kBoardSize, Layout::kBoardSize};
     effects.anchored_position = {Layout::kBoardCentre.x, Layout::kBoardCentre.y, 0};
-    eng::Node& sampleBlock = Image(effects, "sampleBlock", cellSprite, {Layout::kCellPitch, Layout::kCellPitch}, {0, 0});
-    sampleBlock.body = eng::RigidBody{.kinematic = true, .gravity_scale = 3.0f, .mass = 1, .inertia = 0.5f};
+    eng::Node& sampleBlock =
+        Image(effects, "sampleBlock", cellSprite, {Layout::kCellPitch, Layout::kCellPitch}, {0, 0});
+    sampleBlock.body =
+        eng::RigidBody{.kinematic = true, .gravity_scale = 3.0f, .mass = 1, .inertia = 0.5f};
     sampleBlock.set_active(false);  // templates wait hidden; their effect runs on each copy
     sampleBlock.add<DestroyBlock>();
     eng::Node& sampleEffect = Image(effects, "sampleEffect", 0, {480, 140}, {0, 100});
-    sampleEffect.body = eng::RigidBody{.kinematic = true, .gravity_scale = 1.6f, .mass = 1, .inertia = 0.6f};
+    sampleEffect.body =
+        eng::RigidBody{.kinematic = true, .gravity_scale = 1.6f, .mass = 1, .inertia = 0.6f};
     sampleEffect.set_active(false);
     sampleEffect.add<DestoryText>();
     eng::Node& countEffect = Image(effects, "UI_Count_Effect", 0, {220, 140}, {0, -10});
@@ -175,9 +195,11 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     // (The home and end screens' own panels come later; until then this plate stands in.)
     eng::Node& mainLayer = Image(content, "MainLayer", plate, {460, 230}, Layout::kBoardCentre);
     Label(mainLayer, "caption", "GAME OVER", 34, {440, 44}, {0, 72}, caption);
-    eng::Node& txtScoreMain = Label(mainLayer, "txtScore_Main_Layer", "0", 72, {440, 84}, {0, 8}, cream);
+    eng::Node& txtScoreMain =
+        Label(mainLayer, "txtScore_Main_Layer", "0", 72, {440, 84}, {0, 8}, cream);
     Label(mainLayer, "bestCaption", "BEST", 24, {120, 30}, {-50, -66}, caption);
-    eng::Node& txtBestMain = Label(mainLayer, "txtBestScore_Main_Layer", "0", 30, {160, 36}, {40, -66}, cream);
+    eng::Node& txtBestMain =
+        Label(mainLayer, "txtBestScore_Main_Layer", "0", 30, {160, 36}, {40, -66}, cream);
     eng::Node& saveScore = Label(mainLayer, "UI_GameSave_Score", "0", 40, {300, 60}, {0, 0}, cream);
     saveScore.set_active(false);  // the cloud-save popup's label; the popup comes later
     mainLayer.set_active(false);
@@ -244,7 +266,8 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     h.global = &globalNode.add<Global>();
 
     if (options.intro) {
-        eng::Node& intro = Image(canvas, "Intro", sprites.id("intro_bg"), {720, 1560}, {0, 0}, {1, 1, 1, 1}, true);
+        eng::Node& intro =
+            Image(canvas, "Intro", sprites.id("intro_bg"), {720, 1560}, {0, 0}, {1, 1, 1, 1}, true);
         intro.group_alpha = 1;
         Image(intro, "logo", sprites.id("title_logo"), {600, 220}, {0, 160});
         Image(intro, "bar_bg", sprites.id("intro_bar_bg"), {420, 36}, {0, -260});

@@ -12,9 +12,9 @@ class Global;
 
 // Canvas layout (reference 720 x 1280, origin at the centre, y up).
 namespace Layout {
-inline constexpr float kCellPitch = 76;                          // board cells
-inline constexpr float kPiecePitch = kCellPitch / 0.9f;          // piece blocks: held at 0.9
-inline constexpr float kTrayContainerScale = 0.9f;               // pieces' inner scale in the tray
+inline constexpr float kCellPitch = 76;                  // board cells
+inline constexpr float kPiecePitch = kCellPitch / 0.9f;  // piece blocks: held at 0.9
+inline constexpr float kTrayContainerScale = 0.9f;       // pieces' inner scale in the tray
 inline constexpr eng::Vec2 kBoardCentre{0, 110};
 inline constexpr float kBoardSize = 640;
 inline constexpr float kTrayY = -292.5f;

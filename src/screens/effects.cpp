@@ -6,7 +6,8 @@
 namespace tess {
 
 namespace {
-void FlyOff(eng::Behaviour& self, float torque, float shrink_seconds, float fade_delay, std::function<void()> done) {
+void FlyOff(eng::Behaviour& self, float torque, float shrink_seconds, float fade_delay,
+            std::function<void()> done) {
     eng::Engine& e = self.engine();
     eng::Node& n = self.node();
     e.physics().set_dynamic(n);
@@ -24,20 +25,27 @@ void DestroyBlock::on_enable() {
     });
 }
 
-void DestroyBlock::DestroyObject() { node().destroy(); }
+void DestroyBlock::DestroyObject() {
+    node().destroy();
+}
 
-void DestoryText::awake() { torques = {50, -50}; }
+void DestoryText::awake() {
+    torques = {50, -50};
+}
 
 void DestoryText::on_enable() {
     if (torques.empty()) torques = {50, -50};
-    float torque = torques[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(torques.size())))];
+    float torque = torques[static_cast<std::size_t>(
+        engine().random().range(0, static_cast<int>(torques.size())))];
     eng::NodeRef me = node().ref();
     FlyOff(*this, torque, 1.0f, 0.6f, [me] {
         if (eng::Node* n = me.get()) n->destroy();
     });
 }
 
-void DestoryText::DestroyObject() { node().destroy(); }
+void DestoryText::DestroyObject() {
+    node().destroy();
+}
 
 void Intro::start() {
     eng::Engine& e = engine();

@@ -21,11 +21,14 @@ void GamePlay::on_destroy() {
     if (instance == this) instance = nullptr;
 }
 
-void GamePlay::start() { invoke(0.1f, [this] { Start_Act(); }); }
+void GamePlay::start() {
+    invoke(0.1f, [this] { Start_Act(); });
+}
 
 void GamePlay::FitCanvasToScreen() {
     eng::Scene& scene = engine().scene();
-    double ratio = static_cast<double>(scene.screen_size().x) / static_cast<double>(scene.screen_size().y);
+    double ratio =
+        static_cast<double>(scene.screen_size().x) / static_cast<double>(scene.screen_size().y);
     scene.canvas().match_height = ratio < 0.5625 ? 0.0f : 1.0f;
     scene.apply_canvas();
 }
@@ -56,14 +59,20 @@ void GamePlay::all_block_off() {
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)
         if (cell->isFilled && cell->block)
-            engine().tweens().color(*cell->block, {1, 1, 1, 0.5f}, 0.5f).set_delay(engine().random().range(0.0f, 0.5f));
+            engine()
+                .tweens()
+                .color(*cell->block, {1, 1, 1, 0.5f}, 0.5f)
+                .set_delay(engine().random().range(0.0f, 0.5f));
 }
 
 void GamePlay::all_block_on() {
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)
         if (cell->isFilled && cell->block)
-            engine().tweens().color(*cell->block, {1, 1, 1, 1}, 0.5f).set_delay(engine().random().range(0.0f, 0.5f));
+            engine()
+                .tweens()
+                .color(*cell->block, {1, 1, 1, 1}, 0.5f)
+                .set_delay(engine().random().range(0.0f, 0.5f));
 }
 
 eng::Routine GamePlay::LoadGameOver() {
@@ -96,7 +105,9 @@ eng::Routine GamePlay::LoadGameOver() {
     }
 }
 
-void GamePlay::CloseContinuePop() { Entity::IsSelectingReward = false; }
+void GamePlay::CloseContinuePop() {
+    Entity::IsSelectingReward = false;
+}
 
 void GamePlay::PlaySound(std::string_view kind) {
     if (!Entity::IsSound) return;

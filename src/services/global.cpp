@@ -8,24 +8,42 @@ namespace tess {
 
 const char* GPGSIds::ScoreAchievementId(int threshold) {
     switch (threshold) {
-        case 100: return achievement_100_points;
-        case 200: return achievement_200_points;
-        case 300: return achievement_300_points;
-        case 500: return achievement_500_points;
-        case 1000: return achievement_1000_points;
-        case 2000: return achievement_2000_points;
-        case 3000: return achievement_3000_points;
-        case 5000: return achievement_5000_points;
-        case 10000: return achievement_10000_points;
-        case 20000: return achievement_20000_points;
-        case 30000: return achievement_30000_points;
-        case 50000: return achievement_50000_points;
-        case 100000: return achievement_100000_points;
-        case 200000: return achievement_200000_points;
-        case 300000: return achievement_300000_points;
-        case 500000: return achievement_500000_points;
-        case 1000000: return achievement_1000000_points;
-        default: return nullptr;
+        case 100:
+            return achievement_100_points;
+        case 200:
+            return achievement_200_points;
+        case 300:
+            return achievement_300_points;
+        case 500:
+            return achievement_500_points;
+        case 1000:
+            return achievement_1000_points;
+        case 2000:
+            return achievement_2000_points;
+        case 3000:
+            return achievement_3000_points;
+        case 5000:
+            return achievement_5000_points;
+        case 10000:
+            return achievement_10000_points;
+        case 20000:
+            return achievement_20000_points;
+        case 30000:
+            return achievement_30000_points;
+        case 50000:
+            return achievement_50000_points;
+        case 100000:
+            return achievement_100000_points;
+        case 200000:
+            return achievement_200000_points;
+        case 300000:
+            return achievement_300000_points;
+        case 500000:
+            return achievement_500000_points;
+        case 1000000:
+            return achievement_1000000_points;
+        default:
+            return nullptr;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace tess {
 
 class Global : public SingletonComponent<Global> {
-public:
+  public:
     static constexpr const char* kTypeName = "Global";
 
     bool OpenAdFlag = false;

@@ -11,7 +11,7 @@ namespace tess {
 
 template <class T>
 class SingletonComponent : public eng::Behaviour {
-public:
+  public:
     static inline T* instance = nullptr;
 
     // The recorded instance; when none is recorded yet, the scene is searched for one.
@@ -24,8 +24,9 @@ public:
                     if (t->node().active_in_hierarchy()) instance = t;
                     return t;
                 }
-        eng::log_warning(std::string("[SingletonComponent] Returning null instance for component of type ") +
-                         T::kTypeName + ".");
+        eng::log_warning(
+            std::string("[SingletonComponent] Returning null instance for component of type ") +
+            T::kTypeName + ".");
         return nullptr;
     }
 
@@ -35,7 +36,8 @@ public:
         T* self = static_cast<T*>(this);
         if (instance && instance != self) {
             // The duplicate stays alive; it just is not the instance.
-            eng::log_warning(std::string("[SingletonComponent] Instance already set for type ") + T::kTypeName);
+            eng::log_warning(std::string("[SingletonComponent] Instance already set for type ") +
+                             T::kTypeName);
             return false;
         }
         instance = self;

@@ -12,11 +12,11 @@ namespace tess {
 enum class UpcomingBlockFillMode { AddNewOnAllEmpty = 0, AddNewOnAnyUse = 1 };
 
 class BlockTrayManager : public eng::Behaviour {
-public:
+  public:
     static inline BlockTrayManager* instance = nullptr;
 
-    eng::Node* blockContainer = nullptr;   // the tray; its children are the slots 0, 1, 2
-    std::vector<eng::Node*> blockList;     // piece templates; the index is the kind
+    eng::Node* blockContainer = nullptr;  // the tray; its children are the slots 0, 1, 2
+    std::vector<eng::Node*> blockList;    // piece templates; the index is the kind
     std::vector<int> ProbabilityPool;
     float blockTransitionTime = 5.5f;
     bool level2 = true, level3 = true, level4 = true, level5 = true, level6 = true;
@@ -43,7 +43,7 @@ public:
     // The piece in a slot (its first child), or null.
     static eng::Node* PieceIn(eng::Node* slot);
 
-private:
+  private:
     void DrawInto(eng::Node& slot);
     eng::Node* Slot(int i) const;
 };

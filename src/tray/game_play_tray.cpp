@@ -11,7 +11,9 @@
 namespace tess {
 
 namespace {
-Block* BlockOf(eng::Node* piece) { return piece ? piece->get<Block>() : nullptr; }
+Block* BlockOf(eng::Node* piece) {
+    return piece ? piece->get<Block>() : nullptr;
+}
 
 bool Contains(const eng::Node* n, std::string_view fragment) {
     return n && n->name.find(fragment) != std::string::npos;
@@ -60,14 +62,17 @@ std::vector<eng::Node*> GamePlay::Select_able_block() const {
     return result;
 }
 
-void GamePlay::On_change_tray_blocks() { start_routine("change_tray_active", change_tray_active()); }
+void GamePlay::On_change_tray_blocks() {
+    start_routine("change_tray_active", change_tray_active());
+}
 
 eng::Routine GamePlay::change_tray_active() {
     CloseContinuePop();
     co_await eng::wait(0.6);
 
     std::vector<eng::NodeRef> old;
-    for (eng::Node* p : TrayPieces()) old.push_back(p->ref());
+    for (eng::Node* p : TrayPieces())
+        old.push_back(p->ref());
     std::vector<eng::Node*> choices = Select_able_block();
     if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 560, 0.3f);
     PlaySound("block_appear");
@@ -75,7 +80,8 @@ eng::Routine GamePlay::change_tray_active() {
 
     if (choices.empty()) {
         // Nothing in the pool fits anywhere: keep the pieces rather than deal nothing.
-        eng::log_warning("change_tray_active: no piece kind fits the board; the tray stays as it is");
+        eng::log_warning(
+            "change_tray_active: no piece kind fits the board; the tray stays as it is");
     } else {
         for (const eng::NodeRef& ref : old) {
             eng::Node* piece = ref.get();
@@ -157,7 +163,8 @@ void GamePlay::on_begin_drag(const eng::PointerEvent& e) {
 void GamePlay::on_drag(const eng::PointerEvent& e) {
     if (!blockSelected || !SelectedObject) return;
     FollowFinger(e);
-    eng::Node* under_finger = engine().scene().probe_collider(engine().scene().screen_to_world(e.screen));
+    eng::Node* under_finger =
+        engine().scene().probe_collider(engine().scene().screen_to_world(e.screen));
     eng::Node* hit = AnchorProbe();
     if (Contains(under_finger, "DragCancel")) {
         BackToSlot();
@@ -184,7 +191,8 @@ void GamePlay::on_pointer_up(const eng::PointerEvent&) {
     if (!blockSelected || !SelectedObject) return;
     eng::Node* hit = AnchorProbe();
     if (Contains(hit, "Block_") && CheckForEmptyBlocks(hit)) {
-        if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting) piece->sorting->enabled = false;
+        if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting)
+            piece->sorting->enabled = false;
         start_routine("PlaceObject", PlaceObject(hit->ref()));
         PlaySound("block_lay");
         return;

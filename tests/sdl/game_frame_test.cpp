@@ -25,10 +25,12 @@ Rgb PixelAt(const eng::Image& img, eng::Vec2 px) {
     return {p[0], p[1], p[2]};
 }
 
-int Distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int Distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 class GameFrame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -47,7 +49,9 @@ protected:
         desktop->load_sprites();
     }
 
-    eng::Vec2 ScreenOf(const eng::Node* n) { return engine.scene().world_to_screen(n->world_position().xy()); }
+    eng::Vec2 ScreenOf(const eng::Node* n) {
+        return engine.scene().world_to_screen(n->world_position().xy());
+    }
 
     bool audio = false;
     eng::Engine engine;
@@ -91,9 +95,12 @@ TEST_F(GameFrame, MidGameFrameShowsBoardCellsAndTheHeldPieceOnTop) {
     // A filled cell looks different from an empty one.
     const tess::BlockData* filled = nullptr;
     const tess::BlockData* empty = nullptr;
-    for (const auto& c : h.board->BlockList) (c->isFilled ? filled : empty) = c.get();
+    for (const auto& c : h.board->BlockList)
+        (c->isFilled ? filled : empty) = c.get();
     ASSERT_TRUE(filled && empty);
-    EXPECT_GT(Distance(PixelAt(before, ScreenOf(filled->block)), PixelAt(before, ScreenOf(empty->block))), 60);
+    EXPECT_GT(
+        Distance(PixelAt(before, ScreenOf(filled->block)), PixelAt(before, ScreenOf(empty->block))),
+        60);
 
     // Held over its cell, the piece is drawn above the board: the cell's pixel changes, and the
     // piece comes after the board in drawing order.
@@ -118,7 +125,7 @@ TEST_F(GameFrame, MidGameFrameShowsBoardCellsAndTheHeldPieceOnTop) {
 }
 
 class GameSounds : public GameFrame {
-protected:
+  protected:
     GameSounds() { audio = true; }
 };
 
@@ -126,16 +133,28 @@ TEST_F(GameSounds, EverySoundKindResolvesToAClipAndPlays) {
     desktop->load_sounds();
     ASSERT_TRUE(desktop->audio_open());
     tess::GamePlay& gp = *h.gamePlay;
-    const char* kinds[] = {"button", "block_appear", "block_lay", "block_remove1", "block_remove_effect1",
-                           "block_remove_effect2", "block_remove_effect3", "block_remove_effect4",
-                           "block_remove_effect5", "score", "game_over", "new_record", "new_mark1",
-                           "new_mark2", "popup_small"};
+    const char* kinds[] = {"button",
+                           "block_appear",
+                           "block_lay",
+                           "block_remove1",
+                           "block_remove_effect1",
+                           "block_remove_effect2",
+                           "block_remove_effect3",
+                           "block_remove_effect4",
+                           "block_remove_effect5",
+                           "score",
+                           "game_over",
+                           "new_record",
+                           "new_mark1",
+                           "new_mark2",
+                           "popup_small"};
     for (const char* kind : kinds) {
         int before = desktop->sounds_playing();
         gp.PlaySound(kind);
         EXPECT_GT(desktop->sounds_playing(), before) << kind;
     }
-    for (auto fn : {&tess::GamePlay::PlayWood1, &tess::GamePlay::PlayWood2, &tess::GamePlay::PlayLeather}) {
+    for (auto fn :
+         {&tess::GamePlay::PlayWood1, &tess::GamePlay::PlayWood2, &tess::GamePlay::PlayLeather}) {
         int before = desktop->sounds_playing();
         (gp.*fn)();
         EXPECT_GT(desktop->sounds_playing(), before);

@@ -298,7 +298,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         return nullptr;
     }
     // Plain-memory window surfaces on drivers without a display (see the offscreen case above).
-    if (driver_name == "offscreen" || driver_name == "dummy") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (driver_name == "offscreen" || driver_name == "dummy")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return nullptr;

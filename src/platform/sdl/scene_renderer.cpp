@@ -112,28 +112,32 @@ void SceneRenderer::load_sprites() {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < pending.size();) {
-            std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" +
-                               reg.name(pending[i]) + ".png";
+            std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") +
+                               "sprites/" + reg.name(pending[i]) + ".png";
             decoded[i] = IMG_Load(path.c_str());
             if (!decoded[i]) errors[i] = path + " (" + IMG_GetError() + ")";
         }
     };
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads && t < pending.size(); ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < threads && t < pending.size(); ++t)
+        pool.emplace_back(work);
     work();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Sprite& sp = sprites_[static_cast<std::size_t>(pending[i])];
         sp.tried = true;
         const std::string& name = reg.name(pending[i]);
         if (!decoded[i]) {
-            log_warning("sprite '" + name + "': cannot load " + errors[i] + "; drawing its tint colour instead");
+            log_warning("sprite '" + name + "': cannot load " + errors[i] +
+                        "; drawing its tint colour instead");
             continue;
         }
         sp.texture = backend_->make_texture(decoded[i]);
         SDL_FreeSurface(decoded[i]);
-        if (!sp.texture) log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
+        if (!sp.texture)
+            log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
     }
 }
 
