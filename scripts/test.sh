@@ -23,5 +23,9 @@ echo "== tests"
 echo "== tests under ASan + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF -DTESS_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
+# The SDL suite loads GL drivers and image codecs that SDL unloads again, so their one-time
+# allocations show up as leaks of unknown modules; it runs with leak checks off, the rest with.
+export UBSAN_OPTIONS=print_stacktrace=1
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -LE '^sdl$')
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L '^sdl$')
 echo "== all tests passed"
