@@ -57,11 +57,18 @@ int RunDesktop(const Options& options) {
     engine.set_prefs(eng::SqlitePrefStore::open(
         eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
 
+    // The scene first, so its sprites can be decoding while the window opens.
+    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
+    // Until the home and end screens exist, a finished game is followed by a new one.
+    h.gamePlay->autoRestart = true;
+    auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
+
     eng::DesktopOptions dopt;
     dopt.asset_dir = AssetDir();
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
+        sprites.reset();
         std::fprintf(stderr, "tessaroo: cannot open the game window: %s\n", error.c_str());
         if (error.find("--headless") == std::string::npos)
             std::fprintf(stderr, "Run 'tessaroo --headless' to play without a display.\n");
@@ -70,13 +77,10 @@ int RunDesktop(const Options& options) {
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
-
+    desktop->load_sprites(sprites.get());
+    sprites.reset();
     for (auto& clip : clips.get())
         engine.audio().add(clip.name, std::move(clip.clip));
-    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
-    // Until the home and end screens exist, a finished game is followed by a new one.
-    h.gamePlay->autoRestart = true;
-    desktop->load_sprites();
     desktop->load_sounds();
     if (options.first_frame_exit) {
         engine.step(0);

@@ -377,8 +377,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
 }
 
-void Desktop::load_sprites() {
-    impl_->scene_renderer->load_sprites();
+void Desktop::load_sprites(SpritePrefetch* prefetched) {
+    impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr);
 }
 
 bool Desktop::set_sprite_image(SpriteId id, const Image& image) {

@@ -23,6 +23,24 @@
 namespace eng {
 
 class Engine;
+class SpriteRegistry;
+
+// PNG decoding started early, on worker threads, while the window opens. Hand it to
+// Desktop::load_sprites, which takes what is decoded and waits for the rest.
+class SpritePrefetch {
+  public:
+    static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
+                                                 const std::string& asset_dir);
+    ~SpritePrefetch();
+    SpritePrefetch(const SpritePrefetch&) = delete;
+    SpritePrefetch& operator=(const SpritePrefetch&) = delete;
+    struct State;
+
+  private:
+    friend class Desktop;
+    explicit SpritePrefetch(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 // automatic: the accelerated renderer for a visible window (software if there is none), the
 // software one offscreen. accelerated: try it even offscreen (tests compare both).
@@ -61,7 +79,7 @@ class Desktop {
 
     // Loads sprites/<name>.png for every sprite registered so far. Sprites registered later load
     // on first draw. A missing file logs one warning; the sprite then draws as its tint colour.
-    void load_sprites();
+    void load_sprites(SpritePrefetch* prefetched = nullptr);
     // Gives a sprite pixels made in memory (replaces any loaded file). False on a bad image.
     bool set_sprite_image(SpriteId id, const Image& image);
 

@@ -99,43 +99,105 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     return s;
 }
 
-void SceneRenderer::load_sprites() {
-    // PNG decoding is most of the start-up; decode on a few threads, make textures here.
+// Decoded surfaces by sprite id; the decoding runs on a few threads of its own.
+struct SpritePrefetch::State {
+    std::vector<SDL_Surface*> surfaces;
+    std::vector<std::string> errors;
+    std::vector<std::thread> threads;
+    void join() {
+        for (auto& t : threads)
+            t.join();
+        threads.clear();
+    }
+    ~State() {
+        join();
+        for (SDL_Surface* s : surfaces)
+            if (s) SDL_FreeSurface(s);
+    }
+};
+
+namespace {
+std::string sprite_path(const std::string& asset_dir, const std::string& name) {
+    return (asset_dir.empty() ? std::string() : asset_dir + "/") + "sprites/" + name + ".png";
+}
+
+// Decodes the listed sprites into state->surfaces; `threads` workers, the last one may be the
+// caller (wait == true) so a synchronous load uses every core it asked for.
+void decode_sprites(SpritePrefetch::State& state,
+                    std::vector<std::pair<SpriteId, std::string>> work, bool wait) {
+    IMG_Init(IMG_INIT_PNG);  // once, here, before any worker touches the codec
+    auto shared = std::make_shared<std::vector<std::pair<SpriteId, std::string>>>(std::move(work));
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    auto run = [&state, shared, next] {
+        for (std::size_t i; (i = (*next)++) < shared->size();) {
+            auto [id, path] = (*shared)[i];
+            SDL_Surface* s = IMG_Load(path.c_str());
+            state.surfaces[static_cast<std::size_t>(id)] = s;
+            if (!s) state.errors[static_cast<std::size_t>(id)] = path + " (" + IMG_GetError() + ")";
+        }
+    };
+    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    for (unsigned t = wait ? 1 : 0; t < workers && t < shared->size(); ++t)
+        state.threads.emplace_back(run);
+    if (wait) {
+        run();
+        state.join();
+    }
+}
+}  // namespace
+
+SpritePrefetch::SpritePrefetch(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SpritePrefetch::~SpritePrefetch() = default;
+
+std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& sprites,
+                                                      const std::string& asset_dir) {
+    auto state = std::make_unique<State>();
+    std::size_t n = static_cast<std::size_t>(sprites.count());
+    state->surfaces.assign(n, nullptr);
+    state->errors.assign(n, {});
+    std::vector<std::pair<SpriteId, std::string>> work;
+    for (SpriteId id = 1; id < sprites.count(); ++id)
+        work.emplace_back(id, sprite_path(asset_dir, sprites.name(id)));
+    decode_sprites(*state, std::move(work), false);
+    return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
+}
+
+void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
+    // PNG decoding is most of the start-up; it runs on worker threads, textures are made here.
     const SpriteRegistry& reg = engine_->sprites();
     if (sprites_.size() < static_cast<std::size_t>(reg.count()))
         sprites_.resize(static_cast<std::size_t>(reg.count()));
-    std::vector<SpriteId> pending;
-    for (SpriteId id = 1; id < reg.count(); ++id)
-        if (!sprites_[static_cast<std::size_t>(id)].tried) pending.push_back(id);
-    std::vector<SDL_Surface*> decoded(pending.size(), nullptr);
-    std::vector<std::string> errors(pending.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < pending.size();) {
-            std::string path = (asset_dir_.empty() ? std::string() : asset_dir_ + "/") +
-                               "sprites/" + reg.name(pending[i]) + ".png";
-            decoded[i] = IMG_Load(path.c_str());
-            if (!decoded[i]) errors[i] = path + " (" + IMG_GetError() + ")";
-        }
+    SpritePrefetch::State own;
+    if (prefetched) prefetched->join();
+    own.surfaces.assign(static_cast<std::size_t>(reg.count()), nullptr);
+    own.errors.assign(static_cast<std::size_t>(reg.count()), {});
+    std::vector<std::pair<SpriteId, std::string>> work;
+    auto ready = [&](SpriteId id) {
+        return prefetched && static_cast<std::size_t>(id) < prefetched->surfaces.size() &&
+               (prefetched->surfaces[static_cast<std::size_t>(id)] ||
+                !prefetched->errors[static_cast<std::size_t>(id)].empty());
     };
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads && t < pending.size(); ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto& t : pool)
-        t.join();
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Sprite& sp = sprites_[static_cast<std::size_t>(pending[i])];
+    for (SpriteId id = 1; id < reg.count(); ++id)
+        if (!sprites_[static_cast<std::size_t>(id)].tried && !ready(id))
+            work.emplace_back(id, sprite_path(asset_dir_, reg.name(id)));
+    if (!work.empty()) decode_sprites(own, std::move(work), true);
+
+    for (SpriteId id = 1; id < reg.count(); ++id) {
+        std::size_t i = static_cast<std::size_t>(id);
+        Sprite& sp = sprites_[i];
+        if (sp.tried) continue;
+        SDL_Surface*& surface = ready(id) ? prefetched->surfaces[i] : own.surfaces[i];
+        const std::string& error = ready(id) ? prefetched->errors[i] : own.errors[i];
         sp.tried = true;
-        const std::string& name = reg.name(pending[i]);
-        if (!decoded[i]) {
-            log_warning("sprite '" + name + "': cannot load " + errors[i] +
+        const std::string& name = reg.name(id);
+        if (!surface) {
+            log_warning("sprite '" + name + "': cannot load " + error +
                         "; drawing its tint colour instead");
             continue;
         }
-        sp.texture = backend_->make_texture(decoded[i]);
-        SDL_FreeSurface(decoded[i]);
+        sp.texture = backend_->make_texture(surface);
+        SDL_FreeSurface(surface);
+        surface = nullptr;
         if (!sp.texture)
             log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
     }

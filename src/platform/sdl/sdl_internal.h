@@ -58,7 +58,7 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    void load_sprites();
+    void load_sprites(SpritePrefetch::State* prefetched = nullptr);
     bool set_sprite_image(SpriteId id, const Image& image);
 
     // Collects the draw list; true when it differs from the last one drawn.
