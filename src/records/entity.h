@@ -4,6 +4,10 @@
 #include <array>
 #include <string>
 
+namespace eng {
+class PrefStore;
+}
+
 namespace tess {
 
 struct Entity {
@@ -59,13 +63,6 @@ struct ScoreAchievement {
 // The seventeen score achievements, thresholds rising.
 const std::array<ScoreAchievement, 17>& ScoreAchievements();
 
-}  // namespace tess
-
-namespace eng {
-class PrefStore;
-}
-
-namespace tess {
 // Loads every marker from its key, in marker order: first move, then the thresholds rising.
 void LoadAchievementMarkers(eng::PrefStore& prefs);
 }  // namespace tess

@@ -31,6 +31,8 @@ bool MixerOut::open(std::string& error) {
     }
     Mix_QuerySpec(&frequency_, &format_, &channels_);
     Mix_AllocateChannels(kChannels);
+    // Clips peak near -3 dBFS and a line clear starts two at once: leave headroom for overlaps.
+    Mix_Volume(-1, MIX_MAX_VOLUME * 7 / 10);
     open_ = true;
     return true;
 }
