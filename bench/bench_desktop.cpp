@@ -57,12 +57,7 @@ void BM_BusiestFrame(benchmark::State& state) {
     tess::Entity::Reset();
     eng::Engine engine;
     engine.random().seed(11);
-    eng::DesktopOptions opt;
-    opt.offscreen = true;
-    opt.width = 720;
-    opt.height = 1280;
-    opt.audio = false;
-    opt.asset_dir = TESS_ASSET_DIR;
+    eng::DesktopOptions opt{.offscreen = true, .asset_dir = TESS_ASSET_DIR, .audio = false};
     std::string error;
     auto desktop = eng::Desktop::create(engine, opt, error);
     if (!desktop) {

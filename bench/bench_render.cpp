@@ -53,12 +53,8 @@ struct BusyScene {
     std::unique_ptr<eng::Desktop> desktop;
 
     BusyScene(bool rotated, int threads) {
-        eng::DesktopOptions opt;
-        opt.offscreen = true;
-        opt.width = 720;
-        opt.height = 1280;
-        opt.audio = false;
-        opt.render_threads = threads;
+        eng::DesktopOptions opt{
+            .offscreen = true, .asset_dir = "", .render_threads = threads, .audio = false};
         std::string error;
         desktop = eng::Desktop::create(engine, opt, error);
         if (!desktop) {

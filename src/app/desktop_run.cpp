@@ -63,8 +63,7 @@ int RunDesktop(const Options& options) {
     h.gamePlay->autoRestart = true;
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
-    eng::DesktopOptions dopt;
-    dopt.asset_dir = AssetDir();
+    eng::DesktopOptions dopt{.asset_dir = AssetDir()};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
@@ -99,12 +98,8 @@ int RunScreenshot(const Options& options) {
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
 
-    eng::DesktopOptions dopt;
-    dopt.offscreen = true;
-    dopt.width = 720;
-    dopt.height = 1280;
-    dopt.audio = false;
-    dopt.asset_dir = AssetDir();
+    // Offscreen windows are 720 x 1280, the reference canvas.
+    eng::DesktopOptions dopt{.offscreen = true, .asset_dir = AssetDir(), .audio = false};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {

@@ -36,12 +36,7 @@ class GameFrame : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         tess::Entity::Reset();
         engine.random().seed(3);
-        eng::DesktopOptions opt;
-        opt.offscreen = true;
-        opt.width = 720;
-        opt.height = 1280;
-        opt.asset_dir = TESS_ASSET_DIR;
-        opt.audio = audio;
+        eng::DesktopOptions opt{.offscreen = true, .asset_dir = TESS_ASSET_DIR, .audio = audio};
         std::string error;
         desktop = eng::Desktop::create(engine, opt, error);
         ASSERT_TRUE(desktop) << error;
