@@ -16,16 +16,17 @@ namespace tess {
 namespace {
 constexpr double kDt = 1.0 / 60.0;
 
-int RunFrames(eng::Engine& engine, const SceneHandles& h, int frames) {
+int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAudioOut& heard,
+              int frames) {
     for (int i = 0; i < frames; ++i)
         engine.step(kDt);
     int tray = static_cast<int>(h.gamePlay->TrayPieces().size());
     int filled = 0;
     for (const auto& c : h.board->BlockList)
         filled += c->isFilled;
-    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d\n", frames,
-                engine.time(), engine.scene().node_count(), h.board->BlockList.size(), filled, tray,
-                h.gamePlay->Score);
+    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%zu\n",
+                frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
+                filled, tray, h.gamePlay->Score, heard.played.size());
     return 0;
 }
 
@@ -53,7 +54,9 @@ int RunHeadless(const Options& options) {
     Entity::Reset();
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
-    engine.audio().set_output(nullptr);
+    // No speakers here: the clips played are recorded instead.
+    eng::RecordingAudioOut heard;
+    engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
         engine.set_prefs(eng::SqlitePrefStore::open(
@@ -61,7 +64,7 @@ int RunHeadless(const Options& options) {
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);
-    return RunFrames(engine, h, options.frames.value_or(60));
+    return RunFrames(engine, h, heard, options.frames.value_or(60));
 }
 
 }  // namespace tess

@@ -97,8 +97,9 @@ TEST(HeadlessFrames, OneSummaryLine) {
     ASSERT_EQ(std::sscanf(lines[0].c_str(), "frames=120 time=2.000s nodes=%d", &nodes), 1)
         << lines[0];
     EXPECT_GT(nodes, 64);
-    EXPECT_EQ(lines[0],
-              Format("frames=120 time=2.000s nodes=%d cells=64 filled=0 tray=3 score=0", nodes));
+    EXPECT_EQ(
+        lines[0],
+        Format("frames=120 time=2.000s nodes=%d cells=64 filled=0 tray=3 score=0 sounds=1", nodes));
 }
 
 TEST(CommandLine, HelpAndUnknownOption) {
