@@ -175,6 +175,12 @@ eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
     if (Score > BestScore) SetLabel(txtBestScore, std::to_string(Score));
 }
 
+void GamePlay::KeepBestScore() {
+    // The end-screen count-up shows and posts a new best seconds after the game is over; the
+    // store gets it at once, so closing the game in between cannot lose it.
+    if (Score > BestScore) engine().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
+}
+
 eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     co_await eng::wait(1.8);
     for (int count = 0; count <= ScoreToUpdate; count += 10) {
@@ -202,6 +208,9 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
 }
 
 void GamePlay::CheckForRestObjectPlacing() {
+    // Another move's clear is still freeing cells; that move runs this test again when its clear
+    // is over, so judging the board now could end a game that still has moves.
+    if (!clearingBlocks.empty()) return;
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
     for (eng::Node* piece : pieces)

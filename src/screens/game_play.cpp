@@ -77,6 +77,7 @@ void GamePlay::all_block_on() {
 
 eng::Routine GamePlay::LoadGameOver() {
     ++GameOverCount;
+    KeepBestScore();
     Entity::IsSelectingReward = true;
     all_block_off();
     PlaySound("game_over");

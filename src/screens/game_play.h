@@ -105,6 +105,7 @@ class GamePlay : public eng::Behaviour {
     eng::Routine UpdateScore(int ScoreToUpdate);
     eng::Routine UpdateScore2(int ScoreToUpdate);
     static int LineBonus(int lines);
+    void KeepBestScore();  // stores a beaten best the moment the game is over
 
     // Out of moves, tray check, selectable pieces, exchange
     void CheckForRestObjectPlacing();

@@ -187,8 +187,11 @@ void GamePlay::on_drag(const eng::PointerEvent& e) {
 }
 
 void GamePlay::on_pointer_up(const eng::PointerEvent&) {
-    ResetBlockColor();
-    if (!blockSelected || !SelectedObject) return;
+    // Take any preview away. With no piece held and no preview there is nothing to undo, and a
+    // reset would only brighten a board the game over has dimmed.
+    bool holding = blockSelected && SelectedObject;
+    if (holding || !hintColorBlocks.empty()) ResetBlockColor();
+    if (!holding) return;
     eng::Node* hit = AnchorProbe();
     if (Contains(hit, "Block_") && CheckForEmptyBlocks(hit)) {
         if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting)

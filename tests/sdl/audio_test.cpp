@@ -11,6 +11,10 @@
 
 namespace {
 
+// The dummy driver plays in real time: clips counted as playing must outlast any stall of the
+// test thread (sanitizers, a busy machine).
+constexpr double kLong = 8.0;
+
 eng::SoundClip tone(int rate, double seconds, double hz) {
     eng::SoundClip c;
     c.sample_rate = rate;
@@ -37,9 +41,9 @@ class Mixer : public ::testing::Test {
 };
 
 TEST_F(Mixer, ClipsAtAnyRatePlayAndOverlap) {
-    eng::ClipId place = engine.audio().add("place", tone(44100, 0.5, 440));
-    eng::ClipId clear = engine.audio().add("clear", tone(22050, 0.5, 660));
-    eng::ClipId odd = engine.audio().add("odd", tone(11025, 0.5, 330));
+    eng::ClipId place = engine.audio().add("place", tone(44100, kLong, 440));
+    eng::ClipId clear = engine.audio().add("clear", tone(22050, kLong, 660));
+    eng::ClipId odd = engine.audio().add("odd", tone(11025, kLong, 330));
     eng::LogCapture log;
     desktop->load_sounds();
     ASSERT_NE(engine.audio().output(), nullptr);
@@ -53,7 +57,7 @@ TEST_F(Mixer, ClipsAtAnyRatePlayAndOverlap) {
 }
 
 TEST_F(Mixer, ABusyMixerStealsTheOldestChannel) {
-    eng::ClipId id = engine.audio().add("tap", tone(44100, 2.0, 500));
+    eng::ClipId id = engine.audio().add("tap", tone(44100, kLong, 500));
     desktop->load_sounds();
     eng::LogCapture log;
     for (int i = 0; i < 40; ++i)
@@ -64,10 +68,10 @@ TEST_F(Mixer, ABusyMixerStealsTheOldestChannel) {
 
 TEST_F(Mixer, ClipsAddedOrReplacedLaterStillPlay) {
     desktop->load_sounds();
-    eng::ClipId late = engine.audio().add("late", tone(48000, 0.3, 300));
+    eng::ClipId late = engine.audio().add("late", tone(48000, kLong, 300));
     engine.audio().play(late);
     EXPECT_EQ(desktop->sounds_playing(), 1);
-    engine.audio().add("late", tone(16000, 0.3, 200));  // new samples under the same id
+    engine.audio().add("late", tone(16000, kLong, 200));  // new samples under the same id
     engine.audio().play(late);
     EXPECT_EQ(desktop->sounds_playing(), 1);  // the old chunk went quietly
 }

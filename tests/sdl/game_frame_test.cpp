@@ -8,6 +8,7 @@
 
 #include "board/block.h"
 #include "bot/autoplay.h"
+#include "platform/log.h"
 #include "platform/sdl/desktop.h"
 #include "records/entity.h"
 #include "scene/scene_designer.h"
@@ -124,9 +125,25 @@ class GameSounds : public GameFrame {
     GameSounds() { audio = true; }
 };
 
+// Sees every clip on its way to the mixer. The mixer's own count of sounding channels depends on
+// real time (short clips end by themselves), so it is checked only after a long clip.
+struct Tap final : eng::AudioOut {
+    explicit Tap(eng::AudioOut* mixer) : inner(mixer) {}
+    void play(eng::ClipId id, const std::string& name, const eng::SoundClip& clip) override {
+        names.push_back(name);
+        inner->play(id, name, clip);
+    }
+    eng::AudioOut* inner;
+    std::vector<std::string> names;
+};
+
 TEST_F(GameSounds, EverySoundKindResolvesToAClipAndPlays) {
     desktop->load_sounds();
     ASSERT_TRUE(desktop->audio_open());
+    ASSERT_TRUE(engine.audio().output());
+    Tap tap(engine.audio().output());
+    engine.audio().set_output(&tap);
+    eng::LogCapture log;
     tess::GamePlay& gp = *h.gamePlay;
     const char* kinds[] = {"button",
                            "block_appear",
@@ -144,16 +161,21 @@ TEST_F(GameSounds, EverySoundKindResolvesToAClipAndPlays) {
                            "new_mark2",
                            "popup_small"};
     for (const char* kind : kinds) {
-        int before = desktop->sounds_playing();
         gp.PlaySound(kind);
-        EXPECT_GT(desktop->sounds_playing(), before) << kind;
+        ASSERT_FALSE(tap.names.empty()) << kind;
+        EXPECT_EQ(tap.names.back(), std::string("audio_clip_") + kind);
     }
-    for (auto fn :
-         {&tess::GamePlay::PlayWood1, &tess::GamePlay::PlayWood2, &tess::GamePlay::PlayLeather}) {
-        int before = desktop->sounds_playing();
-        (gp.*fn)();
-        EXPECT_GT(desktop->sounds_playing(), before);
-    }
+    gp.PlayWood1();
+    EXPECT_EQ(tap.names.back(), "audio_clip_wood1");
+    gp.PlayWood2();
+    EXPECT_EQ(tap.names.back(), "audio_clip_wood2");
+    gp.PlayLeather();
+    EXPECT_EQ(tap.names.back(), "audio_clip_leather");
+    EXPECT_EQ(tap.names.size(), std::size(kinds) + 3);
+    gp.PlaySound("game_over");  // over a second long
+    EXPECT_GT(desktop->sounds_playing(), 0);
+    EXPECT_FALSE(log.contains("sound")) << "the mixer took every clip";
+    engine.audio().set_output(tap.inner);
     for (const char* name : tess::SoundClipNames()) {
         auto id = engine.audio().find(name);
         ASSERT_TRUE(id) << name;

@@ -99,9 +99,16 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
 
     eng::Engine engine;
     std::unique_ptr<eng::Desktop> desktop;
-    fs::path assets = fs::temp_directory_path() /
-                      ("tess_sdl_" + std::to_string(getpid()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path assets = fs::temp_directory_path() / folder_name();
+
+    // Parameterised test names hold a '/', which would make a nested folder.
+    static std::string folder_name() {
+        std::string name = std::string("tess_sdl_") + std::to_string(getpid()) + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        return name;
+    }
 };
 
 TEST_P(Render, SortOverrideDrawsAboveLaterSiblings) {
