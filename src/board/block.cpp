@@ -83,18 +83,24 @@ std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
     return std::make_pair(row, column);
 }
 
-BlockRecord FindCellRecord(int row, int column) {
+namespace {
+// The one linear search of the board; callers take the record shared or as a plain pointer.
+const BlockRecord* Lookup(int row, int column) {
     if (!BlockManager::instance) return nullptr;
     for (const auto& rec : BlockManager::instance->BlockList)
-        if (rec->rowId == row && rec->columnId == column) return rec;
+        if (rec->rowId == row && rec->columnId == column) return &rec;
     return nullptr;
+}
+}  // namespace
+
+BlockRecord FindCellRecord(int row, int column) {
+    const BlockRecord* rec = Lookup(row, column);
+    return rec ? *rec : nullptr;
 }
 
 BlockData* FindCell(int row, int column) {
-    if (!BlockManager::instance) return nullptr;
-    for (const auto& rec : BlockManager::instance->BlockList)
-        if (rec->rowId == row && rec->columnId == column) return rec.get();
-    return nullptr;
+    const BlockRecord* rec = Lookup(row, column);
+    return rec ? rec->get() : nullptr;
 }
 
 bool ShapeFitsAt(const std::vector<BlockShapeDetails>& offsets, int row, int column) {

@@ -54,39 +54,37 @@ TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
     EXPECT_FLOAT_EQ(FindCell(2, 3)->block->image->color.a, 0.5f);
 }
 
-TEST(GameOver, ABeatenBestIsStoredAsSoonAsTheGameIsOver) {
-    Table t({kSquare3, -1, -1});
-    GamePlay& gp = *t.h.gamePlay;
+// A game ends with `score` against a stored best of `best`; no piece fits the board.
+struct EndedGame : Table {
+    EndedGame(int score, int best) : Table({kSquare3, -1, -1}) {
+        prefs().set_int(key, best);
+        h.gamePlay->BestScore = best;
+        h.gamePlay->Score = score;
+        SetBoard({"########", "#.######", "########", "########", "########", "########",
+                  "########", "#######."});
+        h.gamePlay->CheckForRestObjectPlacing();
+    }
     const std::string key = PrefKeys::bestscore(GameMode::classic);
-    t.prefs().set_int(key, 40);
-    gp.BestScore = 40;
-    gp.Score = 75;
-    t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
-                "#######."});
-    gp.CheckForRestObjectPlacing();
-    EXPECT_EQ(t.prefs().get_int(key), 75) << "kept before the count-up, which is seconds away";
+};
+
+TEST(GameOver, ABeatenBestIsStoredAsSoonAsTheGameIsOver) {
+    EndedGame t(75, 40);
+    GamePlay& gp = *t.h.gamePlay;
+    EXPECT_EQ(t.prefs().get_int(t.key), 75) << "kept before the count-up, which is seconds away";
     EXPECT_EQ(gp.BestScore, 40) << "the count-up still starts from the old best";
     EXPECT_TRUE(t.services().scores.empty()) << "posted only when the count-up shows it";
 
     t.StepSeconds(8);  // the count-up has shown and posted it
     EXPECT_EQ(gp.BestScore, 75);
-    EXPECT_EQ(t.prefs().get_int(key), 75);
+    EXPECT_EQ(t.prefs().get_int(t.key), 75);
     ASSERT_EQ(t.services().scores.size(), 1u);
 }
 
 TEST(GameOver, AScoreBelowTheBestLeavesTheStoredBestAlone) {
-    Table t({kSquare3, -1, -1});
-    GamePlay& gp = *t.h.gamePlay;
-    const std::string key = PrefKeys::bestscore(GameMode::classic);
-    t.prefs().set_int(key, 90);
-    gp.BestScore = 90;
-    gp.Score = 75;
-    t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
-                "#######."});
-    gp.CheckForRestObjectPlacing();
+    EndedGame t(75, 90);
     t.StepSeconds(8);
-    EXPECT_EQ(t.prefs().get_int(key), 90);
-    EXPECT_EQ(gp.BestScore, 90);
+    EXPECT_EQ(t.prefs().get_int(t.key), 90);
+    EXPECT_EQ(t.h.gamePlay->BestScore, 90);
     EXPECT_TRUE(t.services().scores.empty());
 }
 

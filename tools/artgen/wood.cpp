@@ -44,96 +44,82 @@ Rgb wood(const WoodStyle& w, Vec2 p) {
 namespace woods {
 
 WoodStyle maple(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xf3d7a4);
-    w.late = hex(0xd6a86a);
-    w.ring_px = 9;
-    w.rings = 0.55f;
-    w.fibres = 0.07f;
-    w.pores = 0.05f;
-    w.variation = 0.06f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0xf3d7a4),
+            .late = hex(0xd6a86a),
+            .ring_px = 9,
+            .rings = 0.55f,
+            .fibres = 0.07f,
+            .pores = 0.05f,
+            .variation = 0.06f,
+            .seed = seed};
 }
 
 WoodStyle honey(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xe9b466);
-    w.late = hex(0xb9732f);
-    w.ring_px = 8;
-    w.rings = 0.6f;
-    w.fibres = 0.09f;
-    w.pores = 0.09f;
-    w.variation = 0.07f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0xe9b466),
+            .late = hex(0xb9732f),
+            .ring_px = 8,
+            .rings = 0.6f,
+            .fibres = 0.09f,
+            .pores = 0.09f,
+            .variation = 0.07f,
+            .seed = seed};
 }
 
 WoodStyle cherry(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xc9603f);
-    w.late = hex(0x8a2c19);
-    w.ring_px = 8;
-    w.rings = 0.55f;
-    w.fibres = 0.08f;
-    w.pores = 0.06f;
-    w.variation = 0.07f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0xc9603f),
+            .late = hex(0x8a2c19),
+            .ring_px = 8,
+            .rings = 0.55f,
+            .fibres = 0.08f,
+            .pores = 0.06f,
+            .variation = 0.07f,
+            .seed = seed};
 }
 
 WoodStyle walnut(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0x8e5a36);
-    w.late = hex(0x55301a);
-    w.ring_px = 8;
-    w.rings = 0.6f;
-    w.fibres = 0.1f;
-    w.pores = 0.1f;
-    w.variation = 0.08f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0x8e5a36),
+            .late = hex(0x55301a),
+            .ring_px = 8,
+            .rings = 0.6f,
+            .fibres = 0.1f,
+            .pores = 0.1f,
+            .variation = 0.08f,
+            .seed = seed};
 }
 
 WoodStyle teak(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xe59a3e);
-    w.late = hex(0xab5a1c);
-    w.ring_px = 9;
-    w.rings = 0.5f;
-    w.fibres = 0.08f;
-    w.pores = 0.07f;
-    w.variation = 0.07f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0xe59a3e),
+            .late = hex(0xab5a1c),
+            .ring_px = 9,
+            .rings = 0.5f,
+            .fibres = 0.08f,
+            .pores = 0.07f,
+            .variation = 0.07f,
+            .seed = seed};
 }
 
 WoodStyle olive_ash(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xb7b07a);
-    w.late = hex(0x7a7446);
-    w.ring_px = 9;
-    w.rings = 0.6f;
-    w.fibres = 0.08f;
-    w.pores = 0.08f;
-    w.variation = 0.07f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0xb7b07a),
+            .late = hex(0x7a7446),
+            .ring_px = 9,
+            .rings = 0.6f,
+            .fibres = 0.08f,
+            .pores = 0.08f,
+            .variation = 0.07f,
+            .seed = seed};
 }
 
 WoodStyle dark_plank(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0x5c3a24);
-    w.late = hex(0x341f12);
-    w.ring_px = 14;
-    w.rings = 0.55f;
-    w.fibres = 0.12f;
-    w.pores = 0.1f;
-    w.variation = 0.12f;
-    w.slant = 0.035f;
-    w.pith_depth = 4.0f;
-    w.seed = seed;
-    return w;
+    return {.early = hex(0x5c3a24),
+            .late = hex(0x341f12),
+            .ring_px = 14,
+            .rings = 0.55f,
+            .fibres = 0.12f,
+            .pores = 0.1f,
+            .variation = 0.12f,
+            .slant = 0.035f,
+            .pith_depth = 4.0f,
+            .seed = seed};
 }
 
 }  // namespace woods
