@@ -54,7 +54,7 @@ int RunDesktop(const Options& options) {
     Entity::Reset();
     eng::Engine engine;
     engine.random().seed(Seed(options));
-    engine.set_prefs(eng::SqlitePrefStore::open(
+    engine.seams().prefs.install(eng::SqlitePrefStore::open(
         eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
 
     // The scene first, so its sprites can be decoding while the window opens.

@@ -59,7 +59,7 @@ int RunHeadless(const Options& options) {
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
-        engine.set_prefs(eng::SqlitePrefStore::open(
+        engine.seams().prefs.install(eng::SqlitePrefStore::open(
             eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});

@@ -163,7 +163,7 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
 eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
     int count = Score;
     Score += ScoreToUpdate;
-    engine().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
+    engine().seams().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
     if (txtScore) txtScore->local_scale = {1.2f, 1.2f, 1.2f};
     while (count <= Score) {
         SetLabel(txtScore, std::to_string(count));
@@ -178,7 +178,8 @@ eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
 void GamePlay::KeepBestScore() {
     // The end-screen count-up shows and posts a new best seconds after the game is over; the
     // store gets it at once, so closing the game in between cannot lose it.
-    if (Score > BestScore) engine().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
+    if (Score > BestScore)
+        engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
 }
 
 eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
@@ -190,7 +191,7 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     }
     SetLabel(txtScore_Main_Layer, std::to_string(Score));
     LatestScore = Score;
-    engine().prefs().set_int(PrefKeys::latest, LatestScore);
+    engine().seams().prefs().set_int(PrefKeys::latest, LatestScore);
     if (Global* g = Global::Instance()) g->RecordAchievement(Score);
     if (BestScore >= Score) co_return;
 
@@ -203,7 +204,7 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     }
     SetLabel(txtBestScore_Main_Layer, std::to_string(Score));
     BestScore = Score;
-    engine().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
     if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
 }
 

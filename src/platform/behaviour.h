@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/lifetime.h"
 #include "platform/routine.h"
 
 namespace eng {
@@ -53,8 +54,14 @@ class Behaviour {
     // Timed routines owned by this behaviour; they die with it.
     RoutineRef start_routine(std::string_view name, Routine routine);
     int stop_routines(std::string_view name);
-    // Calls fn once after `seconds` (on the frame that reaches it).
+    // Calls fn once after `seconds` (on the frame that reaches it), if this behaviour still lives.
     void invoke(float seconds, std::function<void()> fn);
+    // fn, safe to call late: it does nothing once this behaviour is destroyed. Wrap every
+    // completion handed to an outside client, and anything posted that captures this.
+    template <class F>
+    Guarded<F> guard(F fn) {
+        return lifetime_.guard(std::move(fn));
+    }
 
     bool started() const { return started_; }
 
@@ -66,6 +73,7 @@ class Behaviour {
     bool enabled_ = false;
     bool started_ = false;
     bool start_pending_ = false;
+    Lifetime lifetime_;
 };
 
 template <class T>

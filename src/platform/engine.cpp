@@ -8,10 +8,7 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine()
-    : prefs_(std::make_unique<MemoryPrefStore>()),
-      services_(std::make_unique<RecordingGameServices>()),
-      previous_(g_current) {
+Engine::Engine() : previous_(g_current) {
     g_current = this;
     scene_ = std::make_unique<Scene>(*this);
 }
@@ -30,17 +27,11 @@ Engine* Engine::current_or_null() {
     return g_current;
 }
 
-void Engine::set_prefs(std::unique_ptr<PrefStore> store) {
-    if (store) prefs_ = std::move(store);
-}
-
-void Engine::set_services(std::unique_ptr<GameServices> services) {
-    if (services) services_ = std::move(services);
-}
-
 void Engine::step(double dt) {
     if (dt < 0) dt = 0;
     routines_.advance_clock(dt);
+    // Completions see the frame they land in, and input after them sees what they changed.
+    main_thread_.drain();
     input_.dispatch(*scene_);
     scene_->run_starts();
     scene_->run_updates(static_cast<float>(dt));
@@ -51,7 +42,9 @@ void Engine::step(double dt) {
 }
 
 bool Engine::animating() const {
-    if (!tweens_.idle() || physics_.moving_count() > 0 || input_.has_pending()) return true;
+    if (!tweens_.idle() || physics_.moving_count() > 0 || input_.has_pending() ||
+        main_thread_.has_pending())
+        return true;
     double wake = routines_.next_wake_in();
     return wake == 0;
 }

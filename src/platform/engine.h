@@ -1,16 +1,18 @@
 #pragma once
 // The engine a game runs in: one scene, one scheduler, one tween engine, one input queue, one
-// random generator, the asset handles and the seams. One frame is one step(dt).
+// random generator, the asset handles, the main-thread queue and the seams. One frame is one
+// step(dt).
+#include <functional>
 #include <memory>
 
 #include "platform/assets.h"
 #include "platform/input.h"
+#include "platform/main_thread.h"
 #include "platform/physics.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
-#include "platform/services.h"
+#include "platform/seams.h"
 #include "platform/tween.h"
 
 namespace eng {
@@ -35,12 +37,14 @@ class Engine {
     Audio& audio() { return audio_; }
     Scene& scene() { return *scene_; }
 
-    PrefStore& prefs() { return *prefs_; }
-    void set_prefs(std::unique_ptr<PrefStore> store);
-    GameServices& services() { return *services_; }
-    void set_services(std::unique_ptr<GameServices> services);
+    // Preferences, game services and the other outside clients (seams.h).
+    Seams& seams() { return seams_; }
+    // From any thread: fn runs on the main thread at the top of the next step.
+    void post(std::function<void()> fn) { main_thread_.post(std::move(fn)); }
+    MainThreadQueue& main_thread() { return main_thread_; }
 
-    // input -> starts and per-frame calls -> routines -> tweens -> physics -> destruction
+    // posted work -> input -> starts and per-frame calls -> routines -> tweens -> physics ->
+    // destruction
     void step(double dt);
     double time() const { return routines_.now(); }
     std::uint64_t frame() const { return routines_.frame(); }
@@ -51,7 +55,8 @@ class Engine {
 
   private:
     // Declaration order is teardown order in reverse: the scene goes first, while the
-    // scheduler and tweens its behaviours talk to are still alive.
+    // scheduler and tweens its behaviours talk to are still alive; the seams go before the queue
+    // their clients post to.
     Scheduler routines_;
     TweenEngine tweens_;
     Physics physics_;
@@ -59,8 +64,8 @@ class Engine {
     Random random_;
     SpriteRegistry sprites_;
     Audio audio_;
-    std::unique_ptr<PrefStore> prefs_;
-    std::unique_ptr<GameServices> services_;
+    MainThreadQueue main_thread_;
+    Seams seams_{main_thread_};
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;
 };

@@ -377,7 +377,7 @@ Routine delayed_call(double seconds, std::function<void()> fn) {
 }  // namespace
 
 void Behaviour::invoke(float seconds, std::function<void()> fn) {
-    start_routine("invoke", delayed_call(seconds, std::move(fn)));
+    start_routine("invoke", delayed_call(seconds, guard(std::move(fn))));
 }
 
 }  // namespace eng

@@ -1,11 +1,15 @@
 #pragma once
 // Seam to the online game services: sign-in, leaderboard, achievements. The desktop build and
-// the tests provide their own; completions always arrive on the main thread.
+// the tests provide their own. Completions never run inside the call that asked: they are posted
+// to the main-thread queue and arrive at the top of a later frame, as a real service's would.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/lifetime.h"
+#include "platform/main_thread.h"
 
 namespace eng {
 
@@ -22,9 +26,11 @@ class GameServices {
     virtual void show_achievements() = 0;
 };
 
-// Records every call; sign-in succeeds at once unless told otherwise.
+// Records every call; sign-in succeeds on the next frame unless told otherwise.
 class RecordingGameServices final : public GameServices {
   public:
+    explicit RecordingGameServices(MainThreadQueue& main_thread) : main_thread_(&main_thread) {}
+
     struct ScoreReport {
         std::int64_t score;
         std::string leaderboard;
@@ -37,14 +43,16 @@ class RecordingGameServices final : public GameServices {
     void activate() override { ++activations; }
     void authenticate(std::function<void(bool)> done) override {
         ++sign_ins;
-        if (sign_in_succeeds) user_name = "player";
-        if (done) done(sign_in_succeeds);
+        main_thread_->post(life_.guard([this, ok = sign_in_succeeds, done = std::move(done)] {
+            if (ok) user_name = "player";
+            if (done) done(ok);
+        }));
     }
     std::string local_user_name() override { return user_name; }
     void report_score(std::int64_t score, std::string_view board,
                       std::function<void(bool)> done) override {
         scores.push_back({score, std::string(board)});
-        if (done) done(true);
+        if (done) main_thread_->post(life_.guard([done = std::move(done)] { done(true); }));
     }
     void report_progress(std::string_view id, double percent) override {
         progress.push_back({std::string(id), percent});
@@ -57,6 +65,10 @@ class RecordingGameServices final : public GameServices {
     int activations = 0, sign_ins = 0, leaderboard_shown = 0, achievements_shown = 0;
     std::vector<ScoreReport> scores;
     std::vector<Progress> progress;
+
+  private:
+    MainThreadQueue* main_thread_;
+    Lifetime life_;  // the completions of a client that was replaced do not land
 };
 
 }  // namespace eng

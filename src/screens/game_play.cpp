@@ -14,7 +14,7 @@ void GamePlay::awake() {
     if (!instance) instance = this;
     FitCanvasToScreen();
     sound_obj = eng::AudioSource(engine().audio());
-    LoadAchievementMarkers(engine().prefs());
+    LoadAchievementMarkers(engine().seams().prefs());
 }
 
 void GamePlay::on_destroy() {
@@ -38,7 +38,7 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
 }
 
 void GamePlay::Start_Act() {
-    eng::PrefStore& prefs = engine().prefs();
+    eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
     LatestScore = prefs.get_int(PrefKeys::latest, 0);
     BestScore = prefs.get_int(PrefKeys::bestscore(GamePlayMode), 0);

@@ -49,23 +49,24 @@ const char* GPGSIds::ScoreAchievementId(int threshold) {
 
 void Global::start() {
     engine().target_frame_rate = 60;
-    engine().services().activate();
+    engine().seams().game_services().activate();
     ConneterGoogle();
 }
 
 void Global::ConneterGoogle() {
-    engine().services().authenticate([](bool) {});
+    engine().seams().game_services().authenticate([](bool) {});
 }
 
 void Global::RecordBoard(std::int64_t score) {
-    engine().services().report_score(score, GPGSIds::leaderboard_best_score, [](bool) {});
+    engine().seams().game_services().report_score(score, GPGSIds::leaderboard_best_score,
+                                                  [](bool) {});
 }
 
 void Global::RecordFirstAchievement() {
     if (Entity::Achievement_first_move != 0) return;  // reported from this installation already
-    engine().services().report_progress(GPGSIds::achievement_first_move, 100.0);
+    engine().seams().game_services().report_progress(GPGSIds::achievement_first_move, 100.0);
     Entity::Achievement_first_move = 10;
-    engine().prefs().set_int(PrefKeys::Achievement_first_move, 10);
+    engine().seams().prefs().set_int(PrefKeys::Achievement_first_move, 10);
     eng::log_info("Achievement_first_move");
 }
 
@@ -73,9 +74,10 @@ void Global::RecordAchievement(int score) {
     for (const auto& a : ScoreAchievements()) {
         if (score < a.threshold) return;
         if (*a.marker != 0) continue;
-        engine().services().report_progress(GPGSIds::ScoreAchievementId(a.threshold), 100.0);
+        engine().seams().game_services().report_progress(GPGSIds::ScoreAchievementId(a.threshold),
+                                                         100.0);
         *a.marker = 10;
-        engine().prefs().set_int(a.key, 10);
+        engine().seams().prefs().set_int(a.key, 10);
     }
 }
 

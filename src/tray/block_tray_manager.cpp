@@ -223,7 +223,7 @@ void BlockTrayManager::ResetGame() {
         gp->bombPlacingDetails.clear();
     }
     invoke(0.5f, [this] { OnPlacingBlock(); });
-    engine().prefs().delete_key(PrefKeys::GameData);
+    engine().seams().prefs().delete_key(PrefKeys::GameData);
 }
 
 }  // namespace tess

@@ -283,7 +283,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
     }
     {
         Hand hand({kSingle, kSingle, kSingle}, {.before_build = [](eng::Engine& e) {
-                      e.prefs().set_int(PrefKeys::Achievement_first_move, 10);
+                      e.seams().prefs().set_int(PrefKeys::Achievement_first_move, 10);
                   }});
         hand.Release(hand.HoldOver(0, 2, 2));
         hand.WaitForPlacement();

@@ -46,8 +46,6 @@ class GameScene {
   public:
     explicit GameScene(const GameSceneSetup& setup = {}) {
         ResetProcessState();
-        engine.set_prefs(std::make_unique<eng::MemoryPrefStore>());
-        engine.set_services(std::make_unique<eng::RecordingGameServices>());
         if (setup.before_build) setup.before_build(engine);
         h = BuildScene(engine, setup.scene);
         if (setup.first_frame) Step();
@@ -61,9 +59,11 @@ class GameScene {
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame) + 1); }
 
-    eng::MemoryPrefStore& prefs() { return dynamic_cast<eng::MemoryPrefStore&>(engine.prefs()); }
+    eng::MemoryPrefStore& prefs() {
+        return dynamic_cast<eng::MemoryPrefStore&>(engine.seams().prefs());
+    }
     eng::RecordingGameServices& services() {
-        return dynamic_cast<eng::RecordingGameServices&>(engine.services());
+        return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
     }
     eng::Node& boardNode() { return h.board->node(); }
 

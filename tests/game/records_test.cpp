@@ -127,8 +127,9 @@ class MarkerKey : public ::testing::TestWithParam<std::size_t> {};
 // Only this marker's key is stored: only this marker reads it, as the controller is created.
 TEST_P(MarkerKey, ControllerCreationLoadsEachMarkerFromItsOwnKey) {
     const Count& mine = Counts()[GetParam()];
-    GameScene game({.before_build = [&](eng::Engine& e) { e.prefs().set_int(mine.name, 10); },
-                    .first_frame = false});
+    GameScene game(
+        {.before_build = [&](eng::Engine& e) { e.seams().prefs().set_int(mine.name, 10); },
+         .first_frame = false});
     for (std::size_t i = kFirstMarker; i < Counts().size(); ++i)
         EXPECT_EQ(*Counts()[i].value, i == GetParam() ? 10 : 0) << Counts()[i].name;
 }
@@ -153,8 +154,8 @@ TEST(MarkerKeys, OddStoredMarkerIsNamedInALogLineAndKept) {
     eng::LogCapture log;
     GameScene game({.before_build =
                         [](eng::Engine& e) {
-                            e.prefs().set_int("Achievement_300_points", 7);
-                            e.prefs().set_int("Achievement_100_points", 10);
+                            e.seams().prefs().set_int("Achievement_300_points", 7);
+                            e.seams().prefs().set_int("Achievement_100_points", 10);
                         },
                     .first_frame = false});
     EXPECT_TRUE(log.has_warning("Achievement_300_points"));
@@ -191,7 +192,7 @@ TEST(PrefKeyNames, PerModeKeysAndFixedKeys) {
 
 TEST(PrefKeyNames, AbsentKeysReadZeroAndEmptyText) {
     GameScene game;
-    eng::PrefStore& prefs = game.engine.prefs();
+    eng::PrefStore& prefs = game.engine.seams().prefs();
     for (std::string key : {PrefKeys::bestscore(GameMode::classic),
                             PrefKeys::lastscore(GameMode::bomb), std::string(PrefKeys::latest),
                             std::string(PrefKeys::rateus), std::string("Achievement_500_points")})
@@ -264,7 +265,7 @@ TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
     const RecordCase& c = GetParam();
     GameScene game({.before_build = [&c](eng::Engine& e) {
         for (const char* key : c.marked)
-            e.prefs().set_int(key, 10);
+            e.seams().prefs().set_int(key, 10);
     }});
     for (int score : c.scores)
         game.h.global->RecordAchievement(score);
@@ -331,8 +332,9 @@ TEST(GlobalFirstMove, ReportsOnceAndStoresTheMarker) {
 }
 
 TEST(GlobalFirstMove, StoredMarkerMeansAlreadyReported) {
-    GameScene game(
-        {.before_build = [](eng::Engine& e) { e.prefs().set_int("Achievement_first_move", 10); }});
+    GameScene game({.before_build = [](eng::Engine& e) {
+        e.seams().prefs().set_int("Achievement_first_move", 10);
+    }});
     game.h.global->RecordFirstAchievement();
     EXPECT_TRUE(game.services().progress.empty());
 }
@@ -360,6 +362,9 @@ TEST(GlobalInstance, FoundBeforeItStartsAndSignsInOnTheFirstFrame) {
     EXPECT_TRUE(game.h.global->started());
     EXPECT_EQ(game.services().activations, 1);
     EXPECT_EQ(game.services().sign_ins, 1);
+    EXPECT_EQ(game.services().local_user_name(), "") << "the answer comes through the queue";
+    game.Step();
+    EXPECT_EQ(game.services().local_user_name(), "player");
 }
 
 TEST(GlobalInstance, SecondOneIsRefusedButStaysAlive) {

@@ -1,0 +1,33 @@
+#include "platform/main_thread.h"
+
+namespace eng {
+
+void MainThreadQueue::post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(fn));
+    // Under the lock: set_wake(nullptr) returns only once no call to the old hook is running.
+    if (wake_) wake_();
+}
+
+void MainThreadQueue::drain() {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(pending_);
+    }
+    for (auto& fn : due)
+        fn();
+}
+
+bool MainThreadQueue::has_pending() const {
+    std::lock_guard lock(mutex_);
+    return !pending_.empty();
+}
+
+void MainThreadQueue::set_wake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// The engine's seams to the world outside the game: one member per outside client (preferences,
+// game services; advertising, saved games, device actions and the web client join the same way).
+// Every seam always holds an implementation, a local one until the program installs its own, so
+// game code never checks for null:
+//
+//   engine().seams().game_services().authenticate(guard([this](bool ok) { ... }));
+//   engine.seams().prefs.install(SqlitePrefStore::open(file));
+//
+// Adding a seam: its interface in a header of its own (services.h shows the shape), then one
+// member below, initialised with what a bare engine runs with. A client that finishes later or
+// on another thread is handed `main_thread` and posts its completions there.
+#include <cassert>
+#include <memory>
+
+#include "platform/main_thread.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+
+namespace eng {
+
+template <class Interface>
+class Seam {
+  public:
+    explicit Seam(std::unique_ptr<Interface> initial) : impl_(std::move(initial)) {
+        assert(impl_ && "a seam starts with an implementation");
+    }
+    Interface& operator()() const { return *impl_; }
+    // Null keeps the one in place.
+    void install(std::unique_ptr<Interface> impl) {
+        if (impl) impl_ = std::move(impl);
+    }
+
+  private:
+    std::unique_ptr<Interface> impl_;
+};
+
+struct Seams {
+    explicit Seams(MainThreadQueue& queue) : main_thread(queue) {}
+    Seams(const Seams&) = delete;
+    Seams& operator=(const Seams&) = delete;
+
+    MainThreadQueue& main_thread;
+    Seam<PrefStore> prefs{std::make_unique<MemoryPrefStore>()};
+    Seam<GameServices> game_services{std::make_unique<RecordingGameServices>(main_thread)};
+};
+
+}  // namespace eng
