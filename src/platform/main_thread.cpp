@@ -6,8 +6,9 @@ void MainThreadQueue::post(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(fn));
-    // Under the lock: set_wake(nullptr) returns only once no call to the old hook is running.
-    if (wake_) wake_();
+    // One wake per batch: the drain that runs this one runs everything behind it too. Under the
+    // lock, so set_wake(nullptr) returns only once no call to the old hook is running.
+    if (pending_.size() == 1 && wake_) wake_();
 }
 
 void MainThreadQueue::drain() {

@@ -21,8 +21,8 @@ class MainThreadQueue {
     void drain();
     bool has_pending() const;
 
-    // Called (from the posting thread) after each post, so a frame loop asleep waiting for
-    // events can wake. Clear it before whatever it calls goes away.
+    // Called from the posting thread when the queue stops being empty, so a frame loop asleep
+    // waiting for events wakes. Clear it before whatever it calls goes away.
     void set_wake(std::function<void()> wake);
 
   private:

@@ -76,12 +76,16 @@ TEST_F(SeamsTest, PostsFromOtherThreadsAllArriveEachThreadInItsOwnOrder) {
     }
 }
 
-TEST_F(SeamsTest, AWakeHookHearsEveryPostUntilItIsCleared) {
+TEST_F(SeamsTest, AWakeHookHearsTheFirstPostOfEachBatchUntilItIsCleared) {
     int wakes = 0;
     engine.main_thread().set_wake([&] { ++wakes; });
     std::thread([&] { engine.post([] {}); }).join();
     engine.post([] {});
+    EXPECT_EQ(wakes, 1) << "one wake brings the loop round for both";
+    step();
+    engine.post([] {});
     EXPECT_EQ(wakes, 2);
+    step();
     engine.main_thread().set_wake(nullptr);
     engine.post([] {});
     EXPECT_EQ(wakes, 2);

@@ -2,9 +2,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -262,6 +264,27 @@ TEST_F(LetterboxedInput, QuitEndsPumping) {
     ev.type = SDL_QUIT;
     SDL_PushEvent(&ev);
     EXPECT_FALSE(desktop->pump_events());
+}
+
+TEST_F(LetterboxedInput, WorkPostedFromAnotherThreadWakesAnIdleLoop) {
+    desktop->pump_events();
+    ASSERT_FALSE(engine.animating());
+    bool ran = false;
+    std::thread([&] { engine.post([&] { ran = true; }); }).join();
+    // The loop would now wait for an event with no timeout; there must be one to wake it.
+    EXPECT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
+    auto before = std::chrono::steady_clock::now();
+    desktop->wait_for_events(30);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_TRUE(desktop->pump_events());
+    frame();
+    EXPECT_TRUE(ran);
+
+    // Once the desktop is gone, posting wakes nothing and still works.
+    desktop.reset();
+    engine.post([&] { ran = false; });
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(ran);
 }
 
 TEST(FitViewport, KeepsAPhoneShape) {

@@ -70,6 +70,7 @@ struct Desktop::Impl {
     int frames = 0;
 
     ~Impl() {
+        engine->main_thread().set_wake(nullptr);
         if (audio_installed && engine->audio().output() == &mixer)
             engine->audio().set_output(nullptr);
         scene_renderer.reset();
@@ -371,6 +372,13 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         if (!impl->mixer.open(audio_error))
             log_warning("no audio output (" + audio_error + "); the game stays silent");
     }
+
+    // Work posted from another thread while the loop sleeps in wait_for_events wakes it.
+    engine.main_thread().set_wake([] {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    });
 
     impl->sync_viewport();
     guard.armed = false;
