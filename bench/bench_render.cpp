@@ -63,13 +63,10 @@ struct BusyScene {
         }
         eng::Scene& scene = engine.scene();
         eng::SpriteRegistry& sprites = engine.sprites();
-        eng::SpriteId wood = sprites.id("bench_wood");
-        desktop->set_sprite_image(wood, wood_image(256, 512));
-        eng::SpriteId tiles[3] = {sprites.id("bench_tile_a"), sprites.id("bench_tile_b"),
-                                  sprites.id("bench_tile_c")};
-        desktop->set_sprite_image(tiles[0], tile_image(96, 230, 120, 60));
-        desktop->set_sprite_image(tiles[1], tile_image(96, 90, 180, 220));
-        desktop->set_sprite_image(tiles[2], tile_image(96, 240, 210, 80));
+        eng::SpriteId wood = sprites.add_pixels("bench_wood", wood_image(256, 512));
+        eng::SpriteId tiles[3] = {sprites.add_pixels("bench_tile_a", tile_image(96, 230, 120, 60)),
+                                  sprites.add_pixels("bench_tile_b", tile_image(96, 90, 180, 220)),
+                                  sprites.add_pixels("bench_tile_c", tile_image(96, 240, 210, 80))};
 
         eng::Node& bg = scene.create("background");
         bg.size = {720, 1280};

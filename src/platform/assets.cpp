@@ -1,5 +1,7 @@
 #include "platform/assets.h"
 
+#include "platform/log.h"
+
 namespace eng {
 
 SpriteId SpriteRegistry::id(std::string_view name) {
@@ -22,6 +24,35 @@ const std::string& SpriteRegistry::name(SpriteId id) const {
     static const std::string none;
     if (id <= 0 || id >= count()) return none;
     return names_[static_cast<std::size_t>(id)];
+}
+
+SpriteId SpriteRegistry::add_pixels(std::string_view name, Image image) {
+    const bool sized = image.width > 0 && image.height > 0 && image.width <= kMaxPixelSide &&
+                       image.height <= kMaxPixelSide;
+    if (name.empty() || !sized ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        log_warning("sprite '" + std::string(name) + "': refusing " + std::to_string(image.width) +
+                    "x" + std::to_string(image.height) + " pixels in " +
+                    std::to_string(image.rgba.size()) + " bytes");
+        return 0;
+    }
+    SpriteId sprite = id(name);
+    const auto i = static_cast<std::size_t>(sprite);
+    if (pixels_.size() <= i) pixels_.resize(i + 1);
+    pixels_[i].image = std::move(image);
+    ++pixels_[i].version;
+    ++generation_;
+    return sprite;
+}
+
+const Image* SpriteRegistry::pixels(SpriteId id) const {
+    const auto i = static_cast<std::size_t>(id);
+    return id > 0 && i < pixels_.size() && pixels_[i].version ? &pixels_[i].image : nullptr;
+}
+
+std::uint64_t SpriteRegistry::pixels_version(SpriteId id) const {
+    const auto i = static_cast<std::size_t>(id);
+    return id > 0 && i < pixels_.size() ? pixels_[i].version : 0;
 }
 
 ClipId Audio::add(std::string_view name, SoundClip clip) {

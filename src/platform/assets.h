@@ -1,6 +1,7 @@
 #pragma once
 // Named handles for sprites and sound clips. The scene designer names them; a backend gives them
 // pixels or samples. Headless runs keep only the names (and any data the game generated).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,28 @@ class SpriteRegistry {
     const std::string& name(SpriteId id) const;
     int count() const { return static_cast<int>(names_.size()); }
 
+    // Pixels made at run time (a downloaded picture): the sprite of that name shows them from the
+    // next drawn frame on, in place of any file. Giving a name new pixels replaces the old ones.
+    // Main thread only. Pixels that do not match their size, or larger than kMaxPixelSide a side,
+    // are refused with a warning: 0, and the sprite keeps what it had.
+    SpriteId add_pixels(std::string_view name, Image image);
+    static constexpr int kMaxPixelSide = 8192;
+    // Null for a sprite that comes from a file.
+    const Image* pixels(SpriteId id) const;
+    // Bumps with every add_pixels for that sprite; backends compare it with what they uploaded.
+    std::uint64_t pixels_version(SpriteId id) const;
+    // Bumps with every add_pixels: a frame drawn before it is out of date.
+    std::uint64_t pixels_generation() const { return generation_; }
+
   private:
+    struct Pixels {
+        Image image;
+        std::uint64_t version = 0;  // 0: none given
+    };
     std::vector<std::string> names_;
     std::unordered_map<std::string, SpriteId> ids_;
+    std::vector<Pixels> pixels_;  // by id, grown as sprites get pixels
+    std::uint64_t generation_ = 0;
 };
 
 using ClipId = int;  // 0 means no clip

@@ -152,9 +152,9 @@ TEST_P(Render, RotationTurnsCounterClockwiseAboutThePivot) {
 
 TEST_P(Render, SpriteTopLeftTexelDrawsTopLeft) {
     backdrop();
-    eng::SpriteId quad = engine.sprites().id("quadrants");
     eng::Image tex{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
-    ASSERT_TRUE(desktop->set_sprite_image(quad, tex));
+    eng::SpriteId quad = engine.sprites().add_pixels("quadrants", tex);
+    ASSERT_NE(quad, 0);
     eng::Node& n = box("sprite", {-200, -300}, {200, 200}, {1, 1, 1, 1});  // centre (160, 940)
     n.image->sprite = quad;
     eng::Image img = frame();
@@ -368,6 +368,50 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     EXPECT_TRUE(near(at(img, 560, 640), kBlue));
     frame();
     EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
+}
+
+TEST_P(Render, PixelsGivenAtRunTimeReachTheScreen) {
+    fs::create_directories(assets / "sprites");
+    SDL_Surface* file = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(file, nullptr);
+    SDL_FillRect(file, nullptr, 0xFF00FF00u);
+    ASSERT_EQ(IMG_SavePNG(file, (assets / "sprites" / "poster.png").c_str()), 0);
+    SDL_FreeSurface(file);
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        eng::Image img{4, 4, {}};
+        for (int i = 0; i < 16; ++i)
+            img.rgba.insert(img.rgba.end(), {r, g, b, 255});
+        return img;
+    };
+
+    backdrop();
+    eng::Node& poster = box("poster", {-200, 0}, {100, 100}, {1, 1, 1, 1});
+    poster.image->sprite = engine.sprites().id("poster");
+    eng::LogCapture log;
+    desktop->load_sprites();
+    EXPECT_TRUE(near(at(frame(), 160, 640), kGreen)) << "from its file";
+
+    // A picture arrives: same sprite, new pixels, and the idle loop sees something to draw.
+    EXPECT_FALSE(desktop->render_if_changed());
+    EXPECT_EQ(engine.sprites().add_pixels("poster", solid(255, 0, 0)), poster.image->sprite);
+    EXPECT_TRUE(desktop->render_if_changed());
+    EXPECT_TRUE(near(at(frame(), 160, 640), kRed));
+
+    // A sprite that only ever had pixels: no file is looked for, now or at the next load.
+    eng::Node& icon = box("icon", {200, 0}, {100, 100}, {1, 1, 1, 1});
+    icon.image->sprite = engine.sprites().add_pixels("downloaded_icon", solid(0, 0, 255));
+    desktop->load_sprites();
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 560, 640), kBlue));
+
+    // Replaced again, and a bad picture refused: the last good pixels stay.
+    engine.sprites().add_pixels("downloaded_icon", solid(255, 255, 255));
+    EXPECT_EQ(engine.sprites().add_pixels("downloaded_icon", eng::Image{4, 4, {1, 2, 3}}), 0);
+    img = frame();
+    EXPECT_TRUE(near(at(img, 560, 640), kWhite));
+    EXPECT_TRUE(near(at(img, 160, 640), kRed));
+    ASSERT_EQ(log.lines().size(), 1u) << "only the refusal is reported";
+    EXPECT_TRUE(log.has_warning("downloaded_icon"));
 }
 
 TEST_P(Render, ScreenshotIsThePngOfTheFrame) {

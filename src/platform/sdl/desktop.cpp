@@ -389,10 +389,6 @@ void Desktop::load_sprites(SpritePrefetch* prefetched) {
     impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr);
 }
 
-bool Desktop::set_sprite_image(SpriteId id, const Image& image) {
-    return impl_->scene_renderer->set_sprite_image(id, image);
-}
-
 void Desktop::load_sounds() {
     if (!impl_->mixer.is_open()) return;
     impl_->mixer.load(impl_->engine->audio());

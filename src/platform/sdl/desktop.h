@@ -79,9 +79,8 @@ class Desktop {
 
     // Loads sprites/<name>.png for every sprite registered so far. Sprites registered later load
     // on first draw. A missing file logs one warning; the sprite then draws as its tint colour.
+    // Pixels given through SpriteRegistry::add_pixels need no call: they upload on first draw.
     void load_sprites(SpritePrefetch* prefetched = nullptr);
-    // Gives a sprite pixels made in memory (replaces any loaded file). False on a bad image.
-    bool set_sprite_image(SpriteId id, const Image& image);
 
     // Converts every clip in engine.audio() for the device and installs the mixer as the
     // engine's audio output. Clips added later convert on their first play. Silent (one

@@ -81,6 +81,15 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     if (static_cast<std::size_t>(id) >= sprites_.size())
         sprites_.resize(static_cast<std::size_t>(reg.count()));
     Sprite& s = sprites_[static_cast<std::size_t>(id)];
+    // Pixels given at run time win over the file, and are uploaded again when they change.
+    if (const Image* pixels = reg.pixels(id)) {
+        if (s.pixels_version != reg.pixels_version(id)) {
+            s.pixels_version = reg.pixels_version(id);
+            s.tried = true;
+            s.texture = texture_from(*pixels, reg.name(id));
+        }
+        return s;
+    }
     if (s.tried) return s;
     s.tried = true;
     const std::string& name = reg.name(id);
@@ -97,6 +106,23 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     if (!s.texture)
         log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
     return s;
+}
+
+std::unique_ptr<BackendTexture> SceneRenderer::texture_from(const Image& image,
+                                                            const std::string& name) {
+    // The registry checked the size against the data.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log_warning("sprite '" + name + "': " + SDL_GetError() + "; drawing its tint colour");
+        return nullptr;
+    }
+    std::unique_ptr<BackendTexture> texture = backend_->make_texture(surface);
+    SDL_FreeSurface(surface);
+    if (!texture)
+        log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
+    return texture;
 }
 
 // Decoded surfaces by sprite id; the decoding runs on a few threads of its own.
@@ -157,7 +183,7 @@ std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& spri
     state->errors.assign(n, {});
     std::vector<std::pair<SpriteId, std::string>> work;
     for (SpriteId id = 1; id < sprites.count(); ++id)
-        work.emplace_back(id, sprite_path(asset_dir, sprites.name(id)));
+        if (!sprites.pixels(id)) work.emplace_back(id, sprite_path(asset_dir, sprites.name(id)));
     decode_sprites(*state, std::move(work), false);
     return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
 }
@@ -177,15 +203,17 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
                (prefetched->surfaces[static_cast<std::size_t>(id)] ||
                 !prefetched->errors[static_cast<std::size_t>(id)].empty());
     };
+    // Sprites with pixels of their own have no file; the first draw uploads them.
+    auto has_file = [&](SpriteId id) { return !reg.pixels(id); };
     for (SpriteId id = 1; id < reg.count(); ++id)
-        if (!sprites_[static_cast<std::size_t>(id)].tried && !ready(id))
+        if (!sprites_[static_cast<std::size_t>(id)].tried && !ready(id) && has_file(id))
             work.emplace_back(id, sprite_path(asset_dir_, reg.name(id)));
     if (!work.empty()) decode_sprites(own, std::move(work), true);
 
     for (SpriteId id = 1; id < reg.count(); ++id) {
         std::size_t i = static_cast<std::size_t>(id);
         Sprite& sp = sprites_[i];
-        if (sp.tried) continue;
+        if (sp.tried || !has_file(id)) continue;
         SDL_Surface*& surface = ready(id) ? prefetched->surfaces[i] : own.surfaces[i];
         const std::string& error = ready(id) ? prefetched->errors[i] : own.errors[i];
         sp.tried = true;
@@ -201,40 +229,6 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
         if (!sp.texture)
             log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
     }
-}
-
-bool SceneRenderer::set_sprite_image(SpriteId id, const Image& image) {
-    const SpriteRegistry& reg = engine_->sprites();
-    if (id <= 0 || id >= reg.count()) {
-        log_warning("set_sprite_image: no sprite with id " + std::to_string(id));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        log_warning("sprite '" + reg.name(id) + "': image data does not match its size");
-        return false;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
-        image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        log_warning("sprite '" + reg.name(id) + "': " + SDL_GetError());
-        return false;
-    }
-    std::unique_ptr<BackendTexture> texture = backend_->make_texture(surface);
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        log_warning("sprite '" + reg.name(id) + "': cannot make a texture (" + SDL_GetError() +
-                    ")");
-        return false;
-    }
-    if (static_cast<std::size_t>(id) >= sprites_.size())
-        sprites_.resize(static_cast<std::size_t>(reg.count()));
-    Sprite& s = sprites_[static_cast<std::size_t>(id)];
-    s.texture = std::move(texture);
-    s.tried = true;
-    ++content_generation_;
-    return true;
 }
 
 TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
@@ -316,7 +310,7 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
     Hasher h;
     h.add(static_cast<std::uint64_t>(vp.x) << 32 | static_cast<std::uint32_t>(vp.y));
     h.add(static_cast<std::uint64_t>(vp.w) << 32 | static_cast<std::uint32_t>(vp.h));
-    h.add(content_generation_);
+    h.add(engine_->sprites().pixels_generation());
     h.add(static_cast<std::uint64_t>(list_.size()));
     std::hash<std::string_view> hash_text;
     for (const DrawEntry& e : list_) {

@@ -59,7 +59,6 @@ class SceneRenderer {
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     void load_sprites(SpritePrefetch::State* prefetched = nullptr);
-    bool set_sprite_image(SpriteId id, const Image& image);
 
     // Collects the draw list; true when it differs from the last one drawn.
     bool collect(const ViewportRect& vp);
@@ -71,6 +70,7 @@ class SceneRenderer {
     struct Sprite {
         std::unique_ptr<BackendTexture> texture;
         bool tried = false;
+        std::uint64_t pixels_version = 0;  // of the registry's pixels behind `texture`
     };
     struct TextTexture {
         std::string text;
@@ -83,6 +83,7 @@ class SceneRenderer {
     };
 
     Sprite& sprite(SpriteId id);
+    std::unique_ptr<BackendTexture> texture_from(const Image& image, const std::string& name);
     TTF_Font* font(FontId id, int pixel_size);
     const TextTexture& text_texture(const Node& node, const TextPart& text, int pixel_size,
                                     int wrap_px);
@@ -99,7 +100,6 @@ class SceneRenderer {
     std::vector<DrawEntry> list_;
     std::uint64_t collected_hash_ = 0;
     std::uint64_t drawn_hash_ = 0;
-    std::uint64_t content_generation_ = 1;  // bumps when a texture behind a sprite changes
     std::uint64_t draw_serial_ = 0;
 };
 
