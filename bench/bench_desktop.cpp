@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_settings.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
 #include "platform/sdl/desktop.h"
@@ -57,7 +58,8 @@ void BM_BusiestFrame(benchmark::State& state) {
     tess::Entity::Reset();
     eng::Engine engine;
     engine.random().seed(11);
-    eng::DesktopOptions opt{.offscreen = true, .asset_dir = TESS_ASSET_DIR, .audio = false};
+    eng::DesktopOptions opt{
+        .offscreen = true, .asset_dir = TESS_ASSET_DIR, .fonts = tess::GameFonts(), .audio = false};
     std::string error;
     auto desktop = eng::Desktop::create(engine, opt, error);
     if (!desktop) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/game_settings.h"
 #include "platform/engine.h"
 #include "platform/sdl/desktop.h"
 
@@ -53,8 +54,11 @@ struct BusyScene {
     std::unique_ptr<eng::Desktop> desktop;
 
     BusyScene(bool rotated, int threads) {
-        eng::DesktopOptions opt{
-            .offscreen = true, .asset_dir = "", .render_threads = threads, .audio = false};
+        eng::DesktopOptions opt{.offscreen = true,
+                                .asset_dir = "",
+                                .fonts = tess::GameFonts(),
+                                .render_threads = threads,
+                                .audio = false};
         std::string error;
         desktop = eng::Desktop::create(engine, opt, error);
         if (!desktop) {

@@ -1,5 +1,7 @@
 #include "app/desktop_run.h"
 
+#include "app/game_settings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -55,7 +57,7 @@ int RunDesktop(const Options& options) {
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(
-        eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
+        eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
 
     // The scene first, so its sprites can be decoding while the window opens.
     SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
@@ -63,7 +65,7 @@ int RunDesktop(const Options& options) {
     h.gamePlay->autoRestart = true;
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
-    eng::DesktopOptions dopt{.asset_dir = AssetDir()};
+    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
@@ -99,7 +101,8 @@ int RunScreenshot(const Options& options) {
     engine.random().seed(options.seed.value_or(1));
 
     // Offscreen windows are 720 x 1280, the reference canvas.
-    eng::DesktopOptions dopt{.offscreen = true, .asset_dir = AssetDir(), .audio = false};
+    eng::DesktopOptions dopt{
+        .offscreen = true, .asset_dir = AssetDir(), .fonts = GameFonts(), .audio = false};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {

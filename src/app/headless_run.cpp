@@ -1,5 +1,7 @@
 #include "app/headless_run.h"
 
+#include "app/game_settings.h"
+
 #include <cstdio>
 
 #include "bot/autoplay.h"
@@ -60,7 +62,7 @@ int RunHeadless(const Options& options) {
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
         engine.seams().prefs.install(eng::SqlitePrefStore::open(
-            eng::data_file(eng::resolve_data_dir(options.data_dir), "prefs.db")));
+            eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);

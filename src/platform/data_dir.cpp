@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -34,29 +35,31 @@ std::optional<std::string> home_dir() {
 
 struct choice {
     fs::path dir;
-    const char* source;
+    std::string source;
 };
 
-choice choose(const std::optional<std::string>& cli_override) {
+choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_override) {
     if (cli_override) {
         if (!cli_override->empty()) return {*cli_override, "--data-dir"};
         log_warning("data folder: ignoring an empty --data-dir");
     }
-    if (auto dir = env("TESSAROO_DATA_DIR")) return {*dir, "TESSAROO_DATA_DIR"};
+    if (auto dir = env(spec.env_var.c_str())) return {*dir, spec.env_var};
     // Relative values are to be ignored, as the XDG base directory rules say.
     if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
-        return {fs::path(*xdg) / "tessaroo", "XDG_DATA_HOME"};
-    if (auto home = home_dir()) return {fs::path(*home) / ".local/share/tessaroo", "HOME"};
+        return {fs::path(*xdg) / spec.app_folder, "XDG_DATA_HOME"};
+    if (auto home = home_dir()) return {fs::path(*home) / ".local/share" / spec.app_folder, "HOME"};
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
     log_warning("data folder: no home folder known; using the temporary folder");
-    return {(ec ? fs::path("/tmp") : temp) / "tessaroo", "temporary folder"};
+    return {(ec ? fs::path("/tmp") : temp) / spec.app_folder, "temporary folder"};
 }
 
 }  // namespace
 
-fs::path resolve_data_dir(std::optional<std::string> cli_override) {
-    choice chosen = choose(cli_override);
+fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cli_override) {
+    assert(!spec.app_folder.empty() && fs::path(spec.app_folder).filename() == spec.app_folder &&
+           !spec.env_var.empty() && "a data folder is named by a plain folder and a variable");
+    choice chosen = choose(spec, cli_override);
     // Pinned now so a later change of working folder cannot move it.
     std::error_code ec;
     if (fs::path absolute = fs::absolute(chosen.dir, ec); !ec) chosen.dir = absolute;

@@ -7,10 +7,17 @@
 
 namespace eng {
 
-// The first of: the --data-dir value, $TESSAROO_DATA_DIR, $XDG_DATA_HOME/tessaroo (only when
-// absolute), $HOME/.local/share/tessaroo. The folder is created; if that fails a warning is
+// Whose folder it is: the game hands these down.
+struct DataDirSpec {
+    std::string app_folder;  // a plain name: $XDG_DATA_HOME/<app_folder>
+    std::string env_var;     // names the whole folder, above the XDG rules
+};
+
+// The first of: the --data-dir value, $<env_var>, $XDG_DATA_HOME/<app_folder> (only when
+// absolute), $HOME/.local/share/<app_folder>. The folder is created; if that fails a warning is
 // logged and the path is still returned, so the stores that use it fall back on their own.
-std::filesystem::path resolve_data_dir(std::optional<std::string> cli_override);
+std::filesystem::path resolve_data_dir(const DataDirSpec& spec,
+                                       std::optional<std::string> cli_override);
 
 // dir/name for a plain file name. A name that is empty or could reach outside the folder
 // ('/', '\\', "..") gives an empty path and a warning.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/game_settings.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
 #include "platform/log.h"
@@ -37,7 +38,10 @@ class GameFrame : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         tess::Entity::Reset();
         engine.random().seed(3);
-        eng::DesktopOptions opt{.offscreen = true, .asset_dir = TESS_ASSET_DIR, .audio = audio};
+        eng::DesktopOptions opt{.offscreen = true,
+                                .asset_dir = TESS_ASSET_DIR,
+                                .fonts = tess::GameFonts(),
+                                .audio = audio};
         std::string error;
         desktop = eng::Desktop::create(engine, opt, error);
         ASSERT_TRUE(desktop) << error;

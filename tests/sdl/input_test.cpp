@@ -314,6 +314,7 @@ TEST(DesktopWindow, FitsAPortraitWindowToTheDisplay) {
     eng::Engine engine;
     eng::DesktopOptions opt;  // a window, sized to the display
     opt.audio = false;
+    opt.title = "Wood Blocks";
     std::string error;
     auto desktop = eng::Desktop::create(engine, opt, error);
     ASSERT_TRUE(desktop) << error;
@@ -324,7 +325,7 @@ TEST(DesktopWindow, FitsAPortraitWindowToTheDisplay) {
     EXPECT_NEAR(h, usable.h * 0.9, 1.0);
     EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 16.0, 0.01);
     EXPECT_LE(w, usable.w);
-    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(desktop->window_id())), "Tessaroo");
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(desktop->window_id())), "Wood Blocks");
 }
 
 TEST(DesktopWindow, NoDisplayIsAClearErrorNamingHeadless) {

@@ -42,6 +42,17 @@ bool inked(Rgb c) {
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
     kWhite{255, 255, 255}, kBars{28, 20, 14};
 
+int ink_count(const eng::Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            n += inked(at(img, x, y));
+    return n;
+}
+
+constexpr const char* kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kHangulFace = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+
 std::string choice_name(const ::testing::TestParamInfo<eng::RendererChoice>& info) {
     return info.param == eng::RendererChoice::software ? "Software" : "Accelerated";
 }
@@ -61,6 +72,7 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
         opt.audio = false;
         opt.renderer = GetParam();
         opt.asset_dir = assets.string();
+        opt.fonts = fonts;
         std::string error;
         eng::LogCapture quiet;  // "no accelerated renderer" is expected on bare machines
         desktop = eng::Desktop::create(engine, opt, error);
@@ -100,6 +112,8 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
     eng::Engine engine;
     std::unique_ptr<eng::Desktop> desktop;
     fs::path assets = fs::temp_directory_path() / folder_name();
+    eng::FontTable fonts = {{.id = 0, .label = "Latin", .files = {kLatinFace}},
+                            {.id = 1, .label = "Hangul", .files = {kHangulFace}}};
 
     // Parameterised test names hold a '/', which would make a nested folder.
     static std::string folder_name() {
@@ -287,6 +301,44 @@ TEST_P(Render, TextIsAlignedInItsRect) {
             if (c.r > 200 && c.g < 30) ++red_ink;
         }
     EXPECT_GT(red_ink, 500);
+}
+
+TEST_P(Render, TheFontTableDecidesEachTextsFace) {
+    // Id 1 names a face that is not installed; 7 is not in the table at all.
+    fonts = {{.id = 0, .label = "Latin", .files = {kLatinFace}},
+             {.id = 1, .label = "missing", .files = {"/nonexistent/face.ttf"}}};
+    open(720, 1280);
+    backdrop();
+    eng::Node& label = engine.scene().create("label");
+    label.size = {600, 100};
+    label.text = eng::TextPart{"SCORE", 60, {1, 1, 1, 1}, 0, eng::TextAlign::center};
+    const int latin = ink_count(frame());
+    EXPECT_GT(latin, 500);
+
+    eng::LogCapture log;
+    label.text->font = 1;
+    EXPECT_EQ(ink_count(frame()), 0);
+    label.text->text = "BEST";
+    EXPECT_EQ(ink_count(frame()), 0);
+    EXPECT_EQ(log.lines().size(), 1u) << "the missing face is reported once";
+    EXPECT_TRUE(log.has_warning("no font for missing texts"));
+
+    label.text->text = "SCORE";
+    label.text->font = 7;
+    EXPECT_EQ(ink_count(frame()), latin) << "an id the table leaves out uses the first face";
+
+    // No table at all: nothing is drawn and that is said once.
+    fonts.clear();
+    open(720, 1280);
+    backdrop();
+    eng::Node& bare = engine.scene().create("bare");
+    bare.size = {600, 100};
+    bare.text = eng::TextPart{"SCORE", 60, {1, 1, 1, 1}, 0, eng::TextAlign::center};
+    eng::LogCapture bare_log;
+    EXPECT_EQ(ink_count(frame()), 0);
+    EXPECT_EQ(ink_count(frame()), 0);
+    EXPECT_EQ(bare_log.lines().size(), 1u);
+    EXPECT_TRUE(bare_log.has_warning("no fonts"));
 }
 
 TEST_P(Render, LongTextWrapsInsideItsRect) {

@@ -13,6 +13,8 @@
 namespace {
 namespace fs = std::filesystem;
 
+const eng::DataDirSpec kGame{.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};
+
 // Puts the variables the resolver reads back as they were.
 class EnvGuard {
   public:
@@ -34,7 +36,8 @@ class EnvGuard {
     }
 
   private:
-    static constexpr const char* names_[] = {"TESSAROO_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    static constexpr const char* names_[] = {"TESSAROO_DATA_DIR", "OTHERGAME_DATA_DIR",
+                                             "XDG_DATA_HOME", "HOME"};
     std::vector<std::optional<std::string>> saved_;
 };
 
@@ -72,10 +75,24 @@ TEST(DataDir, ResolutionOrder) {
         EnvGuard::set("XDG_DATA_HOME", at(c.xdg));
         EnvGuard::set("HOME", at(c.home));
 
-        const fs::path resolved = eng::resolve_data_dir(at(c.cli));
+        const fs::path resolved = eng::resolve_data_dir(kGame, at(c.cli));
         EXPECT_EQ(resolved, fs::path(*at(c.expected)));
         EXPECT_TRUE(fs::is_directory(resolved));
     }
+}
+
+TEST(DataDir, TheGameNamesItsFolderAndVariable) {
+    const eng::DataDirSpec other{.app_folder = "othergame", .env_var = "OTHERGAME_DATA_DIR"};
+    EnvGuard guard;
+    test::TestDir dir;
+    EnvGuard::set("XDG_DATA_HOME", (dir / "xdg").string());
+    EnvGuard::set("TESSAROO_DATA_DIR", (dir / "tess").string());
+    EnvGuard::set("OTHERGAME_DATA_DIR", std::nullopt);
+    eng::LogCapture log;
+    EXPECT_EQ(eng::resolve_data_dir(other, std::nullopt), dir / "xdg" / "othergame");
+    EnvGuard::set("OTHERGAME_DATA_DIR", (dir / "mine").string());
+    EXPECT_EQ(eng::resolve_data_dir(other, std::nullopt), dir / "mine");
+    EXPECT_TRUE(log.contains("from OTHERGAME_DATA_DIR"));
 }
 
 TEST(DataDir, FolderThatCannotBeMadeIsReportedNotThrown) {
@@ -83,7 +100,7 @@ TEST(DataDir, FolderThatCannotBeMadeIsReportedNotThrown) {
     test::write_bytes(dir / "plain", "x");
     const fs::path wanted = dir / "plain" / "data";
     eng::LogCapture log;
-    EXPECT_EQ(eng::resolve_data_dir(wanted.string()), wanted);
+    EXPECT_EQ(eng::resolve_data_dir(kGame, wanted.string()), wanted);
     EXPECT_TRUE(log.has_warning(wanted.string()));
 }
 

@@ -365,7 +365,7 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         return nullptr;
     }
     impl->scene_renderer =
-        std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir);
+        std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir, options.fonts);
 
     if (options.audio) {
         std::string audio_error;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/node.h"
@@ -42,6 +43,15 @@ class SpritePrefetch {
     std::unique_ptr<State> state_;
 };
 
+// The faces behind the font ids that text parts name. A text whose id the table does not name
+// uses the first entry's face; with an empty table texts are not drawn.
+struct FontFace {
+    FontId id = 0;
+    std::string label;               // for log lines: "no font for <label> texts"
+    std::vector<std::string> files;  // tried in order
+};
+using FontTable = std::vector<FontFace>;
+
 // automatic: the accelerated renderer for a visible window (software if there is none), the
 // software one offscreen. accelerated: try it even offscreen (tests compare both).
 enum class RendererChoice { automatic, software, accelerated };
@@ -52,7 +62,8 @@ struct DesktopOptions {
     // offscreen windows default to 720x1280. Giving one side derives the other at 9:16.
     int width = 0, height = 0;
     std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
-    std::string title = "Tessaroo";
+    std::string title{};
+    FontTable fonts{};
     RendererChoice renderer = RendererChoice::automatic;
     bool vsync = true;       // accelerated renderer only
     int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only

@@ -21,15 +21,6 @@ constexpr int kMaxFontPixels = 512;
 constexpr std::uint64_t kTextKeepDraws = 120;  // unused text textures live this many draws
 constexpr std::size_t kMaxOpenFonts = 48;
 
-const char* const kDisplayFaces[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
-};
-const char* const kKoreanFaces[] = {
-    "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-};
-
 struct Hasher {
     std::uint64_t h = 0x84222325cbf29ce4ull;
     void add(std::uint64_t v) {
@@ -64,8 +55,13 @@ struct Hasher {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir)
-    : engine_(&engine), backend_(&backend), asset_dir_(std::move(asset_dir)) {
+SceneRenderer::SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir,
+                             FontTable fonts)
+    : engine_(&engine),
+      backend_(&backend),
+      asset_dir_(std::move(asset_dir)),
+      faces_(std::move(fonts)),
+      face_failed_(faces_.size(), false) {
     list_.reserve(512);
 }
 
@@ -231,13 +227,23 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
     }
 }
 
+std::size_t SceneRenderer::face_of(FontId id) const {
+    for (std::size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i].id == id) return i;
+    return 0;
+}
+
 TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
-    bool korean = id == 1;
+    if (faces_.empty()) {
+        if (!no_faces_warned_) log_warning("no fonts were given; texts are not drawn");
+        no_faces_warned_ = true;
+        return nullptr;
+    }
+    std::size_t face = face_of(id);
     std::uint64_t key =
-        (static_cast<std::uint64_t>(korean) << 32) | static_cast<std::uint32_t>(pixel_size);
+        (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint32_t>(pixel_size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    std::size_t slot = korean ? 1 : 0;
-    if (font_failed_[slot]) return nullptr;
+    if (face_failed_[face]) return nullptr;
     // Sizes change with the window; let old ones go rather than keep every size ever used.
     if (fonts_.size() >= kMaxOpenFonts) {
         for (auto& [k, f] : fonts_)
@@ -245,12 +251,12 @@ TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
         fonts_.clear();
     }
     TTF_Font* f = nullptr;
-    for (const char* path : korean ? kKoreanFaces : kDisplayFaces)
-        if ((f = TTF_OpenFont(path, pixel_size))) break;
+    for (const std::string& path : faces_[face].files)
+        if ((f = TTF_OpenFont(path.c_str(), pixel_size))) break;
     if (!f) {
-        font_failed_[slot] = true;
-        log_warning(std::string("no font for ") + (korean ? "Korean" : "display") + " texts (" +
-                    TTF_GetError() + "); those texts are not drawn");
+        face_failed_[face] = true;
+        log_warning("no font for " + faces_[face].label + " texts (" + TTF_GetError() +
+                    "); those texts are not drawn");
         return nullptr;
     }
     fonts_.emplace(key, f);

@@ -53,7 +53,7 @@ std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads, 
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {
   public:
-    SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir);
+    SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir, FontTable fonts);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -85,6 +85,7 @@ class SceneRenderer {
     Sprite& sprite(SpriteId id);
     std::unique_ptr<BackendTexture> texture_from(const Image& image, const std::string& name);
     TTF_Font* font(FontId id, int pixel_size);
+    std::size_t face_of(FontId id) const;
     const TextTexture& text_texture(const Node& node, const TextPart& text, int pixel_size,
                                     int wrap_px);
     std::uint64_t fingerprint(const ViewportRect& vp) const;
@@ -94,8 +95,10 @@ class SceneRenderer {
     DrawBackend* backend_;
     std::string asset_dir_;
     std::vector<Sprite> sprites_;
-    std::unordered_map<std::uint64_t, TTF_Font*> fonts_;  // (face, pixel size)
-    bool font_failed_[2] = {false, false};
+    FontTable faces_;
+    std::vector<bool> face_failed_;  // by entry in faces_; warned once
+    bool no_faces_warned_ = false;
+    std::unordered_map<std::uint64_t, TTF_Font*> fonts_;  // (entry in faces_, pixel size)
     std::unordered_map<const Node*, TextTexture> texts_;
     std::vector<DrawEntry> list_;
     std::uint64_t collected_hash_ = 0;
