@@ -2,6 +2,7 @@
 // The main-thread queue: work handed to the frame loop from anywhere. Outside clients (game
 // services, downloads, saved games, ads) finish on their own threads or later in time; they post
 // their completions here and the engine runs them at the top of the next step, before input.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -26,8 +27,9 @@ class MainThreadQueue {
     void set_wake(std::function<void()> wake);
 
   private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
+    std::atomic<bool> any_{false};  // lets an idle frame skip the lock
     std::function<void()> wake_;
 };
 
