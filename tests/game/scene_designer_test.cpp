@@ -1,0 +1,108 @@
+// The scene designer's tables: references bound by name, sounds wired by row, places read by the
+// flow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "game_fixture.h"
+#include "scene/screen_builders.h"
+#include "screens/sounds.h"
+
+namespace tess {
+namespace {
+
+using test::GameScene;
+using test::GameSceneSetup;
+
+GamePlay& gp(GameScene& t) {
+    return *t.h.gamePlay;
+}
+
+eng::Node* Bound(const SceneHandles& h, const NodeBinding& b) {
+    return std::visit(
+        [&](auto member) -> eng::Node* {
+            if constexpr (std::is_same_v<decltype(member), eng::Node * GamePlay::*>)
+                return h.gamePlay->*member;
+            else
+                return h.tray->*member;
+        },
+        b.member);
+}
+
+TEST(SceneDesigner, EveryControllerReferenceHoldsTheObjectOfItsName) {
+    eng::LogCapture log;
+    GameScene t(GameSceneSetup{.first_frame = false});
+    EXPECT_FALSE(log.contains("scene designer"));
+    for (const NodeBinding& b : NodeBindings()) {
+        eng::Node* n = Bound(t.h, b);
+        ASSERT_NE(n, nullptr) << b.node;
+        EXPECT_EQ(n->name, b.node);
+    }
+}
+
+TEST(SceneDesigner, AReferenceToAMissingOrRepeatedNameFailsLoudly) {
+    GameScene t(GameSceneSetup{.first_frame = false});
+    eng::Node& canvas = t.engine.scene().root();
+    NodeIndex nodes;
+    eng::Node& score = canvas.add_child("txtScore");
+    nodes.add(score);
+    nodes.add(canvas.add_child("caption"));
+    nodes.add(canvas.add_child("caption"));
+    eng::Node* before = gp(t).txtBestScore;
+
+    const NodeBinding table[] = {
+        {"txtScore", &GamePlay::txtScore},
+        {"NoSuchObject", &GamePlay::txtBestScore},
+        {"caption", &BlockTrayManager::blockContainer},
+    };
+    eng::LogCapture log;
+    auto missing = BindNodes(nodes, table, t.h);
+    EXPECT_EQ(missing, (std::vector<std::string_view>{"NoSuchObject", "caption"}));
+    EXPECT_TRUE(log.has_warning("\"NoSuchObject\""));
+    EXPECT_TRUE(log.has_warning("\"caption\""));
+    EXPECT_EQ(gp(t).txtScore, &score);
+    EXPECT_EQ(gp(t).txtBestScore, before) << "an unbound reference keeps what it had";
+}
+
+// Plays into a list, so a test sees which clip each call reached.
+struct ClipTap final : eng::AudioOut {
+    void play(eng::ClipId, const std::string& name, const eng::SoundClip&) override {
+        names.push_back(name);
+    }
+    std::vector<std::string> names;
+};
+
+TEST(SceneDesigner, EverySoundRowPlaysItsOwnClip) {
+    GameScene t;
+    ClipTap tap;
+    t.engine.audio().set_output(&tap);
+    for (const SoundDef& s : Sounds()) {
+        SCOPED_TRACE(s.clip);
+        // Two rows sharing a member would leave one of them playing the other's clip.
+        EXPECT_EQ(t.engine.audio().name(gp(t).*(s.member)), s.clip);
+        if (s.kind.empty()) continue;
+        gp(t).PlaySound(s.kind);
+        ASSERT_FALSE(tap.names.empty());
+        EXPECT_EQ(tap.names.back(), s.clip);
+    }
+    tap.names.clear();
+    gp(t).PlaySound("");
+    gp(t).PlaySound("wood1");  // the panels' sounds have their own calls
+    EXPECT_TRUE(tap.names.empty());
+    EXPECT_EQ(t.h.tray->audio_clip_block_appear, gp(t).audio_clip_block_appear);
+    t.engine.audio().set_output(nullptr);
+}
+
+TEST(SceneDesigner, AClearPlaysTheRemoveEffectOfItsSize) {
+    const std::pair<int, std::string_view> cases[] = {
+        {1, "block_remove_effect1"}, {2, "block_remove_effect2"}, {4, "block_remove_effect4"},
+        {5, "block_remove_effect5"}, {9, "block_remove_effect5"},
+    };
+    for (auto [lines, kind] : cases)
+        EXPECT_EQ(RemoveEffectFor(lines).kind, kind) << lines << " lines";
+}
+
+}  // namespace
+}  // namespace tess
