@@ -12,10 +12,13 @@ namespace tess::Layout {
 // --- geometry -------------------------------------------------------------------------------
 inline constexpr float kCellPitch = 76;                  // board cells
 inline constexpr float kPiecePitch = kCellPitch / 0.9f;  // piece blocks: held at 0.9
-inline constexpr float kTrayContainerScale = 0.9f;       // pieces' inner scale in the tray
 inline constexpr eng::Vec2 kBoardCentre{0, 110};
 inline constexpr float kBoardSize = 640;
-inline constexpr float kSlotSpacing = 240;
+// The tray's slots and the pieces' inner scale in them keep the tray within 200 units of the
+// centre: from the tray's away place (x 560) even a five-block piece in the leftmost slot is
+// then wholly off the 720-wide canvas, and side by side two of them still clear each other.
+inline constexpr float kSlotSpacing = 133;
+inline constexpr float kTrayContainerScale = 0.62f;
 
 // --- places ---------------------------------------------------------------------------------
 // Positions are local to the object's parent.

@@ -63,10 +63,11 @@ constexpr NodeDef kBoardCell{
 
 // The tray: a shelf that stays, and the container of three slots that slides.
 constexpr NodeDef kTray[] = {
+    // On whole pixels at the reference size, so the shelf is drawn as painted, not resampled.
     {.name = "TrayShelf",
      .parent = "GamePlay-Content",
      .size = {720, 240},
-     .at = kPlaces.tray.shown.xy(),
+     .at = {0, -292},
      .image = ImageDef{.sprite = "tray_panel"}},
     {.name = "NextBlocks-Container",
      .parent = "GamePlay-Content",

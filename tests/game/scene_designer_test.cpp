@@ -2,6 +2,7 @@
 // flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,49 @@ TEST(SceneDesigner, AClearPlaysTheRemoveEffectOfItsSize) {
     };
     for (auto [lines, kind] : cases)
         EXPECT_EQ(RemoveEffectFor(lines).kind, kind) << lines << " lines";
+}
+
+// Canvas x of a piece's outermost block edges.
+std::pair<float, float> CanvasSpan(GameScene& t, const eng::Node& piece) {
+    const float per_unit = t.engine.scene().world_per_canvas_unit();
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& block : piece.find_child("blocksContainer")->children()) {
+        const eng::Affine m = block->world_matrix();
+        for (float x : {block->rect_min().x, block->rect_max().x})
+            for (float y : {block->rect_min().y, block->rect_max().y}) {
+                const float cx = m.apply({x, y}).x / per_unit;
+                lo = std::min(lo, cx);
+                hi = std::max(hi, cx);
+            }
+    }
+    return {lo, hi};
+}
+
+TEST(SceneDesigner, DealtPiecesWaitWhollyOffScreenAndRestWhollyOnIt) {
+    GameScene t;
+    eng::Node& tray = *t.h.tray->blockContainer;
+    const float edge = t.engine.scene().root().size.x / 2;
+    ASSERT_EQ(edge, 360) << "the reference canvas";
+    for (int kind = 0; kind < static_cast<int>(t.h.tray->blockList.size()); ++kind) {
+        SCOPED_TRACE(t.h.tray->blockList[static_cast<std::size_t>(kind)]->name);
+        std::vector<eng::Node*> pieces;
+        for (int s = 0; s < 3; ++s)
+            pieces.push_back(&t.PutPiece(s, kind));
+
+        tray.set_local_position(Layout::kPlaces.tray.away.position());
+        for (eng::Node* p : pieces)
+            EXPECT_GE(CanvasSpan(t, *p).first, edge) << "shows when a deal or exchange begins";
+
+        tray.set_local_position(Layout::kPlaces.tray.shown.position());
+        float previous_right = -edge;
+        for (eng::Node* p : pieces) {
+            auto [left, right] = CanvasSpan(t, *p);
+            EXPECT_GE(left, previous_right) << "on screen, clear of its left neighbour";
+            EXPECT_LE(right, edge) << "on screen";
+            previous_right = right;
+        }
+        t.ClearTray();
+    }
 }
 
 }  // namespace
