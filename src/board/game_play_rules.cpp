@@ -7,6 +7,7 @@
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "screens/sounds.h"
 #include "services/global.h"
 
 namespace tess {
@@ -113,11 +114,8 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     }
 
     PlaySound("block_remove1");
-    static const char* effects[] = {"block_remove_effect1", "block_remove_effect2",
-                                    "block_remove_effect3", "block_remove_effect4",
-                                    "block_remove_effect5"};
-    int index = std::min(count, 5) - 1;
-    PlaySound(effects[index]);
+    PlaySound(RemoveEffectFor(count).kind);
+    int index = std::min(count, 5) - 1;  // which praise and number sprites
 
     std::vector<BlockRecord> visits;
     for (const auto& line : full)

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
+#include "screens/sounds.h"
 
 namespace tess {
 
@@ -112,32 +113,7 @@ void GamePlay::CloseContinuePop() {
 
 void GamePlay::PlaySound(std::string_view kind) {
     if (!Entity::IsSound) return;
-    struct Kind {
-        std::string_view name;
-        eng::ClipId GamePlay::*clip;
-    };
-    static const Kind kinds[] = {
-        {"button", &GamePlay::audio_clip_button},
-        {"block_appear", &GamePlay::audio_clip_block_appear},
-        {"block_lay", &GamePlay::audio_clip_block_lay},
-        {"block_remove1", &GamePlay::audio_clip_block_remove1},
-        {"block_remove_effect1", &GamePlay::audio_clip_block_remove_effect1},
-        {"block_remove_effect2", &GamePlay::audio_clip_block_remove_effect2},
-        {"block_remove_effect3", &GamePlay::audio_clip_block_remove_effect3},
-        {"block_remove_effect4", &GamePlay::audio_clip_block_remove_effect4},
-        {"block_remove_effect5", &GamePlay::audio_clip_block_remove_effect5},
-        {"score", &GamePlay::audio_clip_score},
-        {"game_over", &GamePlay::audio_clip_game_over},
-        {"new_record", &GamePlay::audio_clip_new_record},
-        {"new_mark1", &GamePlay::audio_clip_new_mark1},
-        {"new_mark2", &GamePlay::audio_clip_new_mark2},
-        {"popup_small", &GamePlay::audio_clip_popup_small},
-    };
-    for (const Kind& k : kinds)
-        if (k.name == kind) {
-            sound_obj.play_one_shot(this->*(k.clip));
-            return;
-        }
+    if (const SoundDef* sound = SoundOfKind(kind)) sound_obj.play_one_shot(this->*(sound->member));
 }
 
 void GamePlay::PlayWood1() {

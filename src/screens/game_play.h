@@ -38,7 +38,8 @@ class GamePlay : public eng::Behaviour {
     static inline GamePlay* instance = nullptr;
     static inline GameMode GamePlayMode = GameMode::classic;
 
-    // Scene settings and references
+    // Scene settings and references. These objects are built once by the designer and kept for
+    // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
     eng::Node* sampleBlock = nullptr;

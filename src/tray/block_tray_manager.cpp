@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/block.h"
+#include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
@@ -139,12 +140,12 @@ void BlockTrayManager::OnPlacingBlock() {
 
     if (mode == UpcomingBlockFillMode::AddNewOnAllEmpty) {
         if (remaining != 0) return;
-        blockContainer->set_local_position({560, -292.5f, 0});
+        blockContainer->set_local_position(Layout::kPlaces.tray.away.position());
         ++Current_Turn;
         Leveling(Current_Turn);
         for (int s = 0; s < 3; ++s)
             if (eng::Node* slot = Slot(s)) DrawInto(*slot);
-        engine().tweens().move_local_x(*blockContainer, 0, 0.3f);
+        engine().tweens().move_local_x(*blockContainer, Layout::kPlaces.tray.shown.x, 0.3f);
         if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_block_appear);
         return;
     }
@@ -171,7 +172,7 @@ void BlockTrayManager::OnPlacingBlock() {
         DrawInto(*slot);
         if (eng::Node* fresh = PieceIn(slot)) {
             eng::Vec3 home = fresh->local_position();
-            fresh->set_local_position({50, home.y, home.z});
+            fresh->set_local_position({Layout::kPlaces.dealt_piece.away.x, home.y, home.z});
             engine()
                 .tweens()
                 .move_local(*fresh, home, blockTransitionTime)

@@ -2,6 +2,7 @@
 // reward, and the player's hand (drag and drop, placing).
 #include <string>
 
+#include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
@@ -74,7 +75,8 @@ eng::Routine GamePlay::change_tray_active() {
     for (eng::Node* p : TrayPieces())
         old.push_back(p->ref());
     std::vector<eng::Node*> choices = Select_able_block();
-    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 560, 0.3f);
+    if (UI_TrayBLock)
+        engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.away.x, 0.3f);
     PlaySound("block_appear");
     co_await eng::wait(0.32);
 
@@ -97,7 +99,8 @@ eng::Routine GamePlay::change_tray_active() {
             copy.set_active(true);
         }
     }
-    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 0, 0.3f);
+    if (UI_TrayBLock)
+        engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     PlaySound("block_appear");
     all_block_on();
 }

@@ -147,7 +147,7 @@ TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     }
     eng::Node& tray = *g.gen().blockContainer;
     EXPECT_FLOAT_EQ(tray.local_position().x, 560);
-    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kTrayY);
+    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kPlaces.tray.shown.y);
     float last = 560;
     int frames = 0;
     while (tray.local_position().x > 0 && frames < 60) {
@@ -158,7 +158,7 @@ TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     }
     EXPECT_EQ(frames, 18) << "0.3 s";
     EXPECT_FLOAT_EQ(tray.local_position().x, 0);
-    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kTrayY);
+    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kPlaces.tray.shown.y);
 }
 
 TEST(GeneratorDeal, SilentWhileSoundIsOff) {

@@ -1,4 +1,5 @@
 // Small wooden UI pieces: tray shelf, score plate, pause button, loading bar, shadow, icon.
+#include "layout/screen_layout.h"
 #include "shapes.h"
 #include "sprites.h"
 
@@ -57,11 +58,12 @@ Image make_tray_panel() {
         return sd_round_rect(p - front_c, front_hx, front_hy, front_r);
     };
     const auto sd_panel = [=](Vec2 p) { return sd_round_rect(p - top_c, 342, 69, 14); };
+    // One well under each of the game's tray slots.
     const auto sd_slot = [=](Vec2 p) {
-        const float xs[3] = {120, 360, 600};
         float d = 1e6f;
-        for (float x : xs)
-            d = std::min(d, sd_superellipse(p - Vec2{x, 124}, 96, 60, 4.0f));
+        for (int s = -1; s <= 1; ++s)
+            d = std::min(d, sd_superellipse(p - Vec2{360 + s * tess::Layout::kSlotSpacing, 124}, 62,
+                                            60, 4.0f));
         return d;
     };
     const auto height = [=](Vec2 p) {
