@@ -19,33 +19,17 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 using eng::SqlitePrefStore;
 
-// 2026-12-23 10:15:00 UTC names the set-aside files.
-const std::chrono::system_clock::time_point fixed_now =
-    std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + std::chrono::hours{10} +
-    std::chrono::minutes{15};
-
-// Writes to the file behind the store's back, as another program (or a bad disk) would.
-void raw_exec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in: " << sql;
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-bool has_any_warning(const eng::LogCapture& log) {
-    for (const auto& line : log.lines())
-        if (line.level == eng::LogLevel::warning) return true;
-    return false;
-}
+using test::fixed_now;
+using test::has_any_warning;
+using test::raw_exec;
+using test::raw_int;
 
 const std::string korean = "나무 블록 퍼즐 — 최고 점수";
 const std::string with_nul("a\0b", 3);
@@ -244,21 +228,6 @@ TEST(SqlitePrefStore, DamagedStoredValuesReadAsDefault) {
         EXPECT_EQ(store->get_int(key), 3);
     }
     EXPECT_EQ(store->get_int("fine"), 1);
-}
-
-// Reads a value straight from the file, as a later run would see it.
-std::optional<std::int64_t> raw_int(const fs::path& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<std::int64_t> out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ival FROM prefs WHERE key = ?1", -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW) out = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return out;
 }
 
 TEST(SqlitePrefStore, FailedSavesAreKeptRetriedAndWarnedOncePerKind) {
