@@ -330,7 +330,8 @@ TEST(NewStore, TwoOpeningAtOnceShareOneFreshStore) {
         std::thread a(copy, "a"), b(copy, "b");
         a.join();
         b.join();
-        EXPECT_TRUE(log.lines().empty());
+        for (const auto& line : log.lines())
+            ADD_FAILURE() << line.text;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             ASSERT_EQ(entry.path().filename().string().find("broken"), std::string::npos);
         auto store = SqlitePrefStore::open(file);

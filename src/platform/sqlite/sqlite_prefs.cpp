@@ -284,6 +284,18 @@ struct statements {
     }
 };
 
+// Switching needs the file to itself for a moment, and SQLite does not wait for that when
+// another connection is upgrading its lock too (two copies starting together), so the waiting is
+// done here. A file that stays busy keeps its old journal mode this time.
+int switch_to_wal(sqlite3* db, std::string& why) {
+    for (int tries = 0; tries < open_busy_timeout_ms / 10; ++tries) {
+        const int rc = exec(db, "PRAGMA journal_mode=WAL", why);
+        if ((rc & 0xff) != SQLITE_BUSY) return rc;
+        sqlite3_sleep(10);
+    }
+    return SQLITE_OK;
+}
+
 enum class outcome { ok, read_only, later_version, bad_content, unavailable };
 
 struct attempt {
@@ -375,8 +387,9 @@ attempt try_open(const fs::path& file) {
     // change survives power loss (NORMAL would wait for a checkpoint), at one fsync per commit
     // where the rollback journal needs several. Switching to WAL rewrites the header, hence
     // only now.
+    if ((rc = switch_to_wal(db, why)) != SQLITE_OK) return fail(rc, why);
     const std::string modes =
-        "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;"
+        "PRAGMA synchronous=FULL;"
         "PRAGMA wal_autocheckpoint=" +
         std::to_string(wal_checkpoint_pages) +
         ";PRAGMA journal_size_limit=" + std::to_string(wal_size_limit) + ";";
