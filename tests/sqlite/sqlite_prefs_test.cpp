@@ -419,13 +419,13 @@ TEST(SqlitePrefStore, ChangesSavedSurviveSigkillInOrder) {
         ASSERT_EQ(store->get_int("k" + std::to_string(i), -1), -1) << "a gap before k" << i;
     const report last = reports.back();
     EXPECT_GE(on_disk, last.saved) << "a change the store called saved is gone";
-    EXPECT_LE(on_disk, last.made);
+    EXPECT_LE(on_disk, last.made + 1) << "one more change may have been made after the report";
     EXPECT_FALSE(has_any_warning(log));
     std::printf("kill after %llu changes: %llu said saved, %llu on disk, %llu lost\n",
                 static_cast<unsigned long long>(last.made),
                 static_cast<unsigned long long>(last.saved),
                 static_cast<unsigned long long>(on_disk),
-                static_cast<unsigned long long>(last.made - on_disk));
+                static_cast<unsigned long long>(last.made - std::min(on_disk, last.made)));
 }
 
 }  // namespace

@@ -77,11 +77,9 @@ void scan(sqlite3* db, bool forward, std::map<std::int64_t, row>& rows) {
     std::int64_t jump = 0;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::int64_t before = last;
-        std::int64_t from = last;
-        if (forward)
-            from = jump > INT64_MAX - last ? INT64_MAX : last + jump;
-        else
-            from = jump > last - INT64_MIN ? INT64_MIN : last - jump;
+        // last +/- jump, stopping at the ends of the range (jump is never negative).
+        const std::int64_t from = forward ? (last > INT64_MAX - jump ? INT64_MAX : last + jump)
+                                          : (last < INT64_MIN + jump ? INT64_MIN : last - jump);
         if (collect(statement, from, rows, last) == SQLITE_DONE) break;
         jump = last != before ? 1 : (jump == 0 ? 1 : std::min<std::int64_t>(jump * 2, 1LL << 40));
     }
