@@ -85,6 +85,7 @@ std::size_t find_in_index(const fs::path& file, const std::string& bytes, const 
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path&, std::string&)> damage;
+    const char* lost = "";  // the one key the damage leaves unreadable, if any
 };
 
 TEST(DamagedStore, EveryReadableSettingMovesIntoAFreshStore) {
@@ -102,13 +103,27 @@ TEST(DamagedStore, EveryReadableSettingMovesIntoAFreshStore) {
              ASSERT_NE(at, std::string::npos);
              bytes[at + 16] = 'X';
          }},
+        // One row's kind turned to NULL, which the table does not allow: that row is beyond
+        // reading, and must not stop the others from moving.
+        {"one row's kind turned to NULL",
+         [](const fs::path&, std::string& bytes) {
+             const std::string record("\x05\x15\x08", 3);
+             std::size_t at = 0;
+             while ((at = bytes.find(record, at)) != std::string::npos &&
+                    bytes.compare(at + 4, 5, std::string("\0key5", 5)) != 0)
+                 ++at;
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 2] = 0;
+         },
+         "key5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestDir dir;
         const fs::path file = dir / "prefs.db";
-        const values expected = sample_values(300);
+        values expected = sample_values(300);
         write_values(file, expected);
+        expected.erase(c.lost);
         std::string bytes = test::read_bytes(file);
         c.damage(file, bytes);
         test::write_bytes(file, bytes);

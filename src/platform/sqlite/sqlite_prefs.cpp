@@ -465,6 +465,8 @@ bool build_fresh_store(const fs::path& file, const std::vector<row>& rows, std::
                                 -1, &insert, nullptr);
     for (std::size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
         const row& r = rows[i];
+        // The table allows no row without a kind, and such a row reads as nothing anyway.
+        if (r.kind.type == SQLITE_NULL) continue;
         bind_text(insert, 1, r.key);
         bind_cell(insert, 2, r.kind);
         bind_cell(insert, 3, r.ival);
@@ -474,7 +476,6 @@ bool build_fresh_store(const fs::path& file, const std::vector<row>& rows, std::
         sqlite3_reset(insert);
         sqlite3_clear_bindings(insert);
     }
-    // A damaged kind was stored as whatever it held; NOT NULL is the one rule that can refuse it.
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT", why);
     if (rc != SQLITE_OK && why.empty()) why = last_error(db);
     sqlite3_finalize(insert);
