@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <future>
 #include <random>
 
@@ -54,10 +55,16 @@ int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(std::launch::async, [] { return synthesize_sounds(); });
     Entity::Reset();
+    // Held until the engine and its store are gone: one copy of the game per data folder.
+    const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
+    const eng::DataDirLock lock(data_dir);
+    if (lock.taken()) {
+        std::fprintf(stderr, "tessaroo: %s\n", lock.why().c_str());
+        return 1;
+    }
     eng::Engine engine;
     engine.random().seed(Seed(options));
-    engine.seams().prefs.install(eng::SqlitePrefStore::open(
-        eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
+    engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
 
     // The scene first, so its sprites can be decoding while the window opens.
     SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});

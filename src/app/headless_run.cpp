@@ -3,6 +3,8 @@
 #include "app/game_settings.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "bot/autoplay.h"
 #include "platform/data_dir.h"
@@ -54,6 +56,16 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
     Entity::Reset();
+    // Held until the engine and its store are gone: one copy of the game per data folder.
+    std::filesystem::path data_dir;
+    std::optional<eng::DataDirLock> lock;
+    if (options.data_dir) {
+        data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
+        if (lock.emplace(data_dir).taken()) {
+            std::fprintf(stderr, "tessaroo: %s\n", lock->why().c_str());
+            return 1;
+        }
+    }
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
     // No speakers here: the clips played are recorded instead.
@@ -61,8 +73,8 @@ int RunHeadless(const Options& options) {
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
-        engine.seams().prefs.install(eng::SqlitePrefStore::open(
-            eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
+        engine.seams().prefs.install(
+            eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);

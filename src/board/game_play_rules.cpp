@@ -175,9 +175,13 @@ eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
 
 void GamePlay::KeepBestScore() {
     // The end-screen count-up shows and posts a new best seconds after the game is over; the
-    // store gets it at once, so closing the game in between cannot lose it.
-    if (Score > BestScore)
-        engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
+    // store and BestScore take it at once, so neither closing the game in between nor the next
+    // game's score can lose it.
+    beatenBest.reset();
+    if (Score <= BestScore) return;
+    beatenBest = BestScore;
+    BestScore = Score;
+    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
 }
 
 eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
@@ -191,11 +195,14 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     LatestScore = Score;
     engine().seams().prefs().set_int(PrefKeys::latest, LatestScore);
     if (Global* g = Global::Instance()) g->RecordAchievement(Score);
-    if (BestScore >= Score) co_return;
+    // A best that KeepBestScore took still counts up from the one it beat.
+    const int from = beatenBest && BestScore == Score ? *beatenBest : BestScore;
+    beatenBest.reset();
+    if (from >= Score) co_return;
 
     SetLabel(txtBestScore, std::to_string(Score));
     SetLabel(UI_GameSave_Score, std::to_string(Score));
-    for (int count = BestScore; count <= Score; count += 10) {
+    for (int count = from; count <= Score; count += 10) {
         SetLabel(txtBestScore_Main_Layer, std::to_string(count));
         PlaySound("score");
         co_await eng::wait(0.015);

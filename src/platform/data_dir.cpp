@@ -1,10 +1,15 @@
 #include "platform/data_dir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -84,6 +89,45 @@ fs::path data_file(const fs::path& dir, std::string_view name) {
         return {};
     }
     return dir / name;
+}
+
+DataDirLock::DataDirLock(const fs::path& dir) {
+    const fs::path file = dir / "tessaroo.lock";
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        log_info("data folder: no lock file (" + file.string() + ": " + std::strerror(errno) + ")");
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        // The holder's process id, only for the message a second copy shows.
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd_, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+        }
+        return;
+    }
+    const int error = errno;
+    if (error != EWOULDBLOCK) {
+        log_warning("data folder: cannot lock " + file.string() + " (" + std::strerror(error) +
+                    "); another copy of the game could use it at the same time");
+        return;
+    }
+    char text[32] = {};
+    const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+    std::string holder;
+    for (ssize_t i = 0; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        holder += text[i];
+    ::close(fd_);
+    fd_ = -1;
+    taken_ = true;
+    why_ = "another copy of the game" + (holder.empty() ? "" : " (process " + holder + ")") +
+           " is using the data folder " + dir.string() +
+           "; close it first, or give this one a folder of its own with --data-dir";
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace eng

@@ -23,4 +23,24 @@ std::filesystem::path resolve_data_dir(const DataDirSpec& spec,
 // ('/', '\\', "..") gives an empty path and a warning.
 std::filesystem::path data_file(const std::filesystem::path& dir, std::string_view name);
 
+// Keeps a second copy of the game off a data folder while this one uses it: an advisory lock on
+// "<dir>/tessaroo.lock" that the system lets go of when the process ends, however it ends. A
+// folder where no lock file can be made is not locked; nothing can be written there anyway.
+class DataDirLock {
+  public:
+    explicit DataDirLock(const std::filesystem::path& dir);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+    // Another copy holds the folder; why() names it and says what to do.
+    bool taken() const { return taken_; }
+    const std::string& why() const { return why_; }
+
+  private:
+    int fd_ = -1;
+    bool taken_ = false;
+    std::string why_;
+};
+
 }  // namespace eng

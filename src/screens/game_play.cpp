@@ -38,11 +38,23 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
     if (label && label->text) label->text->text = text;
 }
 
+namespace {
+// No game scores below 0: such a stored score is damaged, and counting up from it would take
+// weeks.
+int LoadScore(eng::PrefStore& prefs, std::string_view key) {
+    const int value = prefs.get_int(key, 0);
+    if (value >= 0) return value;
+    eng::log_warning("Stored score " + std::string(key) + " holds " + std::to_string(value) +
+                     " (below 0, so damaged); read as 0");
+    return 0;
+}
+}  // namespace
+
 void GamePlay::Start_Act() {
     eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
-    LatestScore = prefs.get_int(PrefKeys::latest, 0);
-    BestScore = prefs.get_int(PrefKeys::bestscore(GamePlayMode), 0);
+    LatestScore = LoadScore(prefs, PrefKeys::latest);
+    BestScore = LoadScore(prefs, PrefKeys::bestscore(GamePlayMode));
     SetLabel(UI_GameSave_Score, std::to_string(BestScore));
     SetLabel(txtBestScore, std::to_string(BestScore));
     SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
@@ -90,7 +102,7 @@ eng::Routine GamePlay::LoadGameOver() {
     Entity::IsGameEnd = true;
     if (UI_GameOver_Plate) {
         SetLabel(txtScore_Main_Layer, "0");
-        SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+        SetLabel(txtBestScore_Main_Layer, std::to_string(beatenBest.value_or(BestScore)));
         UI_GameOver_Plate->local_scale = {0, 0, 1};
         UI_GameOver_Plate->set_active(true);
         engine().tweens().scale(*UI_GameOver_Plate, {1, 1, 1}, 0.5f).set_ease(eng::ease::out_back);

@@ -6,6 +6,7 @@
 //   tray/game_play_tray.cpp    - tray check, selectable pieces, the exchange, drag and drop
 //   screens/game_play.cpp      - lifecycle, flow, sounds, dimming the board, game over
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ class GamePlay : public eng::Behaviour {
     // Game state
     int Score = 0;
     int BestScore = 0;
+    // The best a finished game beat, kept until the end screen has counted up from it.
+    std::optional<int> beatenBest;
     int LatestScore = 0;
     int TotalMoves = 0;
     bool IsBest = false;
@@ -106,7 +109,7 @@ class GamePlay : public eng::Behaviour {
     eng::Routine UpdateScore(int ScoreToUpdate);
     eng::Routine UpdateScore2(int ScoreToUpdate);
     static int LineBonus(int lines);
-    void KeepBestScore();  // stores a beaten best the moment the game is over
+    void KeepBestScore();  // takes and stores a beaten best the moment the game is over
 
     // Out of moves, tray check, selectable pieces, exchange
     void CheckForRestObjectPlacing();

@@ -67,17 +67,59 @@ struct EndedGame : Table {
     const std::string key = PrefKeys::bestscore(GameMode::classic);
 };
 
-TEST(GameOver, ABeatenBestIsStoredAsSoonAsTheGameIsOver) {
+TEST(GameOver, ABeatenBestIsTakenAsSoonAsTheGameIsOver) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
     EXPECT_EQ(t.prefs().get_int(t.key), 75) << "kept before the count-up, which is seconds away";
-    EXPECT_EQ(gp.BestScore, 40) << "the count-up still starts from the old best";
+    EXPECT_EQ(gp.BestScore, 75) << "the game and its store agree from the end of the game on";
     EXPECT_TRUE(t.services().scores.empty()) << "posted only when the count-up shows it";
 
-    t.StepSeconds(8);  // the count-up has shown and posted it
+    std::vector<std::string> shown;  // the end plate's best, each time it changes
+    for (int i = 0; i < 8 * 60; ++i) {
+        t.Step();
+        const std::string& text = gp.txtBestScore_Main_Layer->text->text;
+        if (shown.empty() || shown.back() != text) shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "40", "50", "60", "70", "75"}))
+        << "the count-up still starts from the old best";
     EXPECT_EQ(gp.BestScore, 75);
     EXPECT_EQ(t.prefs().get_int(t.key), 75);
     ASSERT_EQ(t.services().scores.size(), 1u);
+}
+
+// The bot (and a quick player) starts the next game before the end screen is done: a lower score
+// then must not replace the best just made.
+TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
+    EndedGame t(75, 40);
+    GamePlay& gp = *t.h.gamePlay;
+    t.engine.routines().stop(nullptr, "LoadGameOver");
+    t.h.tray->ResetGame();
+    t.StepSeconds(1);
+    gp.Score = 50;
+    t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
+                "#######."});
+    t.ClearTray();
+    t.PutPiece(0, kSquare3);
+    gp.CheckForRestObjectPlacing();
+    t.StepSeconds(8);
+    EXPECT_EQ(t.prefs().get_int(t.key), 75);
+    EXPECT_EQ(gp.BestScore, 75);
+}
+
+TEST(GameOver, AStoredScoreBelowZeroIsDamagedAndReadsAsZero) {
+    struct Scene : test::QuietLog, test::GameScene {
+        Scene()
+            : GameScene({.before_build = [](eng::Engine& e) {
+                  e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), -1'000'000);
+                  e.seams().prefs().set_int(PrefKeys::latest, -3);
+              }}) {}
+    } t;
+    t.StartGame();
+    EXPECT_EQ(t.h.gamePlay->BestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->LatestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->txtBestScore->text->text, "0");
+    EXPECT_TRUE(t.quiet_log.has_warning("bestscore_classic holds -1000000"));
+    EXPECT_TRUE(t.quiet_log.has_warning("latest holds -3"));
 }
 
 TEST(GameOver, AScoreBelowTheBestLeavesTheStoredBestAlone) {
