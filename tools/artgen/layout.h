@@ -1,0 +1,74 @@
+// Where things sit on the panels, shared by the panels' carving and the screen previews.
+// Positions inside a sprite are pixels from its top-left corner.
+#pragma once
+
+#include "raster.h"
+
+namespace artgen::layout {
+
+struct Seat {
+    const char* sprite;
+    Vec2 at;   // centre of the button's sprite
+    int size;  // the button sprite's side
+};
+
+// Title line in the home top panel, and the caption line in the pause top panel.
+inline constexpr float kTitleY = 200;
+
+// Centre of the number's room on the home plates, from the plate sprite's centre (pixels, y down).
+inline constexpr Vec2 kPlateNumber{63, -3};
+
+// Home bottom panel (720 x 640): the start button between leaderboard and achievements, and
+// the service row below; the lowest 100 pixels are left for the banner.
+inline constexpr Seat kHomeButtons[] = {
+    {"btn_play", {360, 180}, 200},         {"btn_leaderboard", {110, 180}, 120},
+    {"btn_achievements", {610, 180}, 120}, {"btn_heart", {120, 410}, 120},
+    {"btn_share", {280, 410}, 120},        {"btn_cloud", {440, 410}, 120},
+    {"btn_terms", {600, 410}, 120},
+};
+
+// Pause bottom panel (720 x 640): home, the big resume button, sound, each captioned below.
+inline constexpr Seat kPauseButtons[] = {
+    {"btn_home", {130, 200}, 120},
+    {"btn_play", {360, 200}, 200},
+    {"btn_sound_off", {590, 200}, 120},
+};
+
+// Popups (centred on the screen; their buttons are separate sprites sitting on the face).
+inline constexpr float kRateStarsY = 292;
+inline constexpr Seat kRateUsButtons[] = {
+    {"btn_rate", {166, 392}, 84},
+    {"btn_later", {394, 392}, 84},
+};
+inline constexpr Seat kQuitButtons[] = {
+    {"btn_yes", {166, 268}, 84},
+    {"btn_no", {394, 268}, 84},
+};
+// Centre of the best score's room on the cloud-save popup, from the sprite's centre.
+inline constexpr Vec2 kSaveScore{0, -20};
+inline constexpr Seat kSaveButtons[] = {
+    {"btn_save", {108, 356}, 80},
+    {"btn_load", {280, 356}, 80},
+    {"btn_slots", {452, 356}, 80},
+    {"btn_close", {524, 34}, 96},
+};
+
+// The continue offer over the dimmed board (canvas y of each sprite's centre), and where the
+// digit sprite sits on the counter disc (from the disc sprite's centre, pixels, y down).
+inline constexpr float kContinueTitleY = 330;
+inline constexpr float kContinueCounterY = 150;
+inline constexpr Vec2 kCountDigit{0, -2};
+inline constexpr float kContinueButtonY = -45;
+inline constexpr float kContinueDeclineY = -170;
+
+// Sister-game posters (560 x 760): the go button and the close button on each.
+inline constexpr Seat kDriftstoneButtons[] = {
+    {"btn_cross_go_driftstone", {280, 672}, 100},
+    {"btn_close", {518, 44}, 96},
+};
+inline constexpr Seat kQuillmereButtons[] = {
+    {"btn_cross_go_quillmere", {280, 672}, 100},
+    {"btn_close", {518, 44}, 96},
+};
+
+}  // namespace artgen::layout
