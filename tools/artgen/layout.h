@@ -18,6 +18,16 @@ inline constexpr float kTitleY = 200;
 // Centre of the number's room on the home plates, from the plate sprite's centre (pixels, y down).
 inline constexpr Vec2 kPlateNumber{63, -3};
 
+// The top bar (canvas x of each plate's centre): the pause plate with the pause button on it,
+// then the score and best plates, the group centred on the screen.
+struct TopBar {
+    float pause_x, score_x, best_x;
+};
+inline constexpr TopBar kTopBar{-232, -47, 183};
+
+// Centre of the number's groove on the top bar's captioned plates, from the sprite's centre.
+inline constexpr Vec2 kTopPlateNumber{0, 12};
+
 // Home bottom panel (720 x 640): the start button between leaderboard and achievements, and
 // the service row below; the lowest 100 pixels are left for the banner.
 inline constexpr Seat kHomeButtons[] = {

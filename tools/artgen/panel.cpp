@@ -19,7 +19,8 @@ WoodStyle panel_wood(uint32_t seed) {
     w.fibres = 0.1f;
     w.pores = 0.08f;
     w.variation = 0.12f;
-    w.slant = 0.03f;
+    w.slant = 0.06f;
+    w.pith_depth = 3.0f;
     w.seed = seed;
     return w;
 }
@@ -129,12 +130,14 @@ Image render_panel(const Panel& pn) {
             for (const Burn& b : pn.burns) {
                 const float db = b.sd(p);
                 if (db > b.halo + 2.0f) continue;
-                // Toasted wood around the mark, then the char itself, darkest in the latewood.
+                // Toasted wood around the mark, then the char itself: darkest in the middle of a
+                // stroke and in the latewood, browner where the iron only grazed the edge.
                 float scorch = 1.0f - smoothstep(0.0f, b.halo, db);
                 scorch *= scorch;
-                albedo =
-                    mix(albedo, albedo * Rgb{0.58f, 0.44f, 0.34f}, 0.75f * scorch * b.strength);
-                const Rgb char_col = hex(0x2b150a) * (0.7f + 0.35f * std::min(grain, 1.4f));
+                albedo = mix(albedo, albedo * Rgb{0.55f, 0.4f, 0.3f}, 0.85f * scorch * b.strength);
+                const float core = smoothstep(0.0f, 3.0f, -db);
+                const Rgb char_col = mix(hex(0x5a2c12), hex(0x26120a), core) *
+                                     (0.75f + 0.3f * std::min(grain, 1.4f));
                 const float inside = 1.0f - smoothstep(-0.8f, 0.6f, db);
                 albedo = mix(albedo, char_col, inside * b.strength);
             }

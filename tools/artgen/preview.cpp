@@ -246,12 +246,14 @@ void draw_game(Screen& s, bool dimmed) {
 }
 
 void draw_top_bar(Screen& s, float y) {
-    s.put("plate", -170, y);
-    s.put("plate", 170, y);
-    s.label(20, "SCORE", 0xf6e3c0, -170, y + 22);
-    s.label(34, "1280", 0xffffff, -170, y - 12);
-    s.label(20, "BEST", 0xf6e3c0, 170, y + 22);
-    s.label(34, "5120", 0xffffff, 170, y - 12);
+    const layout::TopBar& t = layout::kTopBar;
+    s.put("plate_pause", t.pause_x, y);
+    s.put("button_pause", t.pause_x, y);
+    s.put("plate_top_score", t.score_x, y);
+    s.put("plate_top_best", t.best_x, y);
+    const Vec2 n = layout::kTopPlateNumber;
+    s.label(36, "1280", 0xffffff, t.score_x + n.x, y - n.y);
+    s.label(36, "5120", 0xffffff, t.best_x + n.x, y - n.y);
 }
 
 void draw_home(Screen& s, bool new_best) {

@@ -67,7 +67,7 @@ Image make_home_top() {
     Panel pn = top_panel(401);
     const TextShape title = script("Tessaroo", {360, layout::kTitleY}, 590, 190);
     if (title.empty()) return {};
-    pn.burns.push_back(burn_text(title, 1.6f, 9.0f));
+    pn.burns.push_back(burn_text(title, 1.8f, 12.0f));
     pn.stain = lamp(0, 500);
     return render_panel(pn);
 }
@@ -82,14 +82,15 @@ Image make_home_bottom() {
 
 Image make_pause_top() {
     Panel pn = top_panel(451);
-    const TextShape title = script("Paused", {360, layout::kTitleY}, 420, 170);
+    const TextShape title = script("Paused", {360, layout::kTitleY}, 370, 160);
     if (title.empty()) return {};
-    pn.burns.push_back(burn_text(title, 1.6f, 9.0f));
+    pn.burns.push_back(burn_text(title, 1.8f, 12.0f));
     // A pause sign burnt either side of the word, so the screen reads without reading.
-    for (float x : {104.0f, 616.0f}) {
+    for (float x : {98.0f, 622.0f}) {
         const Vec2 c{x, layout::kTitleY + 6};
         pn.burns.push_back(Burn{[c](Vec2 p) {
-                                    const float bars = icon_sd(Icon::pause, (p - c) * 2.8f) / 2.8f;
+                                    const float bars =
+                                        icon_sd(Icon::pause, (p - c) * (1.0f / 27.0f)) * 27.0f;
                                     return std::min(bars, std::fabs(sd_circle(p - c, 44)) - 4.5f);
                                 },
                                 1.4f, 7.0f, 1.0f});
@@ -137,7 +138,8 @@ Image make_home_centre() {
 
 Image make_home_puzzle() {
     // A marquetry plaque: a little board of inlaid blocks, the game told in wood.
-    static const char* const kCells[3] = {"001.222-33", "0114-.2355", ".144000.55"};
+    // '0'..'5' a piece's wood, '*' a line glowing as it clears, '.' an empty groove.
+    static const char* const kCells[3] = {"00.2223.55", "**********", "1144.00.35"};
     constexpr float kPitch = 34;
     const Vec2 field_c{198, 70};
     const Vec2 grid0{field_c.x - kPitch * 5.0f, field_c.y - kPitch * 1.5f};
@@ -151,6 +153,16 @@ Image make_home_puzzle() {
         b.outline = 1.0f;
         b.shadow_offset = {0.4f, 0.8f};
         b.shadow_blur = 0.8f;
+        looks.push_back(b);
+    }
+    {
+        BlockLook b = highlight_block();
+        b.size = 36;
+        b.half = 15;
+        b.radius = 5;
+        b.bevel = 3.5f;
+        b.outline = 1.0f;
+        b.glow_width = 1.6f;
         looks.push_back(b);
     }
     Panel pn;
@@ -170,8 +182,8 @@ Image make_home_puzzle() {
         const int r = int(std::floor((p.y - grid0.y) / kPitch));
         if (r < 0 || r > 2 || c < 0 || c > 9) return Rgba{};
         const char tone = kCells[r][c];
-        if (tone < '0' || tone > '5') return Rgba{};
-        const BlockLook& b = looks[size_t(tone - '0')];
+        if (tone == '.') return Rgba{};
+        const BlockLook& b = looks[tone == '*' ? 6 : size_t(tone - '0')];
         const Vec2 q = p - Vec2{grid0.x + kPitch * float(c), grid0.y + kPitch * float(r)} -
                        Vec2{(kPitch - b.size) * 0.5f, (kPitch - b.size) * 0.5f};
         return block_sample(b, q, aa);
@@ -219,6 +231,53 @@ Image make_home_plate(const char* caption) {
         const float scorch = 1.0f - smoothstep(0.0f, 4.0f, dt);
         albedo = mix(albedo, albedo * Rgb{0.6f, 0.46f, 0.36f}, 0.7f * scorch * scorch * in_label);
         albedo = mix(albedo, hex(0x2e170b), 1.0f - smoothstep(-0.7f, 0.5f, dt));
+        const Vec3 n = height_normal(height, p, 0.4f);
+        Rgb col = shade(albedo, n, wood_shading());
+        col = col * (1.0f - 0.5f * cast_shadow(height, p, 6.0f));
+        col = col * (1.0f - 0.12f * in_number * (1.0f - smoothstep(0.0f, 8.0f, -sd_number(p))));
+        col = col * mix(0.55f, 1.0f, smoothstep(0.0f, 2.0f, -d));
+        return over(premul(col, coverage(d, aa)), out);
+    });
+}
+
+Image make_top_plate(const char* caption) {
+    // The top bar's plate with its caption burnt into a maple tab, the number in the groove below.
+    const Vec2 c{105, 46};
+    const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 101, 42, 22); };
+    const Vec2 tab_c{105, 25};
+    const auto sd_tab = [=](Vec2 p) { return sd_round_rect(p - tab_c, 46, 13, 9); };
+    const Vec2 number_c = layout::kTopPlateNumber + Vec2{105, 48};
+    const auto sd_number = [=](Vec2 p) { return sd_round_rect(p - number_c, 89, 22, 12); };
+    const TextShape text = script(caption, tab_c + Vec2{0, -0.5f}, 74, 19);
+    if (text.empty()) return {};
+    const auto height = [&](Vec2 p) {
+        float h = rounded_edge(sd_outer(p), 5.0f, 8.0f);
+        h -= recess(sd_tab(p), 1.5f, 1.5f);
+        h -= recess(sd_number(p), 3.0f, 3.5f);
+        h -= 0.7f * (1.0f - smoothstep(-1.0f, 0.5f, text.sd(p)));
+        return h;
+    };
+    const WoodStyle frame = shelf_wood(91);
+    WoodStyle inlay = woods::maple(452);
+    inlay.rings = 0.35f;
+    WoodStyle inner = woods::walnut(92);
+    inner.early = hex(0x4a2b18);
+    inner.late = hex(0x331b0e);
+    inner.rings = 0.35f;
+    inner.fibres = 0.06f;
+    inner.pores = 0.04f;
+    inner.variation = 0.05f;
+    return render(210, 96, 3, [&](Vec2 p, float aa) {
+        const float d = sd_outer(p);
+        Rgba out = drop_shadow(sd_outer(p - Vec2{0, 3}), 3.0f, 0.5f);
+        if (d > aa) return out;
+        const float in_tab = 1.0f - smoothstep(-1.2f, 0.5f, sd_tab(p));
+        const float in_number = 1.0f - smoothstep(-1.5f, 0.5f, sd_number(p));
+        Rgb albedo = wood(frame, p + Vec2{30, 0});
+        albedo = mix(albedo, wood(inlay, p * 0.8f + Vec2{-20, 7}), in_tab);
+        albedo = mix(albedo, wood(inner, p), in_number);
+        const float dt = text.sd(p);
+        albedo = mix(albedo, hex(0x2e170b), 1.0f - smoothstep(-0.5f, 0.5f, dt));
         const Vec3 n = height_normal(height, p, 0.4f);
         Rgb col = shade(albedo, n, wood_shading());
         col = col * (1.0f - 0.5f * cast_shadow(height, p, 6.0f));

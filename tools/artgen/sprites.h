@@ -52,7 +52,8 @@ Image make_combo_badge(int level);
 Image make_title_logo();
 Image make_bar_groove();
 Image make_bar_fill();
-Image make_plate();
+// The top bar's plate, `width` pixels wide (210 for the scores, 112 under the pause button).
+Image make_plate(int width = 210);
 Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
@@ -63,6 +64,7 @@ Image make_home_bottom();
 Image make_home_centre();
 Image make_home_puzzle();
 Image make_home_plate(const char* caption);
+Image make_top_plate(const char* caption);
 Image make_pause_top();
 Image make_pause_bottom();
 

@@ -63,10 +63,11 @@ Image make_tray_panel() {
     });
 }
 
-Image make_plate() {
-    const Vec2 c{105, 46};
-    const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 101, 42, 22); };
-    const auto sd_inner = [=](Vec2 p) { return sd_round_rect(p - c, 89, 30, 13); };
+Image make_plate(int width) {
+    const float half = float(width) * 0.5f;
+    const Vec2 c{half, 46};
+    const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, half - 4.0f, 42, 22); };
+    const auto sd_inner = [=](Vec2 p) { return sd_round_rect(p - c, half - 16.0f, 30, 13); };
     const auto height = [=](Vec2 p) {
         return rounded_edge(sd_outer(p), 5.0f, 8.0f) - recess(sd_inner(p), 3.0f, 3.5f);
     };
@@ -78,7 +79,7 @@ Image make_plate() {
     inner.fibres = 0.06f;
     inner.pores = 0.04f;
     inner.variation = 0.05f;
-    return render(210, 96, 3, [=](Vec2 p, float aa) {
+    return render(width, 96, 3, [=](Vec2 p, float aa) {
         const float d = sd_outer(p);
         Rgba out = drop_shadow(sd_outer(p - Vec2{0, 3}), 3.0f, 0.5f);
         if (d > aa) return out;
