@@ -12,6 +12,18 @@ struct Seat {
     int size;  // the button sprite's side
 };
 
+// Home screen placements in canvas units (720 x 1280, origin at the centre, y up). The top and
+// bottom panels sit at y 393 and -320; the centre panel is placed so that the plates at y 110
+// and 0 sit evenly on it; the marquetry plaque hangs between the title and the centre panel.
+inline constexpr float kHomeCentreY = 48;
+inline constexpr float kHomePuzzleY = 245;
+inline constexpr float kBestPlateY = 110;
+inline constexpr float kScorePlateY = 0;
+// The "new" tags, in their panel's local canvas units (from its centre, y up): on the centre
+// panel by the best plate's corner, on the bottom panel by the leaderboard button.
+inline constexpr Vec2 kNewOnCentre{150, 102};
+inline constexpr Vec2 kNewOnBottom{-210, 200};
+
 // Title line in the home top panel, and the caption line in the pause top panel.
 inline constexpr float kTitleY = 200;
 
@@ -26,7 +38,7 @@ struct TopBar {
 inline constexpr TopBar kTopBar{-232, -47, 183};
 
 // Centre of the number's groove on the top bar's captioned plates, from the sprite's centre.
-inline constexpr Vec2 kTopPlateNumber{0, 12};
+inline constexpr Vec2 kTopPlateNumber{0, 13};
 
 // Home bottom panel (720 x 640): the start button between leaderboard and achievements, and
 // the service row below; the lowest 100 pixels are left for the banner.

@@ -2,8 +2,10 @@
 //   artgen OUT_DIR [NAME_FILTER]          write every sprite (or those whose name contains
 //                                         NAME_FILTER) as PNG into OUT_DIR
 //   artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]
-//                                         compose a mock game frame (and OUT_intro.png) from
-//                                         written sprites, optionally cropped
+//                                         compose a mock game frame from written sprites, and
+//                                         beside it OUT_intro, _home, _end, _pause, _continue,
+//                                         _newbest, _rateus, _quit, _save, _driftstone and
+//                                         _quillmere; optionally cropped
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -185,7 +187,7 @@ int generate(const std::string& out_dir, const char* only) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
-        std::printf("%-16s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
+        std::printf("%-24s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
         if (job.floating && border_alpha(img) > 0.02f) {
             std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
                         job.name.c_str(), border_alpha(img));

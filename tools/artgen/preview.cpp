@@ -261,16 +261,17 @@ void draw_home(Screen& s, bool new_best) {
     draw_top_bar(s, 427);
     s.put("title_logo", 0, 393);
     s.put("wood_bottom", 0, -320);
-    s.put("wood_puzzle", 0, 245);
-    s.put("wood_center", 0, 55);
-    s.put("plate_best", 0, 110, 0.97f);
-    s.put("plate_score", 0, 0, 0.97f);
-    s.label(36, "5120", 0xffffff, layout::kPlateNumber.x * 0.97f, 110 - layout::kPlateNumber.y);
-    s.label(36, "1280", 0xffffff, layout::kPlateNumber.x * 0.97f, 0 - layout::kPlateNumber.y);
-    if (new_best) s.put("new_mark", 150, 150);
+    using namespace layout;
+    s.put("wood_puzzle", 0, kHomePuzzleY);
+    s.put("wood_center", 0, kHomeCentreY);
+    s.put("plate_best", 0, kBestPlateY, 0.97f);
+    s.put("plate_score", 0, kScorePlateY, 0.97f);
+    s.label(36, "5120", 0xffffff, kPlateNumber.x * 0.97f, kBestPlateY - kPlateNumber.y);
+    s.label(36, "1280", 0xffffff, kPlateNumber.x * 0.97f, kScorePlateY - kPlateNumber.y);
+    if (new_best) s.put("new_mark", kNewOnCentre.x, kHomeCentreY + kNewOnCentre.y);
     for (const auto& b : layout::kHomeButtons)
         s.put_on("wood_bottom", 0, -320, b.sprite, b.at.x, b.at.y);
-    if (new_best) s.put_on("wood_bottom", 0, -320, "new_mark", 150, 120);
+    if (new_best) s.put("new_mark", kNewOnBottom.x, -320 + kNewOnBottom.y);
 }
 
 void draw_pause(Screen& s) {
@@ -308,7 +309,7 @@ void draw_continue(Screen& s) {
 void draw_new_best(Screen& s) {
     draw_game(s, true);
     draw_top_bar(s, 495);
-    s.put("best_effect", 0, 150);
+    s.put("best_effect", 0, 130);
 }
 
 std::string with_suffix(const std::string& path, const char* suffix) {

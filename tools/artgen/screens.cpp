@@ -244,11 +244,11 @@ Image make_top_plate(const char* caption) {
     // The top bar's plate with its caption burnt into a maple tab, the number in the groove below.
     const Vec2 c{105, 46};
     const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 101, 42, 22); };
-    const Vec2 tab_c{105, 25};
-    const auto sd_tab = [=](Vec2 p) { return sd_round_rect(p - tab_c, 46, 13, 9); };
+    const Vec2 tab_c{105, 24};
+    const auto sd_tab = [=](Vec2 p) { return sd_round_rect(p - tab_c, 54, 15, 10); };
     const Vec2 number_c = layout::kTopPlateNumber + Vec2{105, 48};
-    const auto sd_number = [=](Vec2 p) { return sd_round_rect(p - number_c, 89, 22, 12); };
-    const TextShape text = script(caption, tab_c + Vec2{0, -0.5f}, 74, 19);
+    const auto sd_number = [=](Vec2 p) { return sd_round_rect(p - number_c, 89, 21, 12); };
+    const TextShape text = script(caption, tab_c + Vec2{0, -0.5f}, 86, 23);
     if (text.empty()) return {};
     const auto height = [&](Vec2 p) {
         float h = rounded_edge(sd_outer(p), 5.0f, 8.0f);
