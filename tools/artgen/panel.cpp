@@ -6,7 +6,7 @@
 namespace artgen {
 
 Burn burn_text(const TextShape& t, float depth, float halo) {
-    // The shape lives as long as the sprite job that uses it; copy it to be safe either way.
+    // Held by value: the burn outlives the caller's shape when a panel is built in pieces.
     return Burn{[t](Vec2 p) { return t.sd(p); }, depth, halo, 1.0f};
 }
 
