@@ -14,7 +14,7 @@ constexpr NodeDef kIntro[] = {
      .parent = "Intro",
      .size = {600, 220},
      .at = {0, 160},
-     .image = ImageDef{.sprite = "title_logo"}},
+     .image = ImageDef{.sprite = "intro_logo"}},
     {.name = "bar_bg",
      .parent = "Intro",
      .size = {420, 36},
