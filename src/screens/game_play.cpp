@@ -18,10 +18,16 @@ void GamePlay::awake() {
 }
 
 void GamePlay::on_destroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
 }
 
 void GamePlay::start() {
+    // The generator sits below the controller: it gets what it reads and resets here as hooks.
+    if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
+        tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
+                      .resetGame = [this] { ResetGameState(); }};
     invoke(0.1f, [this] { Start_Act(); });
 }
 
@@ -53,6 +59,30 @@ void GamePlay::Start_Act() {
         Entity::IsPlaying = true;
         BlockTrayManager::instance->ResetGame();
     }
+}
+
+void GamePlay::ResetGameState() {
+    // A move of the last game may still be clearing: none of it may reach the new one.
+    stop_routines("PlaceObject");
+    stop_routines("CheckForRowColumn");
+    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+    SetLabel(txtBestScore, std::to_string(BestScore));
+    SetLabel(txtScore, "0");
+    Score = 0;
+    TotalMoves = 0;
+    for (const auto& bomb : bombPlacingDetails) {
+        if (!bomb.block) continue;
+        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
+        eng::Node* img = cell ? cell->block : nullptr;
+        if (img && img->child_count() > 0) {
+            if (img->image) {
+                img->image->sprite = blockImage;
+                img->image->color = blockColor;
+            }
+            img->first_child()->destroy();
+        }
+    }
+    bombPlacingDetails.clear();
 }
 
 void GamePlay::all_block_off() {

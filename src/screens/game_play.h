@@ -128,6 +128,7 @@ class GamePlay : public eng::Behaviour {
 
     // Flow
     void Start_Act();
+    void ResetGameState();  // the controller's part of the generator's ResetGame
     void all_block_off();
     void all_block_on();
     eng::Routine LoadGameOver();
