@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "game_fixture.h"
 #include "screens/game_play.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
