@@ -14,7 +14,7 @@
 #include "board/block.h"
 #include "bot/autoplay.h"
 #include "platform/sdl/desktop.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -54,7 +54,7 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
 
 void BM_BusiestFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    tess::Entity::Reset();
+    tess::ResetProcessState();
     eng::Engine engine;
     engine.random().seed(11);
     eng::DesktopOptions opt{.offscreen = true, .asset_dir = TESS_ASSET_DIR, .audio = false};

@@ -10,7 +10,7 @@
 #include "bot/autoplay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "tray/block_tray_manager.h"
@@ -29,10 +29,7 @@ struct Game {
 
     explicit Game(std::uint64_t seed = 1) {
         eng::set_log_quiet(true);
-        Entity::Reset();
-        GamePlay::instance = nullptr;
-        BlockManager::instance = nullptr;
-        BlockTrayManager::instance = nullptr;
+        ResetProcessState();
         engine.random().seed(seed);
         h = BuildScene(engine, SceneOptions{});
         Step(60);  // start-up, the first deal and its slide

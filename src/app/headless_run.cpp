@@ -7,7 +7,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -51,7 +51,7 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
 
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
-    Entity::Reset();
+    ResetProcessState();
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
     // No speakers here: the clips played are recorded instead.

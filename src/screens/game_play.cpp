@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
+#include "services/achievements.h"
 
 namespace tess {
 

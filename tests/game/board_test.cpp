@@ -190,7 +190,7 @@ TEST(CellLookupOrder, FirstRecordOfAPositionWins) {
 }
 
 TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
-    test::ResetProcessState();
+    ResetProcessState();
     EXPECT_EQ(FindCell(0, 0), nullptr);
     EXPECT_EQ(FindCellRecord(0, 0), nullptr);
     EXPECT_FALSE(ShapeFitsAt({}, 0, 0));

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "services/global.h"
@@ -20,15 +21,6 @@
 namespace tess::test {
 
 inline constexpr double kFrame = 1.0 / 60.0;
-
-inline void ResetProcessState() {
-    Entity::Reset();
-    GamePlay::instance = nullptr;
-    GamePlay::GamePlayMode = GameMode::classic;
-    BlockManager::instance = nullptr;
-    BlockTrayManager::instance = nullptr;
-    Global::instance = nullptr;
-}
 
 // Keeps a scene's log lines out of the test output; a capture the test makes later still sees them.
 struct QuietLog {
