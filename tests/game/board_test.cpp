@@ -128,6 +128,10 @@ struct ParseCase {
     std::optional<std::pair<int, int>> cell;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
 class CellNameParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CellNameParse, ReadsRowAndColumnFromSecondAndThirdPart) {
@@ -156,6 +160,10 @@ struct LookupCase {
     int row, column;
     bool found;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << "(" << c.row << ", " << c.column << ")";
+}
 
 class CellLookup : public ::testing::TestWithParam<LookupCase> {
   protected:
