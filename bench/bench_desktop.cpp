@@ -14,6 +14,7 @@
 #include "board/block.h"
 #include "bot/autoplay.h"
 #include "platform/sdl/desktop.h"
+#include "scene/piece_table.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
@@ -44,7 +45,8 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
     }
     eng::Node* slot = h.gamePlay->TrayContainer()->child(0);
     if (eng::Node* old = slot->first_child()) old->destroy();
-    eng::Node& single = engine.scene().instantiate(*h.tray->blockList[0]);
+    eng::Node& single = engine.scene().instantiate(
+        *h.tray->blockList[static_cast<std::size_t>(tess::KindNamed("single"))]);
     single.set_parent(slot, true);
     single.anchored_position = {0, 0, 0};
     single.local_scale = {0.5f, 0.5f, 1};
