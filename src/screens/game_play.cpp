@@ -86,24 +86,24 @@ void GamePlay::ResetGameState() {
     bombPlacingDetails.clear();
 }
 
-void GamePlay::all_block_off() {
+namespace {
+// Every filled cell fades to `alpha`, each after its own short random delay.
+void FadeFilledCells(eng::Engine& engine, float alpha) {
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)
         if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 0.5f}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+            engine.tweens()
+                .color(*cell->block, {1, 1, 1, alpha}, 0.5f)
+                .set_delay(engine.random().range(0.0f, 0.5f));
+}
+}  // namespace
+
+void GamePlay::all_block_off() {
+    FadeFilledCells(engine(), 0.5f);
 }
 
 void GamePlay::all_block_on() {
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 1}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+    FadeFilledCells(engine(), 1);
 }
 
 eng::Routine GamePlay::LoadGameOver() {
