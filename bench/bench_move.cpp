@@ -10,7 +10,8 @@
 #include "bot/autoplay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "records/entity.h"
+#include "scene/piece_table.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "tray/block_tray_manager.h"
@@ -20,8 +21,6 @@ namespace {
 using namespace tess;
 
 constexpr double kFrame = 1.0 / 60;
-constexpr int kSlabWide = 31;  // "###" over "###"
-constexpr int kSquare3 = 14;
 
 struct Game {
     eng::Engine engine;
@@ -29,10 +28,7 @@ struct Game {
 
     explicit Game(std::uint64_t seed = 1) {
         eng::set_log_quiet(true);
-        Entity::Reset();
-        GamePlay::instance = nullptr;
-        BlockManager::instance = nullptr;
-        BlockTrayManager::instance = nullptr;
+        ResetProcessState();
         engine.random().seed(seed);
         h = BuildScene(engine, SceneOptions{});
         Step(60);  // start-up, the first deal and its slide
@@ -52,15 +48,16 @@ struct Game {
                 cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
         }
     }
-    // Every slot emptied now (not at the frame's end) and filled with the given kinds.
-    void Deal(const std::vector<int>& kinds) {
+    // Every slot emptied now (not at the frame's end) and filled with the named kinds ("" for
+    // none).
+    void Deal(const std::vector<std::string_view>& names) {
         for (int s = 0; s < 3; ++s) {
             while (eng::Node* old = Slot(s).first_child()) {
                 old->set_parent(&engine.scene().root(), false);  // out of the slot at once
                 old->set_active(false);
                 old->destroy();
             }
-            int kind = kinds[static_cast<std::size_t>(s)];
+            int kind = KindNamed(names[static_cast<std::size_t>(s)]);
             if (kind < 0) continue;
             eng::Node& piece =
                 engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
@@ -90,7 +87,7 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         g.SetBoard(board);
-        g.Deal({kSlabWide, 9, 3});
+        g.Deal({"slab-wide", "square2", "line3-h"});
         int before = g.h.gamePlay->TotalMoves;
         state.ResumeTiming();
 
@@ -115,7 +112,7 @@ BENCHMARK(BM_Move_TwoLineClear)->Unit(benchmark::kMicrosecond);
 void BM_OutOfMoves_NothingFits(benchmark::State& state) {
     Game g;
     g.SetBoard(std::vector<std::string>(8, "..#..#.."));
-    g.Deal({kSquare3, kSquare3, kSquare3});
+    g.Deal({"square3", "square3", "square3"});
     GamePlay& gp = *g.h.gamePlay;
     std::int64_t calls = 0;
     for (auto _ : state) {
@@ -142,7 +139,7 @@ void BM_OutOfMoves_LastChance(benchmark::State& state) {
     std::vector<std::string> board(8, "########");
     board[7] = "#######.";
     g.SetBoard(board);
-    g.Deal({kSquare3, kSquare3, 0});
+    g.Deal({"square3", "square3", "single"});
     GamePlay& gp = *g.h.gamePlay;
     for (auto _ : state)
         gp.CheckForRestObjectPlacing();

@@ -7,7 +7,7 @@
 
 #include "board/block.h"
 #include "platform/engine.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -21,7 +21,7 @@ struct Board {
     std::vector<eng::Node*> cells;  // every anchor, in board order
 
     Board() {
-        Entity::Reset();
+        ResetProcessState();
         h = BuildScene(engine, SceneOptions{});
         engine.step(1.0 / 60);  // the grid is built on the first frame
         for (int r = 0; r < 8; ++r)

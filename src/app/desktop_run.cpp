@@ -15,7 +15,7 @@
 #include "platform/log.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
@@ -54,7 +54,7 @@ std::uint64_t Seed(const Options& o) {
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(std::launch::async, [] { return synthesize_sounds(); });
-    Entity::Reset();
+    ResetProcessState();
     // Held until the engine and its store are gone: one copy of the game per data folder.
     const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
     const eng::DataDirLock lock(data_dir);
@@ -103,7 +103,7 @@ int RunDesktop(const Options& options) {
 
 int RunScreenshot(const Options& options) {
     eng::set_log_quiet(true);
-    Entity::Reset();
+    ResetProcessState();
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
 

@@ -11,7 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -55,7 +55,7 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
 
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
-    Entity::Reset();
+    ResetProcessState();
     // Held until the engine and its store are gone: one copy of the game per data folder.
     std::filesystem::path data_dir;
     std::optional<eng::DataDirLock> lock;

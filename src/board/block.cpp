@@ -33,6 +33,14 @@ void Block::ResetScaling() {
     if (eng::Node* c = blocksContainer()) c->local_scale = OrigionalScale;
 }
 
+const Block* BlockOf(const eng::Node* piece) {
+    return piece ? piece->get<Block>() : nullptr;
+}
+
+Block* BlockOf(eng::Node* piece) {
+    return piece ? piece->get<Block>() : nullptr;
+}
+
 void BlockManager::awake() {
     if (!instance) instance = this;
 }
@@ -101,34 +109,6 @@ BlockRecord FindCellRecord(int row, int column) {
 BlockData* FindCell(int row, int column) {
     const BlockRecord* rec = Lookup(row, column);
     return rec ? rec->get() : nullptr;
-}
-
-bool ShapeFitsAt(const std::vector<BlockShapeDetails>& offsets, int row, int column) {
-    const BlockData* anchor = FindCell(row, column);
-    if (!anchor || anchor->isFilled) return false;
-    for (const auto& s : offsets) {
-        const BlockData* cell = FindCell(row + s.rowID, column + s.columnId);
-        if (!cell || cell->isFilled) return false;
-    }
-    return true;
-}
-
-bool ShapeFitsOn(const std::vector<BlockShapeDetails>& offsets, const eng::Node* target) {
-    if (!target) return false;
-    auto cell = ParseCellName(target->name);
-    if (!cell) return false;
-    return ShapeFitsAt(offsets, cell->first, cell->second);
-}
-
-bool ShapeFitsAnywhere(const std::vector<BlockShapeDetails>& offsets) {
-    if (!BlockManager::instance) return false;
-    for (const auto& c : BlockManager::instance->BlockList) {
-        if (!c->block) continue;
-        auto rc = ParseCellName(c->block->name);
-        if (!rc) continue;
-        if (ShapeFitsAt(offsets, rc->first, rc->second)) return true;
-    }
-    return false;
 }
 
 }  // namespace tess

@@ -85,6 +85,10 @@ class Block : public eng::Copyable<Block> {
     eng::Node* blocksContainer() const;
 };
 
+// The Block on a piece's root object, or null.
+const Block* BlockOf(const eng::Node* piece);
+Block* BlockOf(eng::Node* piece);
+
 class BlockManager : public eng::Behaviour {
   public:
     static inline BlockManager* instance = nullptr;
@@ -109,12 +113,5 @@ std::optional<std::pair<int, int>> ParseCellName(std::string_view name);
 // The record of (row, column) on the registered board, by a linear search; none off the board.
 BlockData* FindCell(int row, int column);
 BlockRecord FindCellRecord(int row, int column);
-
-// The fit rule: the anchor cell and every offset's cell exist and are empty.
-bool ShapeFitsAt(const std::vector<BlockShapeDetails>& offsets, int row, int column);
-// The anchor on the cell named by `target` (a board cell's object).
-bool ShapeFitsOn(const std::vector<BlockShapeDetails>& offsets, const eng::Node* target);
-// Anywhere on the board, trying every cell as the anchor.
-bool ShapeFitsAnywhere(const std::vector<BlockShapeDetails>& offsets);
 
 }  // namespace tess

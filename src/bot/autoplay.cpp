@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "screens/game_play.h"
 
 namespace tess {

@@ -8,6 +8,7 @@
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/sounds.h"
+#include "services/achievements.h"
 
 namespace tess {
 
@@ -19,10 +20,16 @@ void GamePlay::awake() {
 }
 
 void GamePlay::on_destroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
 }
 
 void GamePlay::start() {
+    // The generator sits below the controller: it gets what it reads and resets here as hooks.
+    if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
+        tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
+                      .resetGame = [this] { ResetGameState(); }};
     invoke(0.1f, [this] { Start_Act(); });
 }
 
@@ -68,24 +75,48 @@ void GamePlay::Start_Act() {
     }
 }
 
-void GamePlay::all_block_off() {
+void GamePlay::ResetGameState() {
+    // A move of the last game may still be clearing: none of it may reach the new one.
+    stop_routines("PlaceObject");
+    stop_routines("CheckForRowColumn");
+    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+    SetLabel(txtBestScore, std::to_string(BestScore));
+    SetLabel(txtScore, "0");
+    Score = 0;
+    TotalMoves = 0;
+    for (const auto& bomb : bombPlacingDetails) {
+        if (!bomb.block) continue;
+        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
+        eng::Node* img = cell ? cell->block : nullptr;
+        if (img && img->child_count() > 0) {
+            if (img->image) {
+                img->image->sprite = blockImage;
+                img->image->color = blockColor;
+            }
+            img->first_child()->destroy();
+        }
+    }
+    bombPlacingDetails.clear();
+}
+
+namespace {
+// Every filled cell fades to `alpha`, each after its own short random delay.
+void FadeFilledCells(eng::Engine& engine, float alpha) {
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)
         if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 0.5f}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+            engine.tweens()
+                .color(*cell->block, {1, 1, 1, alpha}, 0.5f)
+                .set_delay(engine.random().range(0.0f, 0.5f));
+}
+}  // namespace
+
+void GamePlay::all_block_off() {
+    FadeFilledCells(engine(), 0.5f);
 }
 
 void GamePlay::all_block_on() {
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 1}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+    FadeFilledCells(engine(), 1);
 }
 
 eng::Routine GamePlay::LoadGameOver() {

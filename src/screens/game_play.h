@@ -1,10 +1,11 @@
 #pragma once
 // The game controller: board input, rules, scoring, sounds and the course of play.
 //
-// Its operations live in three files by subsystem:
-//   board/game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
-//   tray/game_play_tray.cpp    - tray check, selectable pieces, the exchange, drag and drop
-//   screens/game_play.cpp      - lifecycle, flow, sounds, dimming the board, game over
+// Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
+// below the controller and never include it):
+//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
+//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
+//   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +132,7 @@ class GamePlay : public eng::Behaviour {
 
     // Flow
     void Start_Act();
+    void ResetGameState();  // the controller's part of the generator's ResetGame
     void all_block_off();
     void all_block_on();
     eng::Routine LoadGameOver();

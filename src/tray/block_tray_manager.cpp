@@ -8,7 +8,6 @@
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
-#include "screens/game_play.h"
 
 namespace tess {
 
@@ -134,9 +133,8 @@ void BlockTrayManager::OnPlacingBlock() {
     for (const auto& slot : blockContainer->children())
         if (slot->child_count() > 0) ++remaining;
 
-    GamePlay* gp = GamePlay::instance;
     UpcomingBlockFillMode mode =
-        gp ? gp->upcomingBlockFillMode : UpcomingBlockFillMode::AddNewOnAllEmpty;
+        game.fillMode ? game.fillMode() : UpcomingBlockFillMode::AddNewOnAllEmpty;
 
     if (mode == UpcomingBlockFillMode::AddNewOnAllEmpty) {
         if (remaining != 0) return;
@@ -182,12 +180,6 @@ void BlockTrayManager::OnPlacingBlock() {
 }
 
 void BlockTrayManager::ResetGame() {
-    if (GamePlay* gp = GamePlay::instance) {
-        // A move of the last game may still be clearing: none of it may reach the new one.
-        gp->stop_routines("PlaceObject");
-        gp->stop_routines("CheckForRowColumn");
-        if (gp->UI_Count_Effect) gp->UI_Count_Effect->set_active(false);
-    }
     Current_Turn = 0;
     level2 = level3 = level4 = level5 = level6 = level7 = level8 = level9 = level10 = level11 =
         true;
@@ -199,30 +191,7 @@ void BlockTrayManager::ResetGame() {
     if (blockContainer)
         for (const auto& slot : blockContainer->children())
             if (eng::Node* piece = PieceIn(slot.get())) piece->destroy();
-
-    if (GamePlay* gp = GamePlay::instance) {
-        gp->SetLabel(gp->txtBestScore, std::to_string(gp->BestScore));
-        gp->SetLabel(gp->txtScore, "0");
-        gp->Score = 0;
-        gp->TotalMoves = 0;
-        for (const auto& bomb : gp->bombPlacingDetails) {
-            if (!bomb.block || !BlockManager::instance) continue;
-            for (const auto& cell : BlockManager::instance->BlockList) {
-                if (cell->rowId != bomb.block->rowId || cell->columnId != bomb.block->columnId)
-                    continue;
-                eng::Node* img = cell->block;
-                if (img && img->child_count() > 0) {
-                    if (img->image) {
-                        img->image->sprite = gp->blockImage;
-                        img->image->color = gp->blockColor;
-                    }
-                    img->first_child()->destroy();
-                }
-                break;
-            }
-        }
-        gp->bombPlacingDetails.clear();
-    }
+    if (game.resetGame) game.resetGame();
     invoke(0.5f, [this] { OnPlacingBlock(); });
     engine().seams().prefs().delete_key(PrefKeys::GameData);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "game_fixture.h"
 #include "screens/game_play.h"
 
@@ -127,6 +128,10 @@ struct ParseCase {
     std::optional<std::pair<int, int>> cell;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
 class CellNameParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CellNameParse, ReadsRowAndColumnFromSecondAndThirdPart) {
@@ -155,6 +160,10 @@ struct LookupCase {
     int row, column;
     bool found;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << "(" << c.row << ", " << c.column << ")";
+}
 
 class CellLookup : public ::testing::TestWithParam<LookupCase> {
   protected:
@@ -189,7 +198,7 @@ TEST(CellLookupOrder, FirstRecordOfAPositionWins) {
 }
 
 TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
-    test::ResetProcessState();
+    ResetProcessState();
     EXPECT_EQ(FindCell(0, 0), nullptr);
     EXPECT_EQ(FindCellRecord(0, 0), nullptr);
     EXPECT_FALSE(ShapeFitsAt({}, 0, 0));

@@ -29,14 +29,7 @@ const BlockData& Cell(int r, int c) {
 }
 
 // The scene after its first deal, with its sounds on record.
-struct Table : test::QuietLog, GameScene {
-    eng::RecordingAudioOut audio;
-    Table() {
-        engine.audio().set_output(&audio);
-        StartGame();
-        audio.played.clear();
-    }
-    GamePlay& gp() { return *h.gamePlay; }
+struct Table : test::DealtTray {
     eng::Node& Effects() { return *engine.scene().find("EffectLayer"); }
 
     // Only these lines full, in the wood colour; every other cell empty.
@@ -53,9 +46,9 @@ struct Table : test::QuietLog, GameScene {
         }
     }
     // Starts the clear as a placement does, for a piece of the given kind.
-    void Clear(int kind) {
-        ClearTray();
-        eng::Node& piece = PutPiece(0, kind);
+    void Clear(std::string_view kind) {
+        Deal({kind});
+        eng::Node& piece = *PieceIn(0);
         gp().start_routine("CheckForRowColumn", gp().CheckForRowColumn(piece.ref()));
     }
     bool Running(const char* name) { return engine.routines().running_count(name) > 0; }
@@ -119,7 +112,7 @@ TEST(Clearing, ColumnsLeftToRightThenRowsTopDownOneCellPerFrame) {
     Table t;
     t.FullLines({5, 1}, {2});
     CopyWatch watch;
-    t.Clear(0);
+    t.Clear("single");
 
     std::vector<std::pair<int, int>> expected;
     for (int col : {1, 5})
@@ -156,9 +149,13 @@ TEST(Clearing, ColumnsLeftToRightThenRowsTopDownOneCellPerFrame) {
 struct LinesCase {
     const char* what;
     std::vector<int> columns, rows;
-    int kind;  // the placed piece
+    std::string_view kind;  // the placed piece
     int score;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ClearingByLines : public ::testing::TestWithParam<LinesCase> {};
 
@@ -214,15 +211,19 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ClearingByLines,
     ::testing::Values(
-        LinesCase{"none_scores_the_pieces_blocks", {}, {}, 9, 4},
-        LinesCase{"none_single", {}, {}, 0, 1}, LinesCase{"one_column", {3}, {}, 0, 10},
-        LinesCase{"one_row", {}, {6}, 3, 10}, LinesCase{"row_and_column", {5}, {2}, 0, 30},
-        LinesCase{"three", {0, 1, 2}, {}, 0, 60}, LinesCase{"four", {}, {0, 1, 2, 3}, 0, 100},
-        LinesCase{"five", {0, 1, 2}, {6, 7}, 0, 150},
-        LinesCase{"six", {0, 7}, {0, 1, 6, 7}, 0, 250},
-        LinesCase{"seven", {0, 1, 2, 3}, {0, 3, 7}, 0, 500},
-        LinesCase{"eight", {0, 2, 4, 6}, {1, 3, 5, 7}, 0, 1000},
-        LinesCase{"whole_board", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 1000}),
+        LinesCase{"none_scores_the_pieces_blocks", {}, {}, "square2", 4},
+        LinesCase{"none_single", {}, {}, "single", 1},
+        LinesCase{"one_column", {3}, {}, "single", 10},
+        LinesCase{"one_row", {}, {6}, "line3-h", 10},
+        LinesCase{"row_and_column", {5}, {2}, "single", 30},
+        LinesCase{"three", {0, 1, 2}, {}, "single", 60},
+        LinesCase{"four", {}, {0, 1, 2, 3}, "single", 100},
+        LinesCase{"five", {0, 1, 2}, {6, 7}, "single", 150},
+        LinesCase{"six", {0, 7}, {0, 1, 6, 7}, "single", 250},
+        LinesCase{"seven", {0, 1, 2, 3}, {0, 3, 7}, "single", 500},
+        LinesCase{"eight", {0, 2, 4, 6}, {1, 3, 5, 7}, "single", 1000},
+        LinesCase{
+            "whole_board", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, "single", 1000}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Clearing, LineBonusTable) {
@@ -237,7 +238,7 @@ TEST(Clearing, NoSoundWhileSoundIsOff) {
     Table t;
     Entity::IsSound = false;
     t.FullLines({2}, {});
-    t.Clear(0);
+    t.Clear("single");
     t.Settle();
     EXPECT_TRUE(t.audio.played.empty());
     EXPECT_EQ(t.gp().Score, 10);
@@ -250,6 +251,10 @@ struct CountUpCase {
     std::vector<std::string> labels;  // txtScore as it changes
     std::string best_label;
 };
+
+void PrintTo(const CountUpCase& c, std::ostream* os) {
+    *os << c.start << " + " << c.add << " against best " << c.best;
+}
 
 class ScoreCountUp : public ::testing::TestWithParam<CountUpCase> {};
 
@@ -302,6 +307,10 @@ struct FinalCase {
     int ticks;  // "score" sounds: one per count, either count
     int achievements;
 };
+
+void PrintTo(const FinalCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FinalScore : public ::testing::TestWithParam<FinalCase> {};
 
@@ -381,7 +390,7 @@ TEST(ClearingEffects, CopiesLeaveUpwardDriftWithinFourAndGoAfterEightTenths) {
     Table t;
     t.FullLines({0, 3, 6}, {});
     CopyWatch watch;
-    t.Clear(0);
+    t.Clear("single");
     watch.Look(t);
     std::set<int> sides;
     std::vector<double> gone_at;
@@ -417,7 +426,7 @@ TEST(ClearingEffects, PraiseSpinsEitherWayAndIsGoneAfterOneSecond) {
         t.engine.random().seed(100 + round);
         t.FullLines({4}, {});
         CopyWatch watch;
-        t.Clear(0);
+        t.Clear("single");
         while (watch.texts.empty() && t.Running("CheckForRowColumn")) {
             t.Step();
             watch.Look(t);

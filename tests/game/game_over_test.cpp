@@ -7,29 +7,16 @@
 namespace tess {
 namespace {
 
-constexpr int kSingle = 0, kSquare3 = 14, kSlabWide = 31;
-
-struct Table : test::QuietLog, test::GameScene {
-    explicit Table(std::vector<int> kinds) {
-        StartGame();
-        ClearTray();
-        for (std::size_t s = 0; s < kinds.size(); ++s)
-            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
-    }
-    void FinishMoves() {
-        for (int i = 0; i < 600 && engine.routines().running_count("PlaceObject") > 0; ++i)
-            Step();
-    }
-};
+using Table = test::DealtTray;
 
 TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
-    Table t({kSlabWide, kSingle, kSquare3});
+    Table t({"slab-wide", "single", "square3"});
     t.SetBoard({"#####...", "#####...", "#####...", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.",
                 "........"});
     t.Release(t.HoldOver(0, 0, 5));  // completes rows 0 and 1: sixteen frames of clearing
     t.Step(4);
     t.Release(t.HoldOver(1, 7, 0));  // a single, no line, while those rows still clear
-    t.FinishMoves();
+    t.WaitForPlacement();
 
     const Block* square = t.PieceIn(2)->get<Block>();
     ASSERT_TRUE(ShapeFitsAnywhere(square->ObjectDetails.objectBlocksids));
@@ -39,7 +26,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
 }
 
 TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
-    Table t({kSquare3, -1, -1});
+    Table t({"square3", "", ""});
     t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
                 "#######."});
     t.h.gamePlay->CheckForRestObjectPlacing();
@@ -56,7 +43,7 @@ TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
 
 // A game ends with `score` against a stored best of `best`; no piece fits the board.
 struct EndedGame : Table {
-    EndedGame(int score, int best) : Table({kSquare3, -1, -1}) {
+    EndedGame(int score, int best) : Table({"square3", "", ""}) {
         prefs().set_int(key, best);
         h.gamePlay->BestScore = best;
         h.gamePlay->Score = score;
@@ -99,7 +86,7 @@ TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
     t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
                 "#######."});
     t.ClearTray();
-    t.PutPiece(0, kSquare3);
+    t.PutPiece(0, test::Kind("square3"));
     gp.CheckForRestObjectPlacing();
     t.StepSeconds(8);
     EXPECT_EQ(t.prefs().get_int(t.key), 75);

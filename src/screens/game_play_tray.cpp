@@ -2,6 +2,7 @@
 // reward, and the player's hand (drag and drop, placing).
 #include <string>
 
+#include "board/board_rules.h"
 #include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -12,10 +13,6 @@
 namespace tess {
 
 namespace {
-Block* BlockOf(eng::Node* piece) {
-    return piece ? piece->get<Block>() : nullptr;
-}
-
 bool Contains(const eng::Node* n, std::string_view fragment) {
     return n && n->name.find(fragment) != std::string::npos;
 }
@@ -210,17 +207,11 @@ eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     eng::NodeRef placed = SelectedObject;
     const Block* b = BlockOf(placed.get());
     eng::Node* target = BlockToCheck.get();
-    if (target && b) {
-        if (auto rc = ParseCellName(target->name)) {
-            BlockData* anchor = FindCell(rc->first, rc->second);
-            if (anchor && !anchor->isFilled) {
-                for (const auto& s : b->ObjectDetails.objectBlocksids) {
-                    BlockData* cell = FindCell(rc->first + s.rowID, rc->second + s.columnId);
-                    if (!cell || cell->isFilled) continue;
-                    if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
-                    cell->isFilled = true;
-                }
-            }
+    // The release has just found that the piece fits here.
+    if (auto cells = b ? ShapeCellsOn(b->ObjectDetails.objectBlocksids, target) : std::nullopt) {
+        for (const BlockRecord& cell : *cells) {
+            if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
+            cell->isFilled = true;
         }
     }
     blockSelected = false;
