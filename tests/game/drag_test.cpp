@@ -44,7 +44,7 @@ struct Hand : test::QuietLog, GameScene {
         ClearTray();
         for (std::size_t s = 0; s < kinds.size(); ++s)
             if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
-        audio.played.clear();
+        audio.clear();
     }
     GamePlay& gp() { return *h.gamePlay; }
     eng::Vec2 Press(int s) {
@@ -62,12 +62,7 @@ struct Hand : test::QuietLog, GameScene {
         eng::Vec2 px = ScreenOf(Slot(s));
         return {px.x, px.y + 60};
     }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == clip;
-        return n;
-    }
+    int Played(const std::string& clip) const { return static_cast<int>(audio.count(clip)); }
     void WaitForPlacement() {
         for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
              ++guard)

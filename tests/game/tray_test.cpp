@@ -37,7 +37,7 @@ struct Tray : test::QuietLog, GameScene {
     Tray() {
         engine.audio().set_output(&audio);
         StartGame();
-        audio.played.clear();
+        audio.clear();
     }
     GamePlay& gp() { return *h.gamePlay; }
     // Kinds per slot, -1 for an empty slot.
@@ -46,12 +46,7 @@ struct Tray : test::QuietLog, GameScene {
         for (std::size_t s = 0; s < kinds.size(); ++s)
             if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
     }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == clip;
-        return n;
-    }
+    int Played(const std::string& clip) const { return static_cast<int>(audio.count(clip)); }
     bool GameOverStarted() { return engine.routines().running_count("LoadGameOver") > 0; }
 };
 
