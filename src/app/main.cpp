@@ -6,6 +6,7 @@
 #include "app/desktop_run.h"
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "platform/data_dir.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(tess::UsageText(), stdout);
         return 0;
+    }
+    if (auto problem = eng::named_data_dir_error(options->data_dir)) {
+        std::fprintf(stderr, "tessaroo: %s\n\n%s", problem->c_str(), tess::UsageText());
+        return 2;
     }
     if (options->screenshot) return tess::RunScreenshot(*options);
     if (options->headless) return tess::RunHeadless(*options);

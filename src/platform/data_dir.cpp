@@ -38,11 +38,10 @@ struct choice {
 };
 
 choice choose(const std::optional<std::string>& cli_override) {
-    if (cli_override) {
-        if (!cli_override->empty()) return {*cli_override, "--data-dir"};
-        log_warning("data folder: ignoring an empty --data-dir");
-    }
-    if (auto dir = env("TESSAROO_DATA_DIR")) return {*dir, "TESSAROO_DATA_DIR"};
+    // An empty name stays empty (refused below): read as "none given" it would be the player's
+    // own folder, where a script with an unset variable must not write.
+    if (cli_override) return {*cli_override, "--data-dir"};
+    if (const char* dir = std::getenv("TESSAROO_DATA_DIR")) return {dir, "TESSAROO_DATA_DIR"};
     // Relative values are to be ignored, as the XDG base directory rules say.
     if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
         return {fs::path(*xdg) / "tessaroo", "XDG_DATA_HOME"};
@@ -55,8 +54,24 @@ choice choose(const std::optional<std::string>& cli_override) {
 
 }  // namespace
 
+std::optional<std::string> named_data_dir_error(const std::optional<std::string>& cli_override) {
+    if (cli_override)
+        return cli_override->empty() ? std::optional<std::string>(
+                                           "--data-dir is empty; name a folder, or leave it out")
+                                     : std::nullopt;
+    const char* env_dir = std::getenv("TESSAROO_DATA_DIR");
+    if (env_dir && !*env_dir)
+        return "TESSAROO_DATA_DIR is set but empty; name a folder, or unset it";
+    return std::nullopt;
+}
+
 fs::path resolve_data_dir(std::optional<std::string> cli_override) {
     choice chosen = choose(cli_override);
+    if (chosen.dir.empty()) {
+        log_warning(std::string("data folder: refusing an empty ") + chosen.source +
+                    "; nothing will be kept");
+        return {};
+    }
     // Pinned now so a later change of working folder cannot move it.
     std::error_code ec;
     if (fs::path absolute = fs::absolute(chosen.dir, ec); !ec) chosen.dir = absolute;
@@ -73,6 +88,7 @@ fs::path resolve_data_dir(std::optional<std::string> cli_override) {
 }
 
 fs::path data_file(const fs::path& dir, std::string_view name) {
+    if (dir.empty()) return {};  // no folder (refused already): never the working folder
     const bool plain = !name.empty() && name != "." &&
                        name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
                        name.find("..") == std::string_view::npos;
