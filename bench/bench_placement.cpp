@@ -84,23 +84,14 @@ void BM_Floor_OneAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_OneAnchor);
 
-void BM_Floor_Square3AnyAnchor_FullButOne(benchmark::State& state) {
-    std::uint64_t free = FreeBits(kFullButOne);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(free);
-        bool fits = BareSquare3Anywhere(free);
-        benchmark::DoNotOptimize(fits);
-    }
-    SetCallCounter(state, 1);
-}
-BENCHMARK(BM_Floor_Square3AnyAnchor_FullButOne);
-
-// Three pieces, none fitting: the out-of-moves question when the answer is "out".
-void BM_Floor_OutOfMoves_NothingFits(benchmark::State& state) {
-    std::uint64_t free = FreeBits(kPosts);
+// The 3 x 3 square asked "any anchor?" once per piece: one piece on the full-but-one board; three,
+// none fitting, for the out-of-moves question when the answer is "out".
+void BM_Floor_Square3AnyAnchor(benchmark::State& state, const std::vector<std::string>* rows,
+                               int pieces) {
+    std::uint64_t free = FreeBits(*rows);
     for (auto _ : state) {
         bool any = false;
-        for (int piece = 0; piece < 3; ++piece) {
+        for (int piece = 0; piece < pieces; ++piece) {
             benchmark::DoNotOptimize(free);
             any = any || BareSquare3Anywhere(free);
         }
@@ -108,7 +99,8 @@ void BM_Floor_OutOfMoves_NothingFits(benchmark::State& state) {
     }
     SetCallCounter(state, 1);
 }
-BENCHMARK(BM_Floor_OutOfMoves_NothingFits);
+BENCHMARK_CAPTURE(BM_Floor_Square3AnyAnchor, FullButOne, &kFullButOne, 1);
+BENCHMARK_CAPTURE(BM_Floor_Square3AnyAnchor, OutOfMoves_NothingFits, &kPosts, 3);
 
 // --- the game's own questions -----------------------------------------------------------------
 
@@ -195,9 +187,9 @@ struct Ratio {
 const Ratio kRatios[] = {
     {"placement test, one anchor", "BM_Placement_EmptyBoard_OneAnchor", "BM_Floor_OneAnchor", 10},
     {"3 x 3 at every anchor, full-but-one board", "BM_Placement_FullButOne_Square3_AnyAnchor",
-     "BM_Floor_Square3AnyAnchor_FullButOne", 20},
+     "BM_Floor_Square3AnyAnchor/FullButOne", 20},
     {"out-of-moves test, nothing fits", "BM_OutOfMoves_Test_NothingFits",
-     "BM_Floor_OutOfMoves_NothingFits", 20},
+     "BM_Floor_Square3AnyAnchor/OutOfMoves_NothingFits", 20},
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -209,6 +209,19 @@ TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
 
 // --- the placement test ---------------------------------------------------------------------
 
+// The fit rule worked out on a plain grid of filled cells, cell by cell.
+using Grid = std::array<std::array<bool, 8>, 8>;
+bool CellByCellFits(const Grid& filled, const Offsets& offsets, int r, int c) {
+    auto free = [&filled](int rr, int cc) {
+        return rr >= 0 && rr < 8 && cc >= 0 && cc < 8 &&
+               !filled[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)];
+    };
+    if (!free(r, c)) return false;
+    for (const auto& o : offsets)
+        if (!free(r + o.rowID, c + o.columnId)) return false;
+    return true;
+}
+
 // A piece of our own making: the root with a Block, nothing else.
 eng::Node& MakePiece(eng::Engine& engine, const Offsets& offsets) {
     eng::Node& piece = engine.scene().create("TestPiece");
@@ -328,7 +341,7 @@ TEST(PlacementTargets, NoTargetNoCellNameOrNoPieceNeverFits) {
 TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
     GameScene game;
     GamePlay& gp = *game.h.gamePlay;
-    std::array<std::array<bool, 8>, 8> filled{};
+    Grid filled{};
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
             BlockData* d = FindCell(r, c);
@@ -337,13 +350,7 @@ TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
             d->isHint = !filled[r][c] && (r + c) % 4 == 0;
         }
     auto expected = [&filled](const Offsets& offsets, int r, int c) {
-        auto free = [&filled](int rr, int cc) {
-            return rr >= 0 && rr < 8 && cc >= 0 && cc < 8 && !filled[rr][cc];
-        };
-        if (!free(r, c)) return false;
-        for (const auto& o : offsets)
-            if (!free(r + o.rowID, c + o.columnId)) return false;
-        return true;
+        return CellByCellFits(filled, offsets, r, c);
     };
 
     std::vector<eng::Node*> targets;
@@ -480,27 +487,18 @@ TEST(BoardBits, EveryKindFitsWhereTheCellByCellRuleSaysAndNowhereElse) {
     int fitted = 0, refused = 0;
     for (int round = 0; round < 60; ++round) {
         const int density = round % 10;  // filled cells in ten
-        std::array<std::array<bool, 8>, 8> filled{};
+        Grid filled{};
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
                 filled[r][c] = random.range(0, 10) < density;
                 FindCell(r, c)->isFilled = filled[r][c];
             }
-        auto rule = [&filled](const Offsets& offsets, int r, int c) {
-            auto free = [&filled](int rr, int cc) {
-                return rr >= 0 && rr < 8 && cc >= 0 && cc < 8 && !filled[rr][cc];
-            };
-            if (!free(r, c)) return false;
-            for (const auto& o : offsets)
-                if (!free(r + o.rowID, c + o.columnId)) return false;
-            return true;
-        };
         for (eng::Node* piece : game.h.tray->blockList) {
             const ShapeBlocks& shape = piece->get<Block>()->ObjectDetails.objectBlocksids;
             bool anywhere = false;
             for (int r = -1; r <= 8; ++r)
                 for (int c = -1; c <= 8; ++c) {
-                    const bool want = rule(shape, r, c);
+                    const bool want = CellByCellFits(filled, shape, r, c);
                     ASSERT_EQ(ShapeFitsAt(shape, r, c), want)
                         << piece->name << " at " << r << "," << c << "\n"
                         << Picture(game.h.board->Bits());
