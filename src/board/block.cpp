@@ -70,8 +70,10 @@ namespace {
 template <class B>
 B* FindBlock(const eng::Node* piece) {
     if (!piece) return nullptr;
-    for (const auto& b : piece->behaviours())
-        if (typeid(*b) == typeid(Block)) return static_cast<B*>(b.get());
+    for (const auto& b : piece->behaviours()) {
+        const eng::Behaviour& behaviour = *b;
+        if (typeid(behaviour) == typeid(Block)) return static_cast<B*>(b.get());
+    }
     return nullptr;
 }
 }  // namespace
