@@ -53,6 +53,7 @@ struct Desktop::Impl {
     std::unique_ptr<DrawBackend> backend;
     std::unique_ptr<SceneRenderer> scene_renderer;
     MixerOut mixer;
+    bool audio_tried = false;
     bool audio_installed = false;
 
     int out_w = 0, out_h = 0;  // renderer output, pixels
@@ -366,12 +367,6 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     impl->scene_renderer =
         std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir);
 
-    if (options.audio) {
-        std::string audio_error;
-        if (!impl->mixer.open(audio_error))
-            log_warning("no audio output (" + audio_error + "); the game stays silent");
-    }
-
     impl->sync_viewport();
     guard.armed = false;
     return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
@@ -386,6 +381,14 @@ bool Desktop::set_sprite_image(SpriteId id, const Image& image) {
 }
 
 void Desktop::load_sounds() {
+    // The device opens here rather than at create: the first frame never waits for it, and a run
+    // that ends before its first sound never waits for SDL to drain it (two buffers, ~50 ms).
+    if (impl_->options.audio && !impl_->audio_tried) {
+        impl_->audio_tried = true;
+        std::string audio_error;
+        if (!impl_->mixer.open(audio_error))
+            log_warning("no audio output (" + audio_error + "); the game stays silent");
+    }
     if (!impl_->mixer.is_open()) return;
     impl_->mixer.load(impl_->engine->audio());
     impl_->engine->audio().set_output(&impl_->mixer);

@@ -8,8 +8,8 @@
 //   auto desktop = eng::Desktop::create(engine, options, error);
 //   if (!desktop) { print error; return 1; }
 //   desktop->on_viewport_changed = [&](int w, int h) { /* re-apply the canvas rule */ };
-//   build the scene; desktop->load_sprites(); desktop->load_sounds();
-//   desktop->run_loop();
+//   build the scene; desktop->load_sprites(); desktop->render();  // the first frame
+//   desktop->load_sounds(); desktop->run_loop();
 //
 // The engine must outlive the desktop. Only one desktop exists at a time.
 #include <cstdint>
@@ -83,11 +83,12 @@ class Desktop {
     // Gives a sprite pixels made in memory (replaces any loaded file). False on a bad image.
     bool set_sprite_image(SpriteId id, const Image& image);
 
-    // Converts every clip in engine.audio() for the device and installs the mixer as the
-    // engine's audio output. Clips added later convert on their first play. Silent (one
-    // warning at create) when no audio device could be opened.
+    // Opens the audio device (the first call only, unless options.audio is false), converts
+    // every clip in engine.audio() for it and installs the mixer as the engine's audio output.
+    // Clips added later convert on their first play. Silent (one warning) when no audio device
+    // could be opened.
     void load_sounds();
-    bool audio_open() const;
+    bool audio_open() const;     // after load_sounds
     int sounds_playing() const;  // mixer channels sounding now
 
     // Drains pending window, mouse, touch and key events into engine.input().
