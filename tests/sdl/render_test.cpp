@@ -174,6 +174,54 @@ TEST_P(Render, SpriteTopLeftTexelDrawsTopLeft) {
     EXPECT_TRUE(near(at(frame(), 230, 1010), kBlack));
 }
 
+// What lies under an opaque sprite covering the whole viewport is skipped; it must come back
+// whole the moment the cover stops hiding it.
+TEST_P(Render, WhatACoverHidesShowsAgainWhenItGoes) {
+    backdrop();
+    eng::SpriteId quad = engine.sprites().id("quadrants");
+    ASSERT_TRUE(desktop->set_sprite_image(
+        quad, {2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}}));
+    eng::Node& under = box("under", {-200, -300}, {200, 200}, {1, 1, 1, 1});  // centre (160, 940)
+    under.image->sprite = quad;
+    eng::SpriteId plain = engine.sprites().id("plain");
+    eng::Image blue{4, 4, {}};
+    for (int i = 0; i < 16; ++i)
+        blue.rgba.insert(blue.rgba.end(), {0, 0, 255, 255});
+    ASSERT_TRUE(desktop->set_sprite_image(plain, blue));
+    eng::Node& cover = box("cover", {0, 0}, {720, 1280}, {1, 1, 1, 1});
+    cover.image->sprite = plain;
+
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+        Rgb top_left, bottom_right;  // of the sprite underneath
+    };
+    const Step steps[] = {
+        {"covered", [] {}, kBlue, kBlue},
+        {"cover gone", [&] { cover.set_active(false); }, kRed, kWhite},
+        {"covered again", [&] { cover.set_active(true); }, kBlue, kBlue},
+        {"cover half faded", [&] { cover.image->color.a = 0.5f; }, Rgb{128, 0, 128},
+         Rgb{128, 128, 255}},
+        {"cover tinted but opaque",
+         [&] {
+             cover.image->color = {0, 0, 0.5f, 1};
+         },
+         Rgb{0, 0, 128}, Rgb{0, 0, 128}},
+        {"cover smaller than the view",
+         [&] {
+             cover.size = {700, 1280};
+         },
+         Rgb{0, 0, 128}, Rgb{0, 0, 128}},
+        {"cover moved off the sprite", [&] { cover.anchored_position.x = 500; }, kRed, kWhite},
+    };
+    for (const Step& s : steps) {
+        s.make();
+        eng::Image img = frame();
+        EXPECT_TRUE(near(at(img, 90, 870), s.top_left)) << s.what;
+        EXPECT_TRUE(near(at(img, 230, 1010), s.bottom_right)) << s.what;
+    }
+}
+
 TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
     backdrop();
     eng::Node& n = box("box", {0, 0}, {100, 100}, {1, 0, 0, 1});
@@ -351,10 +399,21 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     };
     write_png("tile.png", 0xFF00FF00u);
     write_png("late.png", 0xFF0000FFu);
+    {
+        // A palette file: not the quick reader's, so SDL_image reads it.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
+        ASSERT_NE(s, nullptr);
+        SDL_Color red{255, 0, 0, 255};
+        SDL_SetPaletteColors(s->format->palette, &red, 0, 1);
+        SDL_FillRect(s, nullptr, 0);
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "pal.png").c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    }
 
     backdrop();
     box("tile", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("tile");
     box("gone", {0, 0}, {100, 100}, {1, 1, 0, 1}).image->sprite = engine.sprites().id("gone");
+    box("pal", {0, 300}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("pal");
     eng::LogCapture log;
     desktop->load_sprites();
     EXPECT_EQ(log.lines().size(), 1u);
@@ -366,6 +425,7 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     EXPECT_TRUE(near(at(img, 160, 640), kGreen));
     EXPECT_TRUE(near(at(img, 360, 640), Rgb{255, 255, 0}));
     EXPECT_TRUE(near(at(img, 560, 640), kBlue));
+    EXPECT_TRUE(near(at(img, 360, 340), kRed));
     frame();
     EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
 }

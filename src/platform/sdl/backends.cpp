@@ -14,6 +14,21 @@
 
 namespace eng {
 
+std::unique_ptr<BackendTexture> DrawBackend::make_texture(soft::PaddedRgba&& rgba) {
+    if (rgba.px.empty()) {
+        SDL_SetError("no pixels");
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgba.bytes() + rgba.first_row_offset(), rgba.w, rgba.h, 32, static_cast<int>(rgba.pitch()),
+        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    std::unique_ptr<BackendTexture> t = make_texture(s);
+    SDL_FreeSurface(s);
+    rgba = {};
+    return t;
+}
+
 namespace {
 
 Uint8 to_byte(float v) {
@@ -31,6 +46,7 @@ class GpuTexture final : public BackendTexture {
 
 class GpuBackend final : public DrawBackend {
   public:
+    using DrawBackend::make_texture;
     GpuBackend(SDL_Renderer* r, bool vsync) : renderer_(r), vsync_(vsync) {
         vertices_.reserve(2048);
         indices_.reserve(3072);
@@ -225,6 +241,19 @@ class SoftBackend final : public DrawBackend {
         };
     }
 
+    std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba) override {
+        int w = rgba.w, h = rgba.h;
+        auto out = std::make_unique<SoftTexture>();
+        out->texture = soft::make_texture(std::move(rgba));
+        if (out->texture.levels.empty()) {
+            SDL_SetError("texture of %dx%d is not drawable", w, h);
+            return nullptr;
+        }
+        out->w = w;
+        out->h = h;
+        return out;
+    }
+
     std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) override {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         if (!argb) return nullptr;
@@ -276,8 +305,8 @@ class SoftBackend final : public DrawBackend {
         const auto* soft_texture = static_cast<const SoftTexture*>(texture);
         cmd.texture = soft_texture ? &soft_texture->texture : nullptr;
         if (soft_texture && ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y > 0)
-            cmd.block = cached_block(*soft_texture, ex.x, ey.y);
-        if (cmd.block) {
+            cmd.entry = cached_block(*soft_texture, ex.x, ey.y);
+        if (cmd.entry) {
             // Whole-pixel placement, so the resampled block is valid wherever it lands.
             cmd.bx = static_cast<int>(std::lround(std::clamp(o.x, -1e8f, 1e8f)));
             cmd.by = static_cast<int>(std::lround(std::clamp(o.y, -1e8f, 1e8f)));
@@ -297,16 +326,15 @@ class SoftBackend final : public DrawBackend {
     void end() override {
         if (!surface_) return;
         if (target_.px) {
+            const Command* first = commands_.empty() ? nullptr : &commands_.front();
+            shown_from_ = first_shown();
+            // An opaque backdrop over the whole viewport: filling under it would be wasted.
+            viewport_covered_ =
+                shown_from_ > 0 || (first && first->texture && first->texture->opaque &&
+                                    first->tint.a >= 1 && covers_clip(*first));
+            drop_hidden_misses(shown_from_);
             pool_.run(static_cast<int>(misses_.size()), resample_job_);
             misses_.clear();
-            const Command* first = commands_.empty() ? nullptr : &commands_.front();
-            // An opaque backdrop over the whole viewport: filling under it would be wasted.
-            viewport_covered_ = first && first->block && first->block->opaque &&
-                                first->tint.r >= 1 && first->tint.g >= 1 && first->tint.b >= 1 &&
-                                first->tint.a >= 1 && first->bx <= clip_.x &&
-                                first->by <= clip_.y &&
-                                first->bx + first->block->w >= clip_.x + clip_.w &&
-                                first->by + first->block->h >= clip_.y + clip_.h;
             pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
             evict_unused();
         }
@@ -340,20 +368,13 @@ class SoftBackend final : public DrawBackend {
 
     bool software() const override { return true; }
     bool vsync() const override { return false; }
+    bool textures_from_any_thread() const override { return true; }  // plain memory only
 
   private:
     static constexpr int kBandRows = 32;
     static constexpr std::size_t kMaxCacheBytes = 96u << 20;
     static constexpr std::size_t kMaxSpareBlocks = 16;
 
-    struct Command {
-        const soft::Texture* texture = nullptr;
-        const soft::Block* block = nullptr;  // upright sprites: drawn from the resample cache
-        int bx = 0, by = 0;
-        SDL_FPoint o{}, ex{}, ey{};
-        soft::Tint tint;
-        int y0 = 0, y1 = 0;  // rows touched
-    };
     struct CacheKey {
         std::uint64_t texture;
         float w, h;
@@ -371,21 +392,33 @@ class SoftBackend final : public DrawBackend {
     };
     struct CacheEntry {
         soft::Block block;
+        int width = 0, height = 0;  // the block's size once made
         std::uint64_t used = 0;
+        std::uint64_t shown = 0;  // last frame a quad drawn from it was not hidden
         std::size_t bytes = 0;
     };
+    struct Command {
+        const soft::Texture* texture = nullptr;
+        CacheEntry* entry = nullptr;  // upright sprites: drawn from the resample cache
+        int bx = 0, by = 0;
+        SDL_FPoint o{}, ex{}, ey{};
+        soft::Tint tint;
+        int y0 = 0, y1 = 0;  // rows touched
+    };
     struct Miss {
+        CacheKey key;
         CacheEntry* entry;
         const soft::Texture* texture;
         float w, h;
     };
 
     // The block for an upright quad of this size, resampled at end() when new this frame.
-    const soft::Block* cached_block(const SoftTexture& t, float w, float h) {
+    CacheEntry* cached_block(const SoftTexture& t, float w, float h) {
         // Texel-exact quads are already a straight copy; nothing to gain.
         if (w == t.texture.width() && h == t.texture.height()) return nullptr;
         std::size_t bytes = static_cast<std::size_t>(std::ceil(w)) * std::ceil(h) * 4;
-        auto [it, fresh] = cache_.try_emplace(CacheKey{t.serial, w, h});
+        const CacheKey key{t.serial, w, h};
+        auto [it, fresh] = cache_.try_emplace(key);
         CacheEntry& e = it->second;
         if (fresh) {
             if (cache_bytes_ + bytes > kMaxCacheBytes) {
@@ -393,15 +426,47 @@ class SoftBackend final : public DrawBackend {
                 return nullptr;
             }
             e.bytes = bytes;
+            e.width = soft::block_side(w);
+            e.height = soft::block_side(h);
             cache_bytes_ += bytes;
             if (!spare_.empty()) {
                 e.block.px = std::move(spare_.back());
                 spare_.pop_back();
             }
-            misses_.push_back({&e, &t.texture, w, h});
+            misses_.push_back({key, &e, &t.texture, w, h});
         }
         e.used = frame_;
-        return &e.block;
+        return &e;
+    }
+
+    // The last upright sprite of an opaque texture covering the whole viewport: what lies under
+    // it can never show. An opaque texture resamples to an opaque block (all weights sum to one).
+    std::size_t first_shown() const {
+        for (std::size_t i = commands_.size(); i-- > 0;) {
+            const Command& c = commands_[i];
+            if (!c.entry || !c.texture->opaque || c.tint.a < 1) continue;
+            if (covers_clip(c)) return i;
+        }
+        return 0;
+    }
+    bool covers_clip(const Command& c) const {
+        return c.entry && c.bx <= clip_.x && c.by <= clip_.y &&
+               c.bx + c.entry->width >= clip_.x + clip_.w &&
+               c.by + c.entry->height >= clip_.y + clip_.h;
+    }
+
+    // Blocks only hidden quads asked for this frame are not made; they leave the cache again.
+    void drop_hidden_misses(std::size_t shown_from) {
+        for (std::size_t i = shown_from; i < commands_.size(); ++i)
+            if (commands_[i].entry) commands_[i].entry->shown = frame_;
+        std::erase_if(misses_, [this](const Miss& m) {
+            if (m.entry->shown == frame_) return false;
+            cache_bytes_ -= m.entry->bytes;
+            if (spare_.size() < kMaxSpareBlocks && m.entry->block.px.capacity())
+                spare_.push_back(std::move(m.entry->block.px));
+            cache_.erase(m.key);
+            return true;
+        });
     }
 
     void evict_unused() {
@@ -432,10 +497,11 @@ class SoftBackend final : public DrawBackend {
         }
         if (cy0 >= cy1) return;
         const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
-        for (const Command& c : commands_) {
+        for (std::size_t i = shown_from_; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
             if (c.y1 <= cy0 || c.y0 >= cy1) continue;
-            if (c.block)
-                soft::draw_block(target_, clip, *c.block, c.bx, c.by, c.tint);
+            if (c.entry)
+                soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
             else
                 soft::draw_quad(target_, clip, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
                                 c.ey.y, c.tint);
@@ -452,6 +518,7 @@ class SoftBackend final : public DrawBackend {
     std::size_t cache_bytes_ = 0;
     std::uint64_t frame_ = 1;
     bool viewport_covered_ = false;
+    std::size_t shown_from_ = 0;  // commands before it lie under an opaque full-viewport sprite
     std::uint32_t bars_ = 0xFF000000u;
     SDL_Surface* surface_ = nullptr;
     bool direct_ = true;

@@ -17,6 +17,9 @@
 namespace eng {
 
 class Engine;
+namespace soft {
+struct PaddedRgba;
+}
 
 // A texture made by a drawing backend.
 class BackendTexture {
@@ -32,6 +35,8 @@ class DrawBackend {
     virtual ~DrawBackend() = default;
     // From any SDL surface with straight alpha. Null (SDL error set) on failure.
     virtual std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) = 0;
+    // From decoded RGBA, taking the buffer over where it can.
+    virtual std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba);
     virtual void output_size(int& w, int& h) = 0;
     // Fills the whole output with the bar colour and clips what follows to the viewport.
     virtual void begin(const ViewportRect& vp, SDL_Color bars) = 0;
@@ -45,6 +50,8 @@ class DrawBackend {
     virtual bool read(const SDL_Rect& r, std::uint8_t* rgba) = 0;
     virtual bool software() const = 0;
     virtual bool vsync() const = 0;
+    // make_texture may be called from other threads, concurrently with drawing.
+    virtual bool textures_from_any_thread() const { return false; }
 };
 
 std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error);

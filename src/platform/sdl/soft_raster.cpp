@@ -333,26 +333,15 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
 
 }  // namespace
 
-Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
-    Texture tex;
-    if (!argb || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || pitch_px < w)
-        return tex;
-    Texture::Level l0 = make_level(w, h);
-    bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* src = argb + static_cast<std::ptrdiff_t>(y) * pitch_px;
-        std::uint32_t* dst = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = src[x], a = p >> 24;
-            if (a != 255) opaque = false;
-            std::uint64_t c = scale255(expand(p & 0x00FFFFFFu), a);
-            dst[x] = pack(c) | (a << 24);
-        }
-    }
-    fill_border(l0);
-    tex.opaque = opaque;
-    tex.levels.push_back(std::move(l0));
-    // Box-filtered halves down to one texel.
+namespace {
+inline std::uint32_t premultiply(std::uint32_t argb, bool& opaque) {
+    std::uint32_t a = argb >> 24;
+    if (a != 255) opaque = false;
+    return pack(scale255(expand(argb & 0x00FFFFFFu), a)) | (a << 24);
+}
+
+// Box-filtered halves of the first level down to one texel.
+void add_mips(Texture& tex) {
     while (tex.levels.back().w > 1 || tex.levels.back().h > 1) {
         const Texture::Level& p = tex.levels.back();
         Texture::Level n = make_level(std::max(1, p.w / 2), std::max(1, p.h / 2));
@@ -370,6 +359,64 @@ Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
         fill_border(n);
         tex.levels.push_back(std::move(n));
     }
+}
+}  // namespace
+
+Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
+    Texture tex;
+    if (!argb || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || pitch_px < w)
+        return tex;
+    Texture::Level l0 = make_level(w, h);
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* src = argb + static_cast<std::ptrdiff_t>(y) * pitch_px;
+        std::uint32_t* dst = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
+        for (int x = 0; x < w; ++x)
+            dst[x] = premultiply(src[x], opaque);
+    }
+    fill_border(l0);
+    tex.opaque = opaque;
+    tex.levels.push_back(std::move(l0));
+    add_mips(tex);
+    return tex;
+}
+
+PaddedRgba PaddedRgba::sized(int w, int h) {
+    PaddedRgba p;
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return p;
+    p.w = w;
+    p.h = h;
+    p.px.resize(static_cast<std::size_t>(w + 2) * (h + 2));
+    return p;
+}
+
+Texture make_texture(PaddedRgba&& rgba) {
+    Texture tex;
+    if (rgba.w <= 0 || rgba.h <= 0 ||
+        rgba.px.size() != static_cast<std::size_t>(rgba.w + 2) * (rgba.h + 2))
+        return tex;
+    Texture::Level l0;
+    l0.w = rgba.w;
+    l0.h = rgba.h;
+    l0.stride = rgba.w + 2;
+    l0.px = std::move(rgba.px);
+    rgba = {};
+    bool opaque = true;
+    for (int y = 0; y < l0.h; ++y) {
+        std::uint32_t* row = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
+        for (int x = 0; x < l0.w; ++x) {
+            std::uint8_t b[4];
+            std::memcpy(b, &row[x], 4);
+            std::uint32_t argb = static_cast<std::uint32_t>(b[3]) << 24 |
+                                 static_cast<std::uint32_t>(b[0]) << 16 |
+                                 static_cast<std::uint32_t>(b[1]) << 8 | b[2];
+            row[x] = premultiply(argb, opaque);
+        }
+    }
+    fill_border(l0);
+    tex.opaque = opaque;
+    tex.levels.push_back(std::move(l0));
+    add_mips(tex);
     return tex;
 }
 
@@ -432,8 +479,8 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
 }
 
 void resample(Block& out, const Texture& tex, float w, float h) {
-    out.w = std::max(0, static_cast<int>(std::ceil(w - 0.5f)));
-    out.h = std::max(0, static_cast<int>(std::ceil(h - 0.5f)));
+    out.w = block_side(w);
+    out.h = block_side(h);
     out.px.assign(static_cast<std::size_t>(out.w) * out.h, 0);
     out.opaque = false;
     if (out.w == 0 || out.h == 0) return;

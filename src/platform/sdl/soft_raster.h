@@ -3,6 +3,7 @@
 // bilinear, mipmapped sampling, colour modulation and premultiplied blending into a 32-bit
 // 0xAARRGGBB buffer. SDL's own software geometry path is several times too slow for a busy frame
 // at 720x1280, so the software renderer draws with this instead.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,22 @@ inline constexpr int kMaxTextureSide = 16384;
 
 // From straight-alpha 0xAARRGGBB rows; pitch in pixels. Empty texture on a bad size.
 Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px);
+
+// Straight-alpha RGBA bytes laid out like a texture's first level: rows w + 2 pixels apart, the
+// image one row down and one pixel in. A decoder writes here and the texture takes the buffer
+// over, so a big sprite is never copied on its way in.
+struct PaddedRgba {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;          // (w + 2) * (h + 2)
+    static PaddedRgba sized(int w, int h);  // empty on a bad size
+    std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(px.data()); }
+    std::size_t size_bytes() const { return px.size() * sizeof(std::uint32_t); }
+    std::size_t first_row_offset() const { return (static_cast<std::size_t>(w) + 3) * 4; }
+    std::size_t pitch() const { return (static_cast<std::size_t>(w) + 2) * 4; }
+};
+
+// Takes the pixels over; the same texture make_texture gives for the same image.
+Texture make_texture(PaddedRgba&& rgba);
 
 struct Target {
     std::uint32_t* px = nullptr;
@@ -63,6 +80,10 @@ struct Block {
 
 // The pixels an upright quad of that size covers when placed at a whole-pixel origin.
 void resample(Block& out, const Texture& tex, float w, float h);
+// A resampled block's width or height for a quad side of `s` pixels.
+inline int block_side(float s) {
+    return s > 0.5f ? static_cast<int>(std::ceil(s - 0.5f)) : 0;
+}
 // The block's top-left at pixel (x, y), modulated by the tint.
 void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint tint);
 
