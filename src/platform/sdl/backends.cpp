@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -530,7 +533,47 @@ class SoftBackend final : public DrawBackend {
 
 }  // namespace
 
-std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error) {
+namespace {
+// The GL_RENDERER string of an OpenGL renderer (its context is current right after creation).
+std::string gl_renderer_name(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+}  // namespace
+
+bool gpu_device_present() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        sw && *sw && std::strcmp(sw, "0") != 0 && std::strcmp(sw, "false") != 0)
+        return false;
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    // NVIDIA's own driver, and the GPU a WSL machine lends its guests.
+    for (const char* dev : {"/dev/nvidiactl", "/dev/dxg"})
+        if (std::filesystem::exists(dev, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool is_cpu_rasteriser(const std::string& gl_renderer) {
+    std::string lower = gl_renderer;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bool accept_cpu_gl,
+                                              std::string& error) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) {
@@ -542,6 +585,12 @@ std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, st
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         SDL_DestroyRenderer(r);
         error = "only SDL's software renderer is available";
+        return nullptr;
+    }
+    std::string gl = gl_renderer_name(info);
+    if (!accept_cpu_gl && is_cpu_rasteriser(gl)) {
+        SDL_DestroyRenderer(r);
+        error = "OpenGL there is a CPU rasteriser (" + gl + ")";
         return nullptr;
     }
     return std::make_unique<GpuBackend>(r, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);

@@ -227,16 +227,28 @@ struct Desktop::Impl {
 
     bool open_backend(std::string& error) {
         RendererChoice choice = options.renderer;
+        // The offscreen and dummy drivers have no GPU behind them, and neither has a machine
+        // without a GPU device: GL there is a CPU rasteriser, slower to start (~90 ms) and to
+        // draw (~10x) than the game's own software renderer.
+        const bool no_gpu = options.offscreen || headless_driver || !gpu_device_present();
         if (choice == RendererChoice::automatic)
-            // The offscreen and dummy drivers have no GPU behind them; GL there is only a slower
-            // software renderer that takes ~90 ms to start.
-            choice = options.offscreen || headless_driver ? RendererChoice::software
-                                                          : RendererChoice::accelerated;
+            choice = no_gpu ? RendererChoice::software : RendererChoice::accelerated;
+        bool cpu_gl = no_gpu;
         if (choice == RendererChoice::accelerated) {
             std::string why;
-            backend = make_gpu_backend(window, options.vsync, why);
-            if (!backend) log_warning("no accelerated renderer (" + why + "); drawing in software");
+            bool accept_cpu_gl = options.renderer == RendererChoice::accelerated;
+            backend = make_gpu_backend(window, options.vsync, accept_cpu_gl, why);
+            if (!backend) {
+                cpu_gl = cpu_gl || why.find("CPU rasteriser") != std::string::npos;
+                if (cpu_gl)
+                    log_info("drawing in software: " + why);
+                else
+                    log_warning("no accelerated renderer (" + why + "); drawing in software");
+            }
         }
+        // SDL would otherwise put the window surface itself behind a GL texture, on that same
+        // CPU rasteriser: an upload and a draw per frame for nothing.
+        if (!backend && cpu_gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!backend) backend = make_soft_backend(window, options.render_threads, error);
         return backend != nullptr;
     }

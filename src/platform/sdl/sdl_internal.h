@@ -13,6 +13,7 @@
 #include "platform/assets.h"
 #include "platform/scene.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/gpu_probe.h"
 
 namespace eng {
 
@@ -54,7 +55,10 @@ class DrawBackend {
     virtual bool textures_from_any_thread() const { return false; }
 };
 
-std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error);
+// Null with `error` set when there is none, or when its OpenGL runs on the CPU (llvmpipe and
+// the like) and that is not accepted: the software renderer beats those by far.
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bool accept_cpu_gl,
+                                              std::string& error);
 std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads, std::string& error);
 
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
