@@ -2,8 +2,8 @@
 // straight into the window surface.
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -217,7 +217,9 @@ int worker_count(int wanted) {
 class SoftTexture final : public BackendTexture {
   public:
     SoftTexture() : serial(next_serial()) {}
-    soft::Texture texture;
+    // Its mip chain is made on the first draw that needs it (most sprites never do); drawing
+    // happens on this thread, between frames, while nothing else reads it.
+    mutable soft::Texture texture;
     const std::uint64_t serial;  // never reused, unlike addresses: keys the resample cache
 
   private:
@@ -239,15 +241,16 @@ class SoftBackend final : public DrawBackend {
         commands_.reserve(512);
         band_job_ = [this](int band) { draw_band(band); };
         resample_job_ = [this](int i) {
-            const Miss& m = misses_[static_cast<std::size_t>(i)];
-            soft::resample(m.entry->block, *m.texture, m.w, m.h);
+            Part& p = parts_[static_cast<std::size_t>(i)];
+            const Miss& m = misses_[p.miss];
+            p.opaque = soft::resample_rows(m.entry->block, *m.texture, m.w, m.h, p.y0, p.y1);
         };
     }
 
     std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba) override {
         int w = rgba.w, h = rgba.h;
         auto out = std::make_unique<SoftTexture>();
-        out->texture = soft::make_texture(std::move(rgba));
+        out->texture = soft::make_texture(std::move(rgba), false);
         if (out->texture.levels.empty()) {
             SDL_SetError("texture of %dx%d is not drawable", w, h);
             return nullptr;
@@ -263,7 +266,7 @@ class SoftBackend final : public DrawBackend {
         auto out = std::make_unique<SoftTexture>();
         if (SDL_LockSurface(argb) == 0) {
             out->texture = soft::make_texture(static_cast<const std::uint32_t*>(argb->pixels),
-                                              argb->w, argb->h, argb->pitch / 4);
+                                              argb->w, argb->h, argb->pitch / 4, false);
             SDL_UnlockSurface(argb);
         }
         SDL_FreeSurface(argb);
@@ -307,6 +310,7 @@ class SoftBackend final : public DrawBackend {
         Command cmd;
         const auto* soft_texture = static_cast<const SoftTexture*>(texture);
         cmd.texture = soft_texture ? &soft_texture->texture : nullptr;
+        if (soft_texture) soft::prepare_mips(soft_texture->texture, ex.x, ex.y, ey.x, ey.y);
         if (soft_texture && ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y > 0)
             cmd.entry = cached_block(*soft_texture, ex.x, ey.y);
         if (cmd.entry) {
@@ -336,8 +340,7 @@ class SoftBackend final : public DrawBackend {
                 shown_from_ > 0 || (first && first->texture && first->texture->opaque &&
                                     first->tint.a >= 1 && covers_clip(*first));
             drop_hidden_misses(shown_from_);
-            pool_.run(static_cast<int>(misses_.size()), resample_job_);
-            misses_.clear();
+            resample_misses();
             pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
             evict_unused();
         }
@@ -375,6 +378,7 @@ class SoftBackend final : public DrawBackend {
 
   private:
     static constexpr int kBandRows = 32;
+    static constexpr int kResampleRows = 64;
     static constexpr std::size_t kMaxCacheBytes = 96u << 20;
     static constexpr std::size_t kMaxSpareBlocks = 16;
 
@@ -413,6 +417,11 @@ class SoftBackend final : public DrawBackend {
         CacheEntry* entry;
         const soft::Texture* texture;
         float w, h;
+    };
+    struct Part {
+        std::size_t miss;
+        int y0, y1;
+        bool opaque;
     };
 
     // The block for an upright quad of this size, resampled at end() when new this frame.
@@ -456,6 +465,23 @@ class SoftBackend final : public DrawBackend {
         return c.entry && c.bx <= clip_.x && c.by <= clip_.y &&
                c.bx + c.entry->width >= clip_.x + clip_.w &&
                c.by + c.entry->height >= clip_.y + clip_.h;
+    }
+
+    // New blocks, in parts of a few rows each, so one big block keeps every thread busy.
+    void resample_misses() {
+        parts_.clear();
+        for (std::size_t i = 0; i < misses_.size(); ++i) {
+            soft::Block& b = misses_[i].entry->block;
+            soft::size_block(b, misses_[i].w, misses_[i].h);
+            for (int y = 0; y < b.h; y += kResampleRows)
+                parts_.push_back({i, y, std::min(b.h, y + kResampleRows), false});
+        }
+        pool_.run(static_cast<int>(parts_.size()), resample_job_);
+        for (const Miss& m : misses_)
+            m.entry->block.opaque = m.entry->block.w > 0 && m.entry->block.h > 0;
+        for (const Part& p : parts_)
+            if (!p.opaque) misses_[p.miss].entry->block.opaque = false;
+        misses_.clear();
     }
 
     // Blocks only hidden quads asked for this frame are not made; they leave the cache again.
@@ -517,7 +543,8 @@ class SoftBackend final : public DrawBackend {
     std::vector<Command> commands_;
     std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache_;
     std::vector<Miss> misses_;
-    std::vector<std::vector<std::uint32_t>> spare_;
+    std::vector<Part> parts_;
+    std::vector<soft::BlockPixels> spare_;
     std::size_t cache_bytes_ = 0;
     std::uint64_t frame_ = 1;
     bool viewport_covered_ = false;

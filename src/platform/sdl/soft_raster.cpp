@@ -271,6 +271,12 @@ void sample_upright(std::uint32_t* out, int n, const Texture::Level& l, std::int
     }
 }
 
+// Mip level: the one whose texels are at most about one pixel apart on screen.
+int wanted_level(int w0, int h0, double dudx, double dudy, double dvdx, double dvdy) {
+    double scale = std::max(std::hypot(dudx * w0, dvdx * h0), std::hypot(dudy * w0, dvdy * h0));
+    return scale > 1 ? static_cast<int>(std::floor(std::log2(scale))) : 0;
+}
+
 void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const Texture& tex,
                    double ox, double oy, double det, double exx, double exy, double eyx, double eyy,
                    const Modulation& m) {
@@ -296,11 +302,7 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
         return;
     }
 
-    // Mip level: the one whose texels are at most about one pixel apart on screen.
-    double scale = std::max(std::hypot(dudx * w0, dvdx * h0), std::hypot(dudy * w0, dvdy * h0));
-    int level = 0;
-    if (scale > 1)
-        level = std::min(static_cast<int>(std::floor(std::log2(scale))),
+    int level = std::min(wanted_level(w0, h0, dudx, dudy, dvdx, dvdy),
                          static_cast<int>(tex.levels.size()) - 1);
     const Texture::Level& l = tex.levels[static_cast<std::size_t>(level)];
     const double W = l.w, H = l.h;
@@ -342,6 +344,7 @@ inline std::uint32_t premultiply(std::uint32_t argb, bool& opaque) {
 
 // Box-filtered halves of the first level down to one texel.
 void add_mips(Texture& tex) {
+    tex.mipped = true;
     while (tex.levels.back().w > 1 || tex.levels.back().h > 1) {
         const Texture::Level& p = tex.levels.back();
         Texture::Level n = make_level(std::max(1, p.w / 2), std::max(1, p.h / 2));
@@ -362,7 +365,7 @@ void add_mips(Texture& tex) {
 }
 }  // namespace
 
-Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
+Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px, bool mips) {
     Texture tex;
     if (!argb || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || pitch_px < w)
         return tex;
@@ -377,7 +380,7 @@ Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
     fill_border(l0);
     tex.opaque = opaque;
     tex.levels.push_back(std::move(l0));
-    add_mips(tex);
+    if (mips) add_mips(tex);
     return tex;
 }
 
@@ -390,7 +393,7 @@ PaddedRgba PaddedRgba::sized(int w, int h) {
     return p;
 }
 
-Texture make_texture(PaddedRgba&& rgba) {
+Texture make_texture(PaddedRgba&& rgba, bool mips) {
     Texture tex;
     if (rgba.w <= 0 || rgba.h <= 0 ||
         rgba.px.size() != static_cast<std::size_t>(rgba.w + 2) * (rgba.h + 2))
@@ -416,8 +419,17 @@ Texture make_texture(PaddedRgba&& rgba) {
     fill_border(l0);
     tex.opaque = opaque;
     tex.levels.push_back(std::move(l0));
-    add_mips(tex);
+    if (mips) add_mips(tex);
     return tex;
+}
+
+void prepare_mips(Texture& tex, float exx, float exy, float eyx, float eyy) {
+    if (tex.mipped || tex.levels.empty()) return;
+    // The same arithmetic as draw_quad, so the level asked for here is the level drawn.
+    double det = static_cast<double>(exx) * eyy - static_cast<double>(exy) * eyx;
+    if (!(std::abs(det) >= 1e-9)) return;
+    const double dudx = eyy / det, dudy = -eyx / det, dvdx = -exy / det, dvdy = exx / det;
+    if (wanted_level(tex.width(), tex.height(), dudx, dudy, dvdx, dvdy) >= 1) add_mips(tex);
 }
 
 void fill(const Target& t, Rect r, std::uint32_t argb) {
@@ -478,16 +490,28 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
     }
 }
 
-void resample(Block& out, const Texture& tex, float w, float h) {
+void size_block(Block& out, float w, float h) {
     out.w = block_side(w);
     out.h = block_side(h);
-    out.px.assign(static_cast<std::size_t>(out.w) * out.h, 0);
+    out.px.resize(static_cast<std::size_t>(out.w) * out.h);
     out.opaque = false;
-    if (out.w == 0 || out.h == 0) return;
+}
+
+bool resample_rows(Block& out, const Texture& tex, float w, float h, int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, out.h);
+    if (out.w == 0 || y0 >= y1) return true;
+    std::uint32_t* first = out.px.data() + static_cast<std::size_t>(y0) * out.w;
+    std::uint32_t* last = out.px.data() + static_cast<std::size_t>(y1) * out.w;
+    std::fill(first, last, 0u);
     const Target t{out.px.data(), out.w, out.h, out.w};
-    draw_quad(t, {0, 0, out.w, out.h}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
-    out.opaque =
-        std::all_of(out.px.begin(), out.px.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
+    draw_quad(t, {0, y0, out.w, y1 - y0}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
+    return std::all_of(first, last, [](std::uint32_t p) { return (p >> 24) == 255; });
+}
+
+void resample(Block& out, const Texture& tex, float w, float h) {
+    size_block(out, w, h);
+    out.opaque = out.w > 0 && out.h > 0 && resample_rows(out, tex, w, h, 0, out.h);
 }
 
 void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint tint) {
