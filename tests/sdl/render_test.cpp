@@ -220,6 +220,16 @@ TEST_P(Render, WhatACoverHidesShowsAgainWhenItGoes) {
         EXPECT_TRUE(near(at(img, 90, 870), s.top_left)) << s.what;
         EXPECT_TRUE(near(at(img, 230, 1010), s.bottom_right)) << s.what;
     }
+
+    // A cover with a see-through corner over the sprite hides nothing.
+    cover.anchored_position.x = 0;
+    cover.size = {720, 1280};
+    cover.image->color = {1, 1, 1, 1};
+    eng::SpriteId holed = engine.sprites().id("holed");
+    ASSERT_TRUE(desktop->set_sprite_image(
+        holed, {2, 2, {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255}}));
+    cover.image->sprite = holed;
+    EXPECT_GT(at(frame(), 90, 870).r, 150);
 }
 
 TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {

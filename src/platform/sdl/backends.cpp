@@ -330,17 +330,38 @@ class SoftBackend final : public DrawBackend {
         commands_.push_back(cmd);
     }
 
+    bool hides_viewport(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+                        Color c) const override {
+        const auto* t = static_cast<const SoftTexture*>(texture);
+        if (!target_.px || !t || !t->texture.opaque || !(c.a >= 1) || ex.y != 0 || ey.x != 0 ||
+            !(ex.x > 0) || !(ey.y > 0))
+            return false;
+        // The pixels both ways of drawing it would cover, from a resampled block placed on whole
+        // pixels or sampled at the pixel centres; each must take in the whole viewport.
+        auto covers = [](float at, float side, int lo, int hi) {
+            if (!(std::abs(at) < 1e8f && side < 1e8f)) return false;
+            int block = static_cast<int>(std::lround(at));
+            // A hair inside, as pixel centres are taken a hair right of and below the middle.
+            int first = static_cast<int>(std::ceil(at - 0.5f + 0.01f));
+            int end = static_cast<int>(std::ceil(at + side - 0.5f - 0.01f));
+            return block <= lo && block + soft::block_side(side) >= hi && first <= lo && end >= hi;
+        };
+        return covers(o.x, ex.x, clip_.x, clip_.x + clip_.w) &&
+               covers(o.y, ey.y, clip_.y, clip_.y + clip_.h);
+    }
+
     void end() override {
         if (!surface_) return;
         if (target_.px) {
-            const Command* first = commands_.empty() ? nullptr : &commands_.front();
-            shown_from_ = first_shown();
-            // An opaque backdrop over the whole viewport: filling under it would be wasted.
-            viewport_covered_ =
-                shown_from_ > 0 || (first && first->texture && first->texture->opaque &&
-                                    first->tint.a >= 1 && covers_clip(*first));
-            drop_hidden_misses(shown_from_);
             resample_misses();
+            const Command* first = commands_.empty() ? nullptr : &commands_.front();
+            // An opaque backdrop over the whole viewport: filling under it would be wasted.
+            viewport_covered_ = first && first->entry && first->entry->block.opaque &&
+                                first->tint.r >= 1 && first->tint.g >= 1 && first->tint.b >= 1 &&
+                                first->tint.a >= 1 && first->bx <= clip_.x &&
+                                first->by <= clip_.y &&
+                                first->bx + first->entry->block.w >= clip_.x + clip_.w &&
+                                first->by + first->entry->block.h >= clip_.y + clip_.h;
             pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
             evict_unused();
         }
@@ -399,9 +420,7 @@ class SoftBackend final : public DrawBackend {
     };
     struct CacheEntry {
         soft::Block block;
-        int width = 0, height = 0;  // the block's size once made
         std::uint64_t used = 0;
-        std::uint64_t shown = 0;  // last frame a quad drawn from it was not hidden
         std::size_t bytes = 0;
     };
     struct Command {
@@ -413,7 +432,6 @@ class SoftBackend final : public DrawBackend {
         int y0 = 0, y1 = 0;  // rows touched
     };
     struct Miss {
-        CacheKey key;
         CacheEntry* entry;
         const soft::Texture* texture;
         float w, h;
@@ -429,8 +447,7 @@ class SoftBackend final : public DrawBackend {
         // Texel-exact quads are already a straight copy; nothing to gain.
         if (w == t.texture.width() && h == t.texture.height()) return nullptr;
         std::size_t bytes = static_cast<std::size_t>(std::ceil(w)) * std::ceil(h) * 4;
-        const CacheKey key{t.serial, w, h};
-        auto [it, fresh] = cache_.try_emplace(key);
+        auto [it, fresh] = cache_.try_emplace(CacheKey{t.serial, w, h});
         CacheEntry& e = it->second;
         if (fresh) {
             if (cache_bytes_ + bytes > kMaxCacheBytes) {
@@ -438,33 +455,15 @@ class SoftBackend final : public DrawBackend {
                 return nullptr;
             }
             e.bytes = bytes;
-            e.width = soft::block_side(w);
-            e.height = soft::block_side(h);
             cache_bytes_ += bytes;
             if (!spare_.empty()) {
                 e.block.px = std::move(spare_.back());
                 spare_.pop_back();
             }
-            misses_.push_back({key, &e, &t.texture, w, h});
+            misses_.push_back({&e, &t.texture, w, h});
         }
         e.used = frame_;
         return &e;
-    }
-
-    // The last upright sprite of an opaque texture covering the whole viewport: what lies under
-    // it can never show. An opaque texture resamples to an opaque block (all weights sum to one).
-    std::size_t first_shown() const {
-        for (std::size_t i = commands_.size(); i-- > 0;) {
-            const Command& c = commands_[i];
-            if (!c.entry || !c.texture->opaque || c.tint.a < 1) continue;
-            if (covers_clip(c)) return i;
-        }
-        return 0;
-    }
-    bool covers_clip(const Command& c) const {
-        return c.entry && c.bx <= clip_.x && c.by <= clip_.y &&
-               c.bx + c.entry->width >= clip_.x + clip_.w &&
-               c.by + c.entry->height >= clip_.y + clip_.h;
     }
 
     // New blocks, in parts of a few rows each, so one big block keeps every thread busy.
@@ -482,20 +481,6 @@ class SoftBackend final : public DrawBackend {
         for (const Part& p : parts_)
             if (!p.opaque) misses_[p.miss].entry->block.opaque = false;
         misses_.clear();
-    }
-
-    // Blocks only hidden quads asked for this frame are not made; they leave the cache again.
-    void drop_hidden_misses(std::size_t shown_from) {
-        for (std::size_t i = shown_from; i < commands_.size(); ++i)
-            if (commands_[i].entry) commands_[i].entry->shown = frame_;
-        std::erase_if(misses_, [this](const Miss& m) {
-            if (m.entry->shown == frame_) return false;
-            cache_bytes_ -= m.entry->bytes;
-            if (spare_.size() < kMaxSpareBlocks && m.entry->block.px.capacity())
-                spare_.push_back(std::move(m.entry->block.px));
-            cache_.erase(m.key);
-            return true;
-        });
     }
 
     void evict_unused() {
@@ -526,8 +511,7 @@ class SoftBackend final : public DrawBackend {
         }
         if (cy0 >= cy1) return;
         const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
-        for (std::size_t i = shown_from_; i < commands_.size(); ++i) {
-            const Command& c = commands_[i];
+        for (const Command& c : commands_) {
             if (c.y1 <= cy0 || c.y0 >= cy1) continue;
             if (c.entry)
                 soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
@@ -548,7 +532,6 @@ class SoftBackend final : public DrawBackend {
     std::size_t cache_bytes_ = 0;
     std::uint64_t frame_ = 1;
     bool viewport_covered_ = false;
-    std::size_t shown_from_ = 0;  // commands before it lie under an opaque full-viewport sprite
     std::uint32_t bars_ = 0xFF000000u;
     SDL_Surface* surface_ = nullptr;
     bool direct_ = true;

@@ -501,28 +501,52 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     const Affine screen{ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
     float px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
 
-    for (const DrawEntry& e : list_) {
+    // An image's quad in output pixels; false when it draws nothing.
+    struct ImageQuad {
+        const BackendTexture* texture;
+        SDL_FPoint o, ex, ey;
+        Color colour;
+    };
+    auto image_quad = [&](const DrawEntry& e, ImageQuad& q) {
+        const Node& n = *e.node;
+        if (e.alpha <= 0 || !n.image) return false;
+        q.colour = n.image->color;
+        q.colour.a *= e.alpha;
+        if (q.colour.a <= 0) return false;
+        float tint = pressed_tint(&n);
+        q.colour.r *= tint;
+        q.colour.g *= tint;
+        q.colour.b *= tint;
+        q.texture = n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
+        // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
+        Affine m = screen * e.world;
+        Vec2 lo = n.rect_min(), hi = n.rect_max();
+        Vec2 tl = m.apply({lo.x, hi.y});
+        q.o = point(tl);
+        q.ex = point(m.apply({hi.x, hi.y}) - tl);
+        q.ey = point(m.apply({lo.x, lo.y}) - tl);
+        return true;
+    };
+    // Nothing under the last opaque image that fills the viewport can show (the intro over the
+    // game screen): it is neither drawn nor are its texts rendered.
+    std::size_t first = 0;
+    for (std::size_t i = list_.size(); i-- > 0;) {
+        ImageQuad q;
+        if (image_quad(list_[i], q) &&
+            backend_->hides_viewport(q.texture, q.o, q.ex, q.ey, q.colour)) {
+            first = i;
+            break;
+        }
+    }
+
+    for (std::size_t i = first; i < list_.size(); ++i) {
+        const DrawEntry& e = list_[i];
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
         if (!n.image && !n.text) continue;
         Affine m = screen * e.world;
         Vec2 lo = n.rect_min(), hi = n.rect_max();
-        if (n.image) {
-            Color c = n.image->color;
-            c.a *= e.alpha;
-            if (c.a > 0) {
-                float tint = pressed_tint(&n);
-                c.r *= tint;
-                c.g *= tint;
-                c.b *= tint;
-                const BackendTexture* tex =
-                    n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
-                // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
-                Vec2 tl = m.apply({lo.x, hi.y});
-                backend_->quad(tex, point(tl), point(m.apply({hi.x, hi.y}) - tl),
-                               point(m.apply({lo.x, lo.y}) - tl), c);
-            }
-        }
+        if (ImageQuad q; image_quad(e, q)) backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
         if (n.text && !n.text->text.empty() && px_per_unit > 0) {
             Color c = n.text->color;
             c.a *= e.alpha;

@@ -45,6 +45,12 @@ class DrawBackend {
     // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
     virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
                       Color colour) = 0;
+    // True when that quad, drawn now, would leave nothing of what was drawn before it showing
+    // (after begin; false when unsure): what lies under it need not be drawn at all.
+    virtual bool hides_viewport(const BackendTexture*, SDL_FPoint /*o*/, SDL_FPoint /*ex*/,
+                                SDL_FPoint /*ey*/, Color) const {
+        return false;
+    }
     virtual void end() = 0;
     virtual void present() = 0;
     // The drawn frame inside `r` as RGBA rows (before present).

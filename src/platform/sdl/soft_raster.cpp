@@ -1,6 +1,7 @@
 #include "platform/sdl/soft_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 // TESS_SOFT_SCALAR builds the portable paths on x86 too (they must give the same pixels).
@@ -407,14 +408,21 @@ Texture make_texture(PaddedRgba&& rgba, bool mips) {
     bool opaque = true;
     for (int y = 0; y < l0.h; ++y) {
         std::uint32_t* row = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
+        // RGBA bytes to 0xAARRGGBB first (a loop the compiler vectorises); a row found opaque
+        // is then done, since premultiplying by 255 changes nothing.
+        std::uint32_t alphas = 0xFF000000u;
         for (int x = 0; x < l0.w; ++x) {
-            std::uint8_t b[4];
-            std::memcpy(b, &row[x], 4);
-            std::uint32_t argb = static_cast<std::uint32_t>(b[3]) << 24 |
-                                 static_cast<std::uint32_t>(b[0]) << 16 |
-                                 static_cast<std::uint32_t>(b[1]) << 8 | b[2];
-            row[x] = premultiply(argb, opaque);
+            std::uint32_t v = row[x];
+            if constexpr (std::endian::native == std::endian::little)
+                v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            else
+                v = (v >> 8) | (v << 24);
+            row[x] = v;
+            alphas &= v;
         }
+        if ((alphas >> 24) == 255) continue;
+        for (int x = 0; x < l0.w; ++x)
+            row[x] = premultiply(row[x], opaque);
     }
     fill_border(l0);
     tex.opaque = opaque;
