@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -438,6 +440,56 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     EXPECT_TRUE(near(at(img, 360, 340), kRed));
     frame();
     EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
+}
+
+// Sprites decoded ahead on worker threads arrive whole whenever the decoding ends: before the
+// renderer takes them, while it does, or not at all (a file SDL_image alone can read, a missing
+// or damaged one), and the frame is the one loading them on the spot gives.
+TEST_P(Render, PrefetchedSpritesMatchSpritesLoadedOnTheSpot) {
+    fs::create_directories(assets / "sprites");
+    std::vector<eng::SpriteId> ids;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "s" + std::to_string(i);
+        ids.push_back(engine.sprites().id(name));
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 20 + i, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr,
+                     0xFF000000u | (static_cast<Uint32>(i * 40 % 256) << 16) |
+                         static_cast<Uint32>(i * 90 % 256) << 8 | (255 - i * 10));
+        SDL_Rect hole{2, 2, 5, 5};
+        SDL_FillRect(s, &hole, 0x80FFFFFFu);  // some alpha to premultiply
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / (name + ".png")).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    std::ofstream(assets / "sprites" / "s5.png", std::ios::binary) << "not a png";
+    fs::remove(assets / "sprites" / "s9.png");
+
+    backdrop();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        eng::Node& n = box(
+            "sprite",
+            {-300.0f + 120 * static_cast<float>(i % 6), 400.0f - 150 * static_cast<float>(i / 6)},
+            {60 + static_cast<float>(i), 90}, {1, 1, 1, 1});
+        n.image->sprite = ids[i];
+    }
+    eng::LogCapture log;
+    desktop->load_sprites();
+    const eng::Image want = frame();
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    for (bool decoded_first : {true, false}) {
+        open(720, 1280);
+        eng::LogCapture again;
+        auto prefetch = eng::SpritePrefetch::start(engine.sprites(), assets.string());
+        if (decoded_first) prefetch->wait();
+        desktop->load_sprites(prefetch.get());
+        prefetch.reset();
+        eng::Image got = frame();
+        EXPECT_TRUE(got.rgba == want.rgba) << (decoded_first ? "decoded first" : "while loading");
+        EXPECT_EQ(again.count("sprite 's5'"), 1) << decoded_first;
+        EXPECT_EQ(again.count("sprite 's9'"), 1) << decoded_first;
+    }
 }
 
 TEST_P(Render, ScreenshotIsThePngOfTheFrame) {

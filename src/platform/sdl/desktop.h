@@ -31,6 +31,7 @@ class SpritePrefetch {
   public:
     static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
                                                  const std::string& asset_dir);
+    void wait();  // until every file is decoded
     ~SpritePrefetch();
     SpritePrefetch(const SpritePrefetch&) = delete;
     SpritePrefetch& operator=(const SpritePrefetch&) = delete;

@@ -180,25 +180,37 @@ struct SpritePrefetch::State {
         Decoded decoded;  // waiting for a texture
         std::unique_ptr<BackendTexture> texture;
         std::string make_error;  // why a decoded file made no texture
-        bool done = false;
+        bool done = false;       // decoded (or found unreadable)
+        bool waiting = false;    // decoded before there was a backend; under mutex
     };
     std::vector<Item> items;  // biggest file first
     std::vector<int> by_id;   // index into items, -1 for none
     std::atomic<std::size_t> next{0};
+    std::atomic<int> running{0};  // worker threads not yet done
     std::mutex mutex;
     DrawBackend* maker = nullptr;  // under mutex
+    std::vector<Item*> late;       // waiting when the backend came; under mutex
+    std::size_t late_next = 0;     // under mutex
     std::vector<std::thread> threads;
 
     State(const SpriteRegistry& reg, const std::string& asset_dir, const std::vector<bool>& skip);
-    // Claims and decodes until no work is left; every worker and the waiting caller run this.
+    // Claims and decodes until no work is left, then makes the textures the late list holds;
+    // every worker and the waiting caller run this.
     void run();
-    void start_workers(const std::function<void()>& job);
+    void start_workers();
+    // From now on textures are made right after decoding, and what was decoded before is made
+    // by whichever thread is free (new workers if the first ones are done).
     void hand_over(DrawBackend& backend) {
-        std::lock_guard lock(mutex);
-        maker = &backend;
+        {
+            std::lock_guard lock(mutex);
+            if (maker) return;
+            maker = &backend;
+            for (Item& item : items)
+                if (item.waiting) late.push_back(&item);
+        }
+        if (running == 0 && late.size() > 1) start_workers();
     }
-    // Textures for what was decoded before the backend was handed over: on every core when it
-    // allows that, on this thread otherwise.
+    // Textures for what no worker could make (a backend that takes them on this thread only).
     void make_remaining(DrawBackend& backend);
     void join() {
         for (auto& t : threads)
@@ -248,42 +260,54 @@ void SpritePrefetch::State::run() {
         {
             std::lock_guard lock(mutex);
             m = maker;
+            item.waiting = !m && item.decoded.ready();
+            item.done = true;
         }
         if (m && item.decoded.ready())
             item.texture = make_texture(*m, item.decoded, item.make_error);
-        item.done = true;
+    }
+    for (;;) {
+        Item* item;
+        DrawBackend* m;
+        {
+            std::lock_guard lock(mutex);
+            if (late_next >= late.size()) return;
+            item = late[late_next++];
+            item->waiting = false;
+            m = maker;
+        }
+        item->texture = make_texture(*m, item->decoded, item->make_error);
     }
 }
 
-void SpritePrefetch::State::start_workers(const std::function<void()>& job) {
+void SpritePrefetch::State::start_workers() {
     IMG_Init(IMG_INIT_PNG);  // once, here, before any worker touches the codec
     std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (std::size_t t = 0; t < workers && t < items.size(); ++t)
-        threads.emplace_back(job);
+    for (std::size_t t = 0; t < workers && t < items.size(); ++t) {
+        ++running;
+        threads.emplace_back([this] {
+            run();
+            --running;
+        });
+    }
 }
 
 void SpritePrefetch::State::make_remaining(DrawBackend& backend) {
-    std::vector<Item*> left;
     for (Item& item : items)
-        if (item.decoded.ready()) left.push_back(&item);
-    std::atomic<std::size_t> at{0};
-    auto job = [&] {
-        for (std::size_t i; (i = at++) < left.size();)
-            left[i]->texture = make_texture(backend, left[i]->decoded, left[i]->make_error);
-    };
-    if (backend.textures_from_any_thread() && left.size() > 1) start_workers(job);
-    job();
-    join();
+        if (item.decoded.ready())
+            item.texture = make_texture(backend, item.decoded, item.make_error);
 }
 
 SpritePrefetch::SpritePrefetch(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpritePrefetch::~SpritePrefetch() = default;
+void SpritePrefetch::wait() {
+    state_->join();
+}
 
 std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& sprites,
                                                       const std::string& asset_dir) {
     auto state = std::make_unique<State>(sprites, asset_dir, std::vector<bool>{});
-    State* s = state.get();
-    state->start_workers([s] { s->run(); });
+    state->start_workers();
     return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
 }
 
@@ -308,9 +332,8 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
             sprites_[static_cast<std::size_t>(id)].tried || (prefetched && prefetched->find(id));
     SpritePrefetch::State own(reg, asset_dir_, skip);
     if (!own.items.empty()) {
-        if (any_thread) own.hand_over(*backend_);
-        SpritePrefetch::State* o = &own;
-        own.start_workers([o] { o->run(); });
+        if (any_thread) own.hand_over(*backend_);  // before any decoding starts
+        own.start_workers();
         finish(own);
     }
 
