@@ -317,7 +317,6 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
 
     auto impl = std::make_unique<Impl>();
     impl->engine = &engine;
@@ -363,11 +362,12 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
     if (SDL_RWops* probe = SDL_RWFromFile(icon.c_str(), "rb")) {
         SDL_RWclose(probe);
-        if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+        std::string why;
+        if (SDL_Surface* s = load_png(icon, why)) {
             SDL_SetWindowIcon(impl->window, s);
             SDL_FreeSurface(s);
         } else {
-            log_warning("window icon " + icon + ": " + IMG_GetError());
+            log_warning("window icon " + why);
         }
     }
 

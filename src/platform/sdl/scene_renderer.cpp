@@ -140,6 +140,29 @@ Decoded decode_sprite(const std::string& path) {
     return d;
 }
 
+}  // namespace
+
+SDL_Surface* load_png(const std::string& path, std::string& error) {
+    Decoded d = decode_sprite(path);
+    if (!d.ready()) {
+        error = d.error;
+        return nullptr;
+    }
+    if (d.surface) return std::exchange(d.surface, nullptr);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, d.pixels.w, d.pixels.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = path + " (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    for (int y = 0; y < d.pixels.h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                    d.pixels.bytes() + d.pixels.first_row_offset() + y * d.pixels.pitch(),
+                    static_cast<std::size_t>(d.pixels.w) * 4);
+    return s;
+}
+
+namespace {
 std::unique_ptr<BackendTexture> make_texture(DrawBackend& backend, Decoded& d, std::string& error) {
     std::unique_ptr<BackendTexture> t =
         d.surface ? backend.make_texture(d.surface) : backend.make_texture(std::move(d.pixels));
@@ -281,7 +304,6 @@ void SpritePrefetch::State::run() {
 }
 
 void SpritePrefetch::State::start_workers() {
-    IMG_Init(IMG_INIT_PNG);  // once, here, before any worker touches the codec
     std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (std::size_t t = 0; t < workers && t < items.size(); ++t) {
         ++running;

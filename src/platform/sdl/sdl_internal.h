@@ -67,6 +67,10 @@ std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bo
                                               std::string& error);
 std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads, std::string& error);
 
+// A PNG file as an RGBA surface, through the quick reader where it can (SDL_image otherwise);
+// null with `error` ("<path> (<reason>)") set when neither can read it.
+SDL_Surface* load_png(const std::string& path, std::string& error);
+
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {
   public:
