@@ -19,6 +19,7 @@
 
 #include "board/block.h"
 #include "bot/autoplay.h"
+#include "platform/log.h"
 #include "platform/sdl/desktop.h"
 #include "records/entity.h"
 #include "scene/scene_designer.h"
@@ -188,6 +189,10 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
 // is held over the board, started over every 50 frames. CPU ms (every thread) of each render.
 std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bool& software,
                                   std::string& error) {
+    struct Quiet {
+        Quiet() { eng::set_log_quiet(true); }
+        ~Quiet() { eng::set_log_quiet(false); }
+    } quiet;
     tess::Entity::Reset();
     eng::Engine engine;
     engine.random().seed(11);
