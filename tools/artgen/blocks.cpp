@@ -110,32 +110,26 @@ BlockLook piece_block(int tone) {
     b.outline_dark = 0.45f;
     b.shadow_offset = {0.5f, 1.0f};
     b.shadow_blur = 0.9f;
-    switch (tone) {
-        case 0:
-            b.wood = woods::maple(21);
-            break;
-        case 1:
-            b.wood = woods::honey(22);
-            break;
-        case 2:
-            b.wood = woods::cherry(23);
-            break;
-        case 3:
-            b.wood = woods::walnut(24);
-            break;
-        case 4:
-            b.wood = woods::teak(25);
-            break;
-        default:
-            b.wood = woods::olive_ash(26);
-            break;
-    }
+    // Six stains far apart in hue, all of a middle lightness: darker than the tray's pale wells
+    // and the cream of placed blocks, lighter than the board's empty grooves, and clear of the
+    // gold line highlight. Half transparent over a well they wash out to a pale, greyed ghost
+    // that no stain resembles, which is how a locked piece reads.
+    static const uint32_t stains[6][2] = {
+        {0x3f86d8, 0x1f4f9c},  // sky blue
+        {0x0c8584, 0x054c4e},  // teal
+        {0xd43a3e, 0x8c1820},  // cherry red
+        {0x9c5ccc, 0x5e2c88},  // plum
+        {0xdd7615, 0x9d440c},  // amber
+        {0x4e9e34, 0x2a6018},  // leaf green
+    };
+    const int t = std::clamp(tone, 0, 5);
+    b.wood = woods::stained(hex(stains[t][0]), hex(stains[t][1]), 21u + uint32_t(t));
     // Each tone shows a different part of its board so the set does not look stamped.
     static const Vec2 offsets[6] = {{-55, 20}, {-30, -12}, {-70, 18},
                                     {-20, -8}, {-85, 24},  {-45, -16}};
     static const float angles[6] = {0.0f, 0.04f, -0.05f, 0.03f, -0.03f, 0.05f};
-    b.grain_offset = offsets[std::clamp(tone, 0, 5)];
-    b.grain_angle = angles[std::clamp(tone, 0, 5)];
+    b.grain_offset = offsets[t];
+    b.grain_angle = angles[t];
     return b;
 }
 

@@ -125,8 +125,8 @@ Image make_board() {
             WoodStyle w = field_wood();
             albedo = wood(w, p + Vec2{-120.0f, 37.0f});
             // Groove floors are darker: end grain cut open, and less light reaches them.
-            const float floor_k = 1.0f - smoothstep(0.5f, -3.0f, dg);
-            albedo = mix(albedo, albedo * Rgb{0.62f, 0.58f, 0.56f}, floor_k);
+            const float floor_k = smoothstep(0.5f, -3.0f, dg);
+            albedo = mix(albedo, albedo * Rgb{0.52f, 0.48f, 0.46f}, floor_k);
         } else {
             albedo = frame_albedo(p, aa);
         }

@@ -3,7 +3,9 @@
 //                                         NAME_FILTER) as PNG into OUT_DIR
 //   artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]
 //                                         compose a mock game frame from written sprites, and
-//                                         beside it OUT_intro, _home, _end, _pause, _continue,
+//                                         beside it OUT_intro, _held (a piece of every tone held
+//                                         over the board), _locked (every tone free and locked
+//                                         in the tray), _home, _end, _pause, _continue,
 //                                         _newbest, _rateus, _quit, _save, _driftstone and
 //                                         _quillmere; optionally cropped
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...

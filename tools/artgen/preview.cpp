@@ -5,10 +5,12 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "layout.h"
+#include "layout/screen_layout.h"
 #include "sprites.h"
 #include "text.h"
 
@@ -219,8 +221,53 @@ class Screen {
     Canvas canvas;
 };
 
-// The board and tray of a game in progress, without anything held or praised.
-void draw_game(Screen& s, bool dimmed) {
+// A piece's shape, rows of '#' for its blocks, as the game's table of kinds writes them.
+using Shape = std::vector<const char*>;
+
+// Calls put(dx, dy) for every block, with offsets in pitches from the shape's centre (y up).
+void each_block(const Shape& shape, const std::function<void(float, float)>& put) {
+    const int rows = int(shape.size());
+    int cols = 0;
+    for (const char* r : shape)
+        cols = std::max(cols, int(std::strlen(r)));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; shape[size_t(r)][c]; ++c)
+            if (shape[size_t(r)][c] == '#')
+                put(float(c) - float(cols - 1) * 0.5f, float(rows - 1) * 0.5f - float(r));
+}
+
+// A piece resting in tray slot 0..2, at the game's slot spacing and tray scale; a locked one is
+// drawn at half alpha, as the tray check leaves it.
+void tray_piece(Screen& s, float tray_y, int slot, int tone, const Shape& shape,
+                bool locked = false) {
+    const float scale = 0.5f * tess::Layout::kTrayContainerScale;
+    const float pitch = tess::Layout::kPiecePitch * scale;
+    const float x = float(slot - 1) * tess::Layout::kSlotSpacing;
+    const std::string sprite = "piece_" + std::to_string(tone);
+    each_block(shape, [&](float dx, float dy) {
+        s.put(sprite, x + dx * pitch, tray_y + dy * pitch, pitch / 84.0f, locked ? 0.5f : 1.0f);
+    });
+}
+
+// A piece held over the board: full size, with its shadow thrown down and to the right.
+void held_piece(Screen& s, Vec2 at, int tone, const Shape& shape) {
+    const float pitch = tess::Layout::kCellPitch;
+    each_block(shape, [&](float dx, float dy) {
+        s.put("shadow_piece", at.x + dx * pitch + 10, at.y + dy * pitch - 14, 0.9f);
+    });
+    const std::string sprite = "piece_" + std::to_string(tone);
+    each_block(shape, [&](float dx, float dy) {
+        s.put(sprite, at.x + dx * pitch, at.y + dy * pitch, 0.9f);
+    });
+}
+
+const Shape kEll{"#.", "#.", "##"}, kSquare{"##", "##"}, kLine5{"#####"},
+    kSquare3{"###", "###", "###"}, kTee{"###", ".#."}, kSkew{".##", "##."}, kCorner{"##", "#."},
+    kDomino{"##"}, kLine3{"###"};
+
+constexpr float kTrayY = -292.5f;
+
+void draw_board(Screen& s, bool dimmed) {
     s.put("background", 0, 0);
     s.put("board", 0, 110);
     const char* grid[8] = {
@@ -232,17 +279,58 @@ void draw_game(Screen& s, bool dimmed) {
             if (grid[r][c] == '#')
                 s.put("BlockImage1", (float(c) - 3.5f) * 76, 110 + (3.5f - float(r)) * 76, 1,
                       dimmed ? 0.5f : 1.0f);
-    s.put("tray_panel", 0, -292.5f);
-    const float tp = 76 * 0.4f;
-    const auto piece = [&](float cx, const char* sprite, std::vector<std::pair<int, int>> cells,
-                           int cols, int rows) {
-        for (auto [r, c] : cells)
-            s.put(sprite, cx + (float(c) - float(cols - 1) * 0.5f) * tp,
-                  -292.5f - (float(r) - float(rows - 1) * 0.5f) * tp, 0.4f);
+    s.put("tray_panel", 0, kTrayY);
+}
+
+// The board and tray of a game in progress, without anything held or praised.
+void draw_game(Screen& s, bool dimmed) {
+    draw_board(s, dimmed);
+    tray_piece(s, kTrayY, 0, 3, kEll);
+    tray_piece(s, kTrayY, 1, 2, kSquare);
+    tray_piece(s, kTrayY, 2, 5, kLine3);
+}
+
+// A piece of every tone held over a half-full board, and a tray with a locked piece beside two
+// free ones: the stains must read against empty grooves, placed blocks and the tray alike.
+void draw_held(Screen& s) {
+    draw_board(s, false);
+    tray_piece(s, kTrayY, 0, 4, kTee);
+    tray_piece(s, kTrayY, 1, 3, kSquare3, true);
+    tray_piece(s, kTrayY, 2, 1, kDomino);
+    const struct {
+        Vec2 at;
+        int tone;
+        const Shape& shape;
+    } held[] = {
+        {{-190, 330}, 0, kTee},   {{40, 345}, 1, kDomino}, {{220, 300}, 2, kCorner},
+        {{-190, 20}, 3, kSquare}, {{30, -60}, 4, kLine3},  {{215, 40}, 5, kSkew},
     };
-    piece(-240, "piece_3", {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 2, 3);
-    piece(0, "piece_2", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, 2);
-    piece(240, "piece_5", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, 5, 1);
+    for (const auto& h : held)
+        held_piece(s, h.at, h.tone, h.shape);
+}
+
+// Four trays that show every tone free and locked, each locked one beside free ones of other
+// tones: no locked piece may pass for a free piece of another stain.
+void draw_locked(Screen& s) {
+    s.put("background", 0, 0);
+    const struct {
+        int tone;
+        bool locked;
+        const Shape& shape;
+    } trays[4][3] = {
+        {{0, false, kTee}, {0, true, kTee}, {1, false, kDomino}},
+        {{1, true, kLine5}, {2, false, kSquare}, {2, true, kSquare}},
+        {{3, false, kSquare3}, {3, true, kEll}, {4, false, kLine3}},
+        {{4, true, kCorner}, {5, false, kSkew}, {5, true, kSkew}},
+    };
+    for (int t = 0; t < 4; ++t) {
+        const float y = 450 - float(t) * 300;
+        s.put("tray_panel", 0, y);
+        for (int slot = 0; slot < 3; ++slot) {
+            const auto& p = trays[t][slot];
+            tray_piece(s, y, slot, p.tone, p.shape, p.locked);
+        }
+    }
 }
 
 void draw_top_bar(Screen& s, float y) {
@@ -377,21 +465,23 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
     }
 
     draw(frame, tray, 360, 932, 1);
-    // Tray pieces: an L (walnut), a 2x2 (cherry), a line of four (olive).
-    const float tp = 76 * 0.4f;
-    const auto tray_piece = [&](float cx, float cy, const Canvas& blk,
-                                std::vector<std::pair<int, int>> cells, int cols, int rows) {
+    // Tray pieces at the game's slot spacing and scale: an L, a 2x2 and a line of three.
+    const float ts = 0.5f * tess::Layout::kTrayContainerScale;
+    const float tp = tess::Layout::kPiecePitch * ts;
+    const auto tray_piece = [&](int slot, const Canvas& blk, std::vector<std::pair<int, int>> cells,
+                                int cols, int rows) {
+        const float cx = 360 + float(slot - 1) * tess::Layout::kSlotSpacing;
         for (auto [r, c] : cells) {
             const float x = cx + (float(c) - float(cols - 1) * 0.5f) * tp;
-            const float y = cy + (float(r) - float(rows - 1) * 0.5f) * tp;
-            draw(frame, blk, x, y, 0.4f);
+            const float y = 932.5f + (float(r) - float(rows - 1) * 0.5f) * tp;
+            draw(frame, blk, x, y, tp / 84.0f);
         }
     };
-    tray_piece(120, 932, pieces[3], {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 2, 3);
-    tray_piece(360, 932, pieces[2], {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, 2);
-    tray_piece(600, 932, pieces[5], {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, 5, 1);
+    tray_piece(0, pieces[3], {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 2, 3);
+    tray_piece(1, pieces[2], {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, 2);
+    tray_piece(2, pieces[5], {{0, 0}, {0, 1}, {0, 2}}, 3, 1);
 
-    // Held piece (maple T) floating above the board, with its shadow.
+    // A held T floating below the board, with its shadow.
     const float hp = 76;
     const std::vector<std::pair<int, int>> held = {{0, 0}, {0, 1}, {0, 2}, {1, 1}};
     const Vec2 hc{420, 1080};
@@ -426,7 +516,9 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
         compose(s);
         return !sprites.missing() && save(s.frame(), with_suffix(out_path, suffix), scale, crop);
     };
-    return screen("_home", [](Screen& s) { draw_home(s, false); }) &&
+    return screen("_held", [](Screen& s) { draw_held(s); }) &&
+           screen("_locked", [](Screen& s) { draw_locked(s); }) &&
+           screen("_home", [](Screen& s) { draw_home(s, false); }) &&
            screen("_pause", [](Screen& s) { draw_pause(s); }) &&
            screen("_continue", [](Screen& s) { draw_continue(s); }) &&
            screen("_newbest", [](Screen& s) { draw_new_best(s); }) &&

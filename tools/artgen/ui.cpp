@@ -32,6 +32,10 @@ Image make_tray_panel() {
         return h;
     };
     const WoodStyle w = shelf_wood(81);
+    WoodStyle lining = woods::maple(82);
+    lining.early = hex(0xecdcbc);
+    lining.late = hex(0xd2b994);
+    lining.rings = 0.45f;
     return render(720, 240, 2, [=](Vec2 p, float aa) {
         const float dt = sd_top(p), df = sd_front(p);
         const float d_all = std::min(dt, df);
@@ -51,7 +55,9 @@ Image make_tray_panel() {
             Rgb albedo = wood(w, p);
             const float ds = sd_slot(p);
             const float in_slot = 1.0f - smoothstep(-2.0f, 0.5f, ds);
-            albedo = mix(albedo, albedo * Rgb{0.72f, 0.68f, 0.64f}, in_slot);
+            // The wells are lined with pale ash: every stain stands dark on it, and a piece
+            // shown half transparent fades into it like a ghost instead of a darker piece.
+            albedo = mix(albedo, wood(lining, p + Vec2{-140.0f, 60.0f}), in_slot);
             const float dpnl = sd_panel(p);
             const float in_panel = 1.0f - smoothstep(-1.0f, 0.5f, dpnl);
             albedo = mix(albedo, albedo * 0.9f, in_panel);

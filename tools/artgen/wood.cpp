@@ -122,6 +122,17 @@ WoodStyle dark_plank(uint32_t seed) {
             .seed = seed};
 }
 
+WoodStyle stained(Rgb early, Rgb late, uint32_t seed) {
+    return {.early = early,
+            .late = late,
+            .ring_px = 7.5f,
+            .rings = 0.8f,
+            .fibres = 0.12f,
+            .pores = 0.08f,
+            .variation = 0.08f,
+            .seed = seed};
+}
+
 }  // namespace woods
 
 }  // namespace artgen

@@ -31,6 +31,8 @@ WoodStyle walnut(uint32_t seed);
 WoodStyle teak(uint32_t seed);
 WoodStyle olive_ash(uint32_t seed);
 WoodStyle dark_plank(uint32_t seed);
+// Pale wood dyed right through: the pieces' stains, strong enough to read at a glance.
+WoodStyle stained(Rgb early, Rgb late, uint32_t seed);
 }  // namespace woods
 
 }  // namespace artgen

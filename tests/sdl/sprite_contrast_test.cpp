@@ -1,0 +1,225 @@
+// The shipped piece sprites measured against what they are seen on: the tray's wells, the board's
+// empty cells, the placed blocks and the gold line highlight, and a locked (half-transparent)
+// piece against a free one. Colours are compared as the renderer blends them: sRGB values,
+// straight alpha.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "layout/screen_layout.h"
+#include "scene/piece_table.h"
+
+namespace {
+
+struct Colour {
+    double r = 0, g = 0, b = 0;  // sRGB values, 0..1
+};
+
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+double linear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Relative luminance as the contrast-ratio guidelines for text define it.
+double luminance(Colour c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(Colour x, Colour y) {
+    const double a = luminance(x) + 0.05, b = luminance(y) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+Lab to_lab(Colour c) {
+    const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// CIE 1976 colour difference: about 2.3 is the smallest a trained eye sees side by side.
+double delta_e(Colour x, Colour y) {
+    const Lab p = to_lab(x), q = to_lab(y);
+    return std::hypot(p.L - q.L, p.a - q.a, p.b - q.b);
+}
+
+double chroma(Colour c) {
+    const Lab l = to_lab(c);
+    return std::hypot(l.a, l.b);
+}
+
+Colour mix(Colour under, Colour over, double alpha) {
+    return {under.r + (over.r - under.r) * alpha, under.g + (over.g - under.g) * alpha,
+            under.b + (over.b - under.b) * alpha};
+}
+
+struct Sprite {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+Sprite load(const std::string& name) {
+    Sprite out;
+    const std::string path = std::string(TESS_ASSET_DIR) + "/sprites/" + name + ".png";
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        ADD_FAILURE() << "cannot read " << path << ": " << IMG_GetError();
+        return out;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) {
+        ADD_FAILURE() << "cannot convert " << path << ": " << SDL_GetError();
+        return out;
+    }
+    out.w = s->w;
+    out.h = s->h;
+    out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        std::copy_n(
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+            s->w * 4, &out.rgba[static_cast<std::size_t>(y) * s->w * 4]);
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+struct Box {
+    int cx, cy, half;
+};
+
+// Mean colour of the opaque pixels in the boxes: what the eye averages a grained face to.
+Colour mean(const Sprite& s, const std::vector<Box>& boxes) {
+    double r = 0, g = 0, b = 0;
+    long n = 0;
+    for (const Box& box : boxes)
+        for (int y = std::max(0, box.cy - box.half); y < std::min(s.h, box.cy + box.half); ++y)
+            for (int x = std::max(0, box.cx - box.half); x < std::min(s.w, box.cx + box.half);
+                 ++x) {
+                const std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.w + x) * 4];
+                if (p[3] < 250) continue;
+                r += p[0];
+                g += p[1];
+                b += p[2];
+                ++n;
+            }
+    if (n == 0) {
+        ADD_FAILURE() << "no opaque pixels to measure";
+        return {};
+    }
+    return {r / n / 255.0, g / n / 255.0, b / n / 255.0};
+}
+
+// The flat of a block's face, inside its bevel.
+Colour face(const std::string& name) {
+    const Sprite s = load(name);
+    return mean(s, {{s.w / 2, s.h / 2, s.w / 3}});
+}
+
+// The floors of the tray's three wells, where the pieces rest.
+Colour tray_well() {
+    const Sprite s = load("tray_panel");
+    std::vector<Box> wells;
+    for (int slot = -1; slot <= 1; ++slot)
+        wells.push_back({s.w / 2 + slot * int(tess::Layout::kSlotSpacing), 124, 40});
+    return mean(s, wells);
+}
+
+// The floors of the board's 64 grooves: what an empty cell looks like.
+Colour board_well() {
+    const Sprite s = load("board");
+    std::vector<Box> cells;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            cells.push_back({16 + 76 * c + 38, 16 + 76 * r + 38, 26});
+    return mean(s, cells);
+}
+
+class SpriteContrast : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
+    }
+
+    // Every stain the kind table deals, in stain order.
+    SpriteContrast() {
+        std::set<int> used;
+        for (const tess::PieceKind& k : tess::PieceKinds())
+            used.insert(k.tone);
+        for (int t : used) {
+            names.push_back("piece_" + std::to_string(t));
+            tones.push_back(face(names.back()));
+        }
+    }
+
+    std::vector<std::string> names;
+    std::vector<Colour> tones;
+    Colour tray = tray_well();
+    Colour empty_cell = board_well();
+    Colour placed = face("BlockImage1");
+    Colour highlight = face("BlockImage2");
+};
+
+// Thresholds. A luminance ratio of 1.6 is where a shape still reads against its ground without
+// relying on hue (so also for colour-blind players); a difference of 25 is a clearly different
+// colour at a glance; 20 between two stains, which only have to look different (the shape, not
+// the stain, says where a piece fits).
+constexpr double kMinContrast = 1.6;
+constexpr double kMinGroundDelta = 25;
+constexpr double kMinToneDelta = 20;
+constexpr double kMinMarkDelta = 25;   // from the cream of placed blocks and the gold highlight
+constexpr double kMinLockedPaler = 5;  // lightness steps a locked face sits above every free one
+
+TEST_F(SpriteContrast, EveryToneStandsOutFromTheTrayAndTheEmptyCells) {
+    for (std::size_t t = 0; t < tones.size(); ++t) {
+        SCOPED_TRACE(names[t]);
+        EXPECT_GE(contrast(tones[t], tray), kMinContrast);
+        EXPECT_GE(delta_e(tones[t], tray), kMinGroundDelta);
+        EXPECT_GE(contrast(tones[t], empty_cell), kMinContrast);
+        EXPECT_GE(delta_e(tones[t], empty_cell), kMinGroundDelta);
+    }
+}
+
+TEST_F(SpriteContrast, TonesDifferFromEachOtherAndFromTheBoardsOwnBlocks) {
+    for (std::size_t t = 0; t < tones.size(); ++t) {
+        SCOPED_TRACE(names[t]);
+        EXPECT_GE(delta_e(tones[t], placed), kMinMarkDelta) << "like a placed block";
+        EXPECT_GE(delta_e(tones[t], highlight), kMinMarkDelta) << "like the line highlight";
+        for (std::size_t u = t + 1; u < tones.size(); ++u)
+            EXPECT_GE(delta_e(tones[t], tones[u]), kMinToneDelta) << "like " << names[u];
+    }
+}
+
+// A locked piece is the same sprite at half alpha over its well, so its face is halfway between
+// stain and well whatever the colours; what can be chosen is where halfway lands. Over a pale
+// well every locked piece comes out paler and greyer than any free one, never like another
+// stain: "the washed-out ones are locked" holds for every tone.
+TEST_F(SpriteContrast, AHalfTransparentPieceReadsAsLocked) {
+    double palest_free = 0;
+    for (const Colour& t : tones)
+        palest_free = std::max(palest_free, to_lab(t).L);
+    for (std::size_t t = 0; t < tones.size(); ++t) {
+        SCOPED_TRACE(names[t]);
+        const Colour locked = mix(tray, tones[t], 0.5);
+        EXPECT_GE(to_lab(locked).L, palest_free + kMinLockedPaler);
+        EXPECT_LE(chroma(locked), 0.7 * chroma(tones[t]));
+        for (std::size_t u = 0; u < tones.size(); ++u)
+            EXPECT_GE(delta_e(locked, tones[u]), kMinToneDelta) << "like a free " << names[u];
+    }
+}
+
+}  // namespace
