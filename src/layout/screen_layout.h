@@ -41,15 +41,72 @@ struct Stops {
 struct Places {
     Stops tray;         // "NextBlocks-Container": every deal of three slides in from away
     Stops dealt_piece;  // a piece in its slot: the any-use deal slides a new one in from away
-    Stops score_plate;  // "UI_WT_score": on the top bar while playing, lowered on the home screen
-    Stops best_plate;   // "UI_WT_best", beside it
 };
 
 inline constexpr Places kPlaces{
     .tray = {.shown = {.x = 0, .y = -292.5f}, .away = {.x = 560, .y = -292.5f}},
     .dealt_piece = {.shown = {.x = 0}, .away = {.x = 50}},
-    .score_plate = {.shown = {.x = -170, .y = 495}, .away = {.x = -170, .y = 427}},
-    .best_plate = {.shown = {.x = 170, .y = 495}, .away = {.x = 170, .y = 427}},
 };
+
+// The panels, plates and buttons of the screens: where each sits on the home (and end) screen,
+// while playing, and on the pause screen. The flow moves only the coordinate that differs
+// between the columns; the others are where the designer puts the object.
+struct ScreenStops {
+    Place home;
+    Place playing;
+    Place pause;
+};
+
+struct Screens {
+    ScreenStops wood_top;           // "UI_wood_top", the title panel
+    ScreenStops wood_bottom;        // "UI_wood_bottom", the home buttons' panel
+    ScreenStops wood_center;        // "UI_wood_center", holds the home plates
+    ScreenStops wood_puzzle;        // "UI_wood_puzzle", beside it
+    ScreenStops WC_best;            // "UI_WC_best", in the centre panel
+    ScreenStops WC_score;           // "UI_WC_score"
+    ScreenStops WT_best;            // "UI_WT_best", the top bar while playing
+    ScreenStops WT_score;           // "UI_WT_score"
+    ScreenStops WT_puase;           // "UI_WT_puase", under the pause button
+    ScreenStops Button_start;       // "UI_Button_start": turned away while playing
+    ScreenStops Button_replay;      // "UI_Button_replay": turned in on the pause screen
+    ScreenStops wood_top_pause;     // "UI_wood_top_pause"
+    ScreenStops wood_bottom_pause;  // "UI_wood_bottom_pause"
+};
+
+inline constexpr Screens kScreens{
+    .wood_top = {.home = {.y = 393}, .playing = {.y = 900}, .pause = {.y = 900}},
+    .wood_bottom = {.home = {.y = -320}, .playing = {.y = -900}, .pause = {.y = -900}},
+    .wood_center = {.home = {.x = 0, .y = 48},
+                    .playing = {.x = 560, .y = 48},
+                    .pause = {.x = 560, .y = 48}},
+    .wood_puzzle = {.home = {.x = 0, .y = 245},
+                    .playing = {.x = 560, .y = 245},
+                    .pause = {.x = 560, .y = 245}},
+    .WC_best = {.home = {.y = 110, .scale = 0.97f}, .playing = {.y = 3.5f}, .pause = {.y = 3.5f}},
+    .WC_score = {.home = {.y = 0, .scale = 0.97f},
+                 .playing = {.y = -101.5f},
+                 .pause = {.y = -101.5f}},
+    .WT_best = {.home = {.x = 170, .y = 427},
+                .playing = {.x = 170, .y = 495, .scale = 0.97f},
+                .pause = {.x = 170, .y = 495, .scale = 0.97f}},
+    .WT_score = {.home = {.x = -170, .y = 427},
+                 .playing = {.x = -170, .y = 495, .scale = 0.97f},
+                 .pause = {.x = -170, .y = 495, .scale = 0.97f}},
+    .WT_puase = {.home = {.x = 0, .y = 427},
+                 .playing = {.x = 0, .y = 495, .scale = 0.97f},
+                 .pause = {.x = 0, .y = 495, .scale = 0.97f}},
+    .Button_start = {.home = {.rotation = 0},
+                     .playing = {.rotation = 90},
+                     .pause = {.rotation = 90}},
+    .Button_replay = {.home = {.rotation = 90},
+                      .playing = {.rotation = 90},
+                      .pause = {.rotation = 0}},
+    .wood_top_pause = {.home = {.y = 900}, .playing = {.y = 900}, .pause = {.y = 393}},
+    .wood_bottom_pause = {.home = {.y = -900}, .playing = {.y = -900}, .pause = {.y = -320}},
+};
+
+// The pause button's place among its siblings: under the panels on the home and pause screens,
+// drawn over everything while playing.
+inline constexpr int kPauseButtonUnderPanels = 2;
 
 }  // namespace tess::Layout

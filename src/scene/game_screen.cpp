@@ -53,9 +53,9 @@ constexpr std::array<NodeDef, 3> TopBarPlate(std::string_view name, std::string_
 }
 
 constexpr auto kScorePlate =
-    TopBarPlate("UI_WT_score", "SCORE", "txtScore", kPlaces.score_plate.shown);
+    TopBarPlate("UI_WT_score", "SCORE", "txtScore", Layout::kScreens.WT_score.playing);
 constexpr auto kBestPlate =
-    TopBarPlate("UI_WT_best", "BEST", "txtBestScore", kPlaces.best_plate.shown);
+    TopBarPlate("UI_WT_best", "BEST", "txtBestScore", Layout::kScreens.WT_best.playing);
 
 // One per board cell, named "Block_<row>_<column>".
 constexpr NodeDef kBoardCell{
