@@ -68,8 +68,6 @@ int RunDesktop(const Options& options) {
 
     // The scene first, so its sprites can be decoding while the window opens.
     SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
-    // Until the home and end screens exist, a finished game is followed by a new one.
-    h.gamePlay->autoRestart = true;
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};

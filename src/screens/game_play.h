@@ -6,6 +6,7 @@
 //   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
 //   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/behaviour.h"
 #include "platform/input.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
 #include "records/pref_keys.h"
 #include "tray/block_tray_manager.h"
 
@@ -218,9 +220,15 @@ class GamePlay : public eng::Behaviour {
     std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
     eng::Node* TrayContainer() const;
     static void SetLabel(eng::Node* label, const std::string& text);
+    static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
+    static int LoadScore(eng::PrefStore& prefs, std::string_view key);  // below 0 reads as 0
     void FitCanvasToScreen();
 
   private:
+    eng::Routine Wiggle(eng::Node* button, std::string name);
+    void FadeFilledCells(float alpha);
+    void OpenPopup(eng::Node& popup);
+    void ClosePopup(eng::Node& popup, std::function<void()> complete);
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
     void BackToSlot();
