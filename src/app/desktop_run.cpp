@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <future>
 #include <random>
+#include <vector>
 
 #include "bot/autoplay.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "scene/process_state.h"
@@ -100,6 +102,13 @@ int RunDesktop(const Options& options) {
 }
 
 int RunScreenshot(const Options& options) {
+    // A path that cannot be written fails now, not after the whole run.
+    std::string error;
+    auto file = eng::ReplaceFile::begin(*options.screenshot, error);
+    if (!file) {
+        std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
+        return 1;
+    }
     eng::set_log_quiet(true);
     ResetProcessState();
     eng::Engine engine;
@@ -108,7 +117,6 @@ int RunScreenshot(const Options& options) {
     // Offscreen windows are 720 x 1280, the reference canvas.
     eng::DesktopOptions dopt{
         .offscreen = true, .asset_dir = AssetDir(), .fonts = GameFonts(), .audio = false};
-    std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
         std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());
@@ -131,8 +139,14 @@ int RunScreenshot(const Options& options) {
     if (options.hold && !bot.GameOver())
         if (auto move = bot.Choose()) bot.Hold(*move);
     bot.Step(options.frames.value_or(1));
-    if (!desktop->save_screenshot(*options.screenshot)) {
-        std::fprintf(stderr, "tessaroo: could not write %s\n", options.screenshot->c_str());
+    std::vector<std::uint8_t> png;
+    if (!desktop->encode_png(png)) {
+        std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",
+                     options.screenshot->c_str());
+        return 1;
+    }
+    if (!file->commit(png, error)) {
+        std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
         return 1;
     }
     std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(), h.gamePlay->Score,

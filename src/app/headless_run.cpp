@@ -28,9 +28,9 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
     int filled = 0;
     for (const auto& c : h.board->BlockList)
         filled += c->isFilled;
-    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%zu\n",
+    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
-                filled, tray, h.gamePlay->Score, heard.played.size());
+                filled, tray, h.gamePlay->Score, heard.total());
     return 0;
 }
 

@@ -44,11 +44,10 @@ struct choice {
 };
 
 choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_override) {
-    if (cli_override) {
-        if (!cli_override->empty()) return {*cli_override, "--data-dir"};
-        log_warning("data folder: ignoring an empty --data-dir");
-    }
-    if (auto dir = env(spec.env_var.c_str())) return {*dir, spec.env_var};
+    // An empty name stays empty (refused below): read as "none given" it would be the player's
+    // own folder, where a script with an unset variable must not write.
+    if (cli_override) return {*cli_override, "--data-dir"};
+    if (const char* dir = std::getenv(spec.env_var.c_str())) return {dir, spec.env_var};
     // Relative values are to be ignored, as the XDG base directory rules say.
     if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
         return {fs::path(*xdg) / spec.app_folder, "XDG_DATA_HOME"};
@@ -61,10 +60,26 @@ choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_ove
 
 }  // namespace
 
+std::optional<std::string> named_data_dir_error(const DataDirSpec& spec,
+                                                const std::optional<std::string>& cli_override) {
+    if (cli_override)
+        return cli_override->empty() ? std::optional<std::string>(
+                                           "--data-dir is empty; name a folder, or leave it out")
+                                     : std::nullopt;
+    const char* env_dir = std::getenv(spec.env_var.c_str());
+    if (env_dir && !*env_dir) return spec.env_var + " is set but empty; name a folder, or unset it";
+    return std::nullopt;
+}
+
 fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cli_override) {
     assert(!spec.app_folder.empty() && fs::path(spec.app_folder).filename() == spec.app_folder &&
            !spec.env_var.empty() && "a data folder is named by a plain folder and a variable");
     choice chosen = choose(spec, cli_override);
+    if (chosen.dir.empty()) {
+        log_warning(std::string("data folder: refusing an empty ") + chosen.source +
+                    "; nothing will be kept");
+        return {};
+    }
     // Pinned now so a later change of working folder cannot move it.
     std::error_code ec;
     if (fs::path absolute = fs::absolute(chosen.dir, ec); !ec) chosen.dir = absolute;
@@ -81,6 +96,7 @@ fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cl
 }
 
 fs::path data_file(const fs::path& dir, std::string_view name) {
+    if (dir.empty()) return {};  // no folder (refused already): never the working folder
     const bool plain = !name.empty() && name != "." &&
                        name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
                        name.find("..") == std::string_view::npos;

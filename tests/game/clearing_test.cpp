@@ -182,7 +182,7 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
     EXPECT_EQ(t.gp().txtScore->text->text, std::to_string(p.score));
 
     if (n == 0) {
-        EXPECT_TRUE(t.audio.played.empty());
+        EXPECT_EQ(t.audio.total(), 0);
         EXPECT_TRUE(watch.copies.empty());
         EXPECT_TRUE(watch.texts.empty());
         EXPECT_EQ(shown_frames, 0);
@@ -190,9 +190,9 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
         return;
     }
     const int level = std::min(n, 5);
-    ASSERT_EQ(t.audio.played.size(), 2u);
-    EXPECT_EQ(t.audio.played[0], "audio_clip_block_remove1");
-    EXPECT_EQ(t.audio.played[1], "audio_clip_block_remove_effect" + std::to_string(level));
+    EXPECT_EQ(t.audio.recent(),
+              (std::vector<std::string>{"audio_clip_block_remove1",
+                                        "audio_clip_block_remove_effect" + std::to_string(level)}));
     EXPECT_EQ(watch.copies.size(), 8u * static_cast<std::size_t>(n))
         << "one per visit, crossings twice";
     ASSERT_EQ(watch.texts.size(), 1u);
@@ -240,7 +240,7 @@ TEST(Clearing, NoSoundWhileSoundIsOff) {
     t.FullLines({2}, {});
     t.Clear("single");
     t.Settle();
-    EXPECT_TRUE(t.audio.played.empty());
+    EXPECT_EQ(t.audio.total(), 0);
     EXPECT_EQ(t.gp().Score, 10);
 }
 
@@ -325,12 +325,12 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     GamePlay::SetLabel(&main, "-");
     GamePlay::SetLabel(&best, "-");
     GamePlay::SetLabel(gp.txtBestScore, "-");
-    t.audio.played.clear();
+    t.audio.clear();
 
     gp.start_routine("UpdateScore2", gp.UpdateScore2(p.score));
     t.StepSeconds(1.8 - 2 * kFrame);
     EXPECT_EQ(main.text->text, "-") << "waits 1.8 s first";
-    EXPECT_TRUE(t.audio.played.empty());
+    EXPECT_EQ(t.audio.total(), 0);
 
     std::vector<std::string> scores, bests;
     for (int guard = 0; guard < 2000 && t.engine.routines().running_count("UpdateScore2") > 0;
@@ -343,10 +343,7 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     scores.erase(scores.begin(), scores.begin() + (scores.front() == "-"));
     EXPECT_EQ(scores, p.score_labels);
     EXPECT_EQ(bests, p.best_labels);
-    int score_sounds = 0;
-    for (const auto& s : t.audio.played)
-        score_sounds += s == "audio_clip_score";
-    EXPECT_EQ(score_sounds, p.ticks);
+    EXPECT_EQ(t.audio.count("audio_clip_score"), p.ticks);
 
     EXPECT_EQ(gp.LatestScore, p.score);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), p.score);

@@ -154,7 +154,7 @@ struct DealtTray : QuietLog, GameScene {
         engine.audio().set_output(&audio);
         StartGame();
         if (!kinds.empty()) Deal(kinds);
-        audio.played.clear();
+        audio.clear();
     }
     GamePlay& gp() { return *h.gamePlay; }
     void Deal(const std::vector<std::string_view>& kinds) {
@@ -162,12 +162,7 @@ struct DealtTray : QuietLog, GameScene {
         for (std::size_t s = 0; s < kinds.size(); ++s)
             if (!kinds[s].empty()) PutPiece(static_cast<int>(s), Kind(kinds[s]));
     }
-    int Played(std::string_view clip) const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == clip;
-        return n;
-    }
+    int Played(std::string_view clip) const { return static_cast<int>(audio.count(clip)); }
     // Until every placement under way has filled, cleared, dealt and checked.
     void WaitForPlacement() {
         for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;

@@ -43,7 +43,7 @@ struct Generator : test::QuietLog, GameScene {
     explicit Generator(GameSceneSetup setup = {}) : GameScene(setup) {
         engine.audio().set_output(&audio);
         if (setup.first_frame) StartGame();
-        audio.played.clear();
+        audio.clear();
     }
     BlockTrayManager& gen() { return *h.tray; }
     // Uses the whole tray up and lets the generator deal, as the last placement of a turn does.
@@ -51,12 +51,7 @@ struct Generator : test::QuietLog, GameScene {
         ClearTray();
         gen().OnPlacingBlock();
     }
-    int Appears() const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == "audio_clip_block_appear";
-        return n;
-    }
+    int Appears() const { return static_cast<int>(audio.count("audio_clip_block_appear")); }
 };
 
 // --- the pool -------------------------------------------------------------------------------
