@@ -71,7 +71,7 @@ void BM_BusiestFrame(benchmark::State& state) {
     tess::SceneHandles h = tess::BuildScene(engine, {});
     desktop->load_sprites();
     tess::Autoplayer bot(engine, h);
-    bot.Step(6);
+    bot.StartGame();
     bot.WaitUntilReady();
 
     std::vector<double> ms;

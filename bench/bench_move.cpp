@@ -31,7 +31,9 @@ struct Game {
         ResetProcessState();
         engine.random().seed(seed);
         h = BuildScene(engine, SceneOptions{});
-        Step(60);  // start-up, the first deal and its slide
+        Step(12);  // the home screen
+        h.gamePlay->OnStartButton();
+        Step(120);  // the playing screen, the first deal and its slide
     }
     ~Game() { eng::set_log_quiet(false); }
     void Step(int frames) {

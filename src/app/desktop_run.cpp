@@ -129,7 +129,7 @@ int RunScreenshot(const Options& options) {
     desktop->load_sprites();
 
     Autoplayer bot(engine, h);
-    bot.Step(6);
+    bot.StartGame();
     bot.WaitUntilReady();
     for (int i = 0; i < options.autoplay_moves.value_or(0) && !bot.GameOver(); ++i) {
         auto move = bot.Choose();

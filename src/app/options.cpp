@@ -24,9 +24,9 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 11> kNames = {
+constexpr std::array<std::string_view, 12> kNames = {
     "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
-    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot"};
+    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -37,6 +37,7 @@ std::string Conflict(const Options& o) {
     if (o.frames && o.autoplay)
         return "--frames and --autoplay do not go together (the bot's games end by themselves)";
     if (o.autoplay && !o.headless) return "--autoplay needs --headless";
+    if (o.continue_answer && !o.autoplay) return "--continue needs --autoplay";
     if (o.frames && !mode) return "--frames needs --headless or --screenshot";
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
@@ -62,6 +63,8 @@ const char* UsageText() {
            "                           with --screenshot: frames to run before the picture (1)\n"
            "  --autoplay N             with --headless, instead of --frames: the bot plays N "
            "games\n"
+           "  --continue ANSWER        with --autoplay: what the bot answers a continue offer,\n"
+           "                           accept or decline (decline)\n"
            "  --seed S                 seed the game's random generator\n"
            "  --screenshot FILE.png    render offscreen and write a 720x1280 PNG of the game\n"
            "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
@@ -152,6 +155,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
+        } else if (arg == "--continue") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (*v == "decline") {
+                o.continue_answer = ContinueAnswer::decline;
+            } else if (*v == "accept") {
+                // Watching the rewarded ad to its end is what earns the continue, and this build
+                // has no advertising to watch yet.
+                error =
+                    "--continue accept needs the rewarded advertisement, which this build "
+                    "does not have yet; use --continue decline";
+                return std::nullopt;
+            } else {
+                error = "--continue takes accept or decline, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         }
     }
     if (o.help) return o;  // the help text, whatever else was asked

@@ -6,11 +6,15 @@
 
 namespace tess {
 
+// What the bot answers when a game over offers the continue.
+enum class ContinueAnswer { decline, accept };
+
 struct Options {
     bool headless = false;
     bool help = false;
     std::optional<int> frames;
-    std::optional<int> autoplay;        // games
+    std::optional<int> autoplay;  // games
+    std::optional<ContinueAnswer> continue_answer;
     std::optional<int> autoplay_moves;  // moves before a screenshot
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;

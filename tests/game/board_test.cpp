@@ -371,7 +371,7 @@ TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
 
 TEST(BlockScale, ResetGivesTheContainerBackItsScaleAtCreation) {
     GameScene game;
-    game.StepSeconds(1.0);  // the first game deals the tray
+    game.StartGame();
     std::vector<eng::Node*> pieces = game.h.gamePlay->TrayPieces();
     ASSERT_EQ(pieces.size(), 3u);
     for (eng::Node* piece : pieces) {

@@ -81,9 +81,13 @@ class GameScene {
     eng::Node& boardNode() { return h.board->node(); }
 
     // --- setting up a move ---
-    // The controller deals the first tray 0.6 s in (its start-up, then the new game's delay);
-    // the tray has slid into place 0.3 s later.
-    void StartGame() { StepSeconds(1.0); }
+    // The home screen is up 0.1 s in; the start button deals the first tray 0.5 s after the
+    // press, and it has slid into place 0.35 s later.
+    void StartGame() {
+        StepSeconds(0.2);
+        h.gamePlay->OnStartButton();
+        StepSeconds(1.0);
+    }
     eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
     eng::Node* PieceIn(int s) { return Slot(s).first_child(); }
     // Rows top down: '#' filled (opaque), anything else empty (clear).
