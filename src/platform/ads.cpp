@@ -174,7 +174,9 @@ class FakeAppOpen final : public AppOpenAd, public Fake {
     }
     bool fail_to_present(const std::string& message) override {
         showing = false;
-        post([this, message] { fire(on_failed_to_present, AdError{.code = 0, .message = message}); });
+        post([this, message] {
+            fire(on_failed_to_present, AdError{.code = 0, .message = message});
+        });
         return true;
     }
     bool pay(const AdValue& value) override {
@@ -220,9 +222,9 @@ std::unique_ptr<BannerView> RecordingAdClient::create_banner(std::string_view un
 
 void RecordingAdClient::load_app_open(std::string_view unit, ScreenOrientation orientation,
                                       AppOpenLoaded done) {
-    state_->calls.push_back("app_open load " + std::string(unit) +
-                            (orientation == ScreenOrientation::portrait ? " portrait"
-                                                                        : " landscape"));
+    state_->calls.push_back(
+        "app_open load " + std::string(unit) +
+        (orientation == ScreenOrientation::portrait ? " portrait" : " landscape"));
     if (!done) return;
     state_->queue->post(life_.guard([state = state_, unit = std::string(unit),
                                      error = state_->load_error, done = std::move(done)] {

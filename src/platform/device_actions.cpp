@@ -44,11 +44,10 @@ std::string url_scheme(std::string_view url) {
 void RecordingDeviceActions::open_url(std::string_view url, std::function<void(bool)> done) {
     urls.emplace_back(url);
     const std::string scheme = url_scheme(url);
-    const bool opened = !scheme.empty() && std::find(unhandled_schemes.begin(),
-                                                     unhandled_schemes.end(),
-                                                     scheme) == unhandled_schemes.end();
-    if (done)
-        main_thread_->post(life_.guard([done = std::move(done), opened] { done(opened); }));
+    const bool opened =
+        !scheme.empty() && std::find(unhandled_schemes.begin(), unhandled_schemes.end(), scheme) ==
+                               unhandled_schemes.end();
+    if (done) main_thread_->post(life_.guard([done = std::move(done), opened] { done(opened); }));
 }
 
 AppLookup RecordingDeviceActions::app_installed(std::string_view application_id) {
