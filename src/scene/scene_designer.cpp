@@ -8,6 +8,10 @@
 #include "scene/sound_synth.h"
 #include "screens/effects.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 
 namespace tess {
@@ -264,6 +268,10 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
 
     eng::Node& globalNode = canvas.add_child("Global");
     h.global = &globalNode.add<Global>();
+    canvas.add_child("AdMob").add<AdMob>();
+    canvas.add_child("AdMob_Banner").add<AdMob_Banner>();
+    canvas.add_child("AdMob_Reward").add<AdMob_Reward>();
+    canvas.add_child("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
 
     if (options.intro) {
         eng::Node& intro =

@@ -110,6 +110,15 @@ void GamePlay::CloseContinuePop() {
     Entity::IsSelectingReward = false;
 }
 
+void GamePlay::LoadDataActive(int getScore) {
+    BestScore = getScore;
+    const std::string best = std::to_string(BestScore);
+    SetLabel(UI_GameSave_Score, best);
+    SetLabel(txtBestScore, best);
+    SetLabel(txtBestScore_Main_Layer, best);
+    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+}
+
 void GamePlay::PlaySound(std::string_view kind) {
     if (!Entity::IsSound) return;
     struct Kind {

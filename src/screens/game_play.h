@@ -131,6 +131,8 @@ class GamePlay : public eng::Behaviour {
     void all_block_on();
     eng::Routine LoadGameOver();
     void CloseContinuePop();
+    // A best score loaded from the cloud save: shown and stored, lower or not.
+    void LoadDataActive(int getScore);
 
     // Sounds
     void PlaySound(std::string_view kind);

@@ -13,6 +13,10 @@
 #include "records/entity.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 #include "tray/block_tray_manager.h"
 
@@ -27,6 +31,10 @@ inline void ResetProcessState() {
     BlockManager::instance = nullptr;
     BlockTrayManager::instance = nullptr;
     Global::instance = nullptr;
+    AdMob::instance = nullptr;
+    AdMob_Banner::instance = nullptr;
+    AdMob_Reward::instance = nullptr;
+    CGoogleplayGameServiceManager::instance = nullptr;
 }
 
 // Keeps a scene's log lines out of the test output; a capture the test makes later still sees them.
@@ -64,6 +72,15 @@ class GameScene {
     }
     eng::RecordingGameServices& services() {
         return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
+    }
+    eng::RecordingDeviceActions& device() {
+        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+    }
+    eng::RecordingAdClient& ads() {
+        return dynamic_cast<eng::RecordingAdClient&>(engine.seams().ads());
+    }
+    eng::RecordingSavedGames& savedGames() {
+        return dynamic_cast<eng::RecordingSavedGames&>(engine.seams().saved_games());
     }
     eng::Node& boardNode() { return h.board->node(); }
 
