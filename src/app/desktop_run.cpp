@@ -69,7 +69,7 @@ int RunDesktop(const Options& options) {
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
 
     // The scene first, so its sprites can be decoding while the window opens.
-    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
+    BuildScene(engine, SceneOptions{.intro = true});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};

@@ -7,6 +7,10 @@
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
 #include "screens/sounds.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 
 namespace tess {
@@ -27,6 +31,10 @@ void LoadSounds(SceneBuild& build) {
 constexpr NodeDef kControllerNodes[] = {
     {.name = "BlockTrayManager"},
     {.name = "Global"},
+    {.name = "AdMob"},
+    {.name = "AdMob_Banner"},
+    {.name = "AdMob_Reward"},
+    {.name = "CGoogleplayGameServiceManager"},
 };
 
 void AddControllers(SceneBuild& build) {
@@ -55,6 +63,10 @@ void AddControllers(SceneBuild& build) {
     gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
 
     build.controllers.global = &build.node("Global").add<Global>();
+    build.node("AdMob").add<AdMob>();
+    build.node("AdMob_Banner").add<AdMob_Banner>();
+    build.node("AdMob_Reward").add<AdMob_Reward>();
+    build.node("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
 }
 
 // In drawing order.
@@ -73,7 +85,6 @@ constexpr NodeBinding kNodeBindings[] = {
     {"txtScore_Main_Layer", &GamePlay::txtScore_Main_Layer},
     {"txtBestScore_Main_Layer", &GamePlay::txtBestScore_Main_Layer},
     {"UI_GameSave_Score", &GamePlay::UI_GameSave_Score},
-    {"MainLayer", &GamePlay::UI_GameOver_Plate},
     {"NextBlocks-Container", &GamePlay::UI_TrayBLock},
     {"NextBlocks-Container", &BlockTrayManager::blockContainer},
 };

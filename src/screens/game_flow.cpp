@@ -26,7 +26,7 @@ eng::TweenEngine& Tw() {
 }  // namespace
 
 void GamePlay::Start_Act() {
-    eng::PrefStore& prefs = engine().prefs();
+    eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
     LatestScore = LoadScore(prefs, PrefKeys::latest);
     BestScore = LoadScore(prefs, PrefKeys::bestscore(GamePlayMode));

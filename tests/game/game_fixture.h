@@ -18,6 +18,10 @@
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 #include "tray/block_tray_manager.h"
 
@@ -77,6 +81,15 @@ class GameScene {
     }
     eng::RecordingGameServices& services() {
         return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
+    }
+    eng::RecordingDeviceActions& device() {
+        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+    }
+    eng::RecordingAdClient& ads() {
+        return dynamic_cast<eng::RecordingAdClient&>(engine.seams().ads());
+    }
+    eng::RecordingSavedGames& savedGames() {
+        return dynamic_cast<eng::RecordingSavedGames&>(engine.seams().saved_games());
     }
     eng::Node& boardNode() { return h.board->node(); }
 
