@@ -6,70 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_scene.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "scene/piece_table.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
 #include "screens/game_play.h"
-#include "tray/block_tray_manager.h"
 
 namespace {
 
 using namespace tess;
-
-constexpr double kFrame = 1.0 / 60;
-
-struct Game {
-    eng::Engine engine;
-    SceneHandles h;
-
-    explicit Game(std::uint64_t seed = 1) {
-        eng::set_log_quiet(true);
-        ResetProcessState();
-        engine.random().seed(seed);
-        h = BuildScene(engine, SceneOptions{});
-        Step(12);  // the home screen
-        h.gamePlay->OnStartButton();
-        Step(120);  // the playing screen, the first deal and its slide
-    }
-    ~Game() { eng::set_log_quiet(false); }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i)
-            engine.step(kFrame);
-    }
-    eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
-    void SetBoard(const std::vector<std::string>& rows) {
-        for (const auto& cell : h.board->BlockList) {
-            auto r = static_cast<std::size_t>(cell->rowId),
-                 c = static_cast<std::size_t>(cell->columnId);
-            cell->isFilled = r < rows.size() && c < rows[r].size() && rows[r][c] == '#';
-            cell->block->image->color =
-                cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
-        }
-    }
-    // Every slot emptied now (not at the frame's end) and filled with the named kinds ("" for
-    // none).
-    void Deal(const std::vector<std::string_view>& names) {
-        for (int s = 0; s < 3; ++s) {
-            while (eng::Node* old = Slot(s).first_child()) {
-                old->set_parent(&engine.scene().root(), false);  // out of the slot at once
-                old->set_active(false);
-                old->destroy();
-            }
-            int kind = KindNamed(names[static_cast<std::size_t>(s)]);
-            if (kind < 0) continue;
-            eng::Node& piece =
-                engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
-            piece.set_parent(&Slot(s), true);
-            piece.anchored_position = {0, 0, 0};
-            piece.local_scale = {0.5f, 0.5f, 1};
-            piece.set_active(true);
-        }
-    }
-};
+using bench::Game;
+using bench::kFrame;
 
 // CPU time per unit of work; the report prints it with its own unit (us, ns).
 void CpuPer(benchmark::State& state, const char* name, std::int64_t units) {

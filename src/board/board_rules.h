@@ -2,6 +2,9 @@
 // The board's rules, on its records alone: where a shape fits, the cells it would take, the lines
 // that are full or that a preview would complete, and what a clear earns. The game controller's
 // rule operations are thin wrappers over these; nothing here knows the controller.
+//
+// The fit tests read the board's bits and the shape's mask; the answers are the records' own (the
+// records keep the bits).
 #include <optional>
 #include <vector>
 
@@ -9,23 +12,24 @@
 
 namespace tess {
 
-using ShapeOffsets = std::vector<BlockShapeDetails>;
-
-// The fit rule: the anchor cell and every offset's cell exist and are empty.
-bool ShapeFitsAt(const ShapeOffsets& offsets, int row, int column);
+// The fit rule: the anchor cell and every offset's cell exist and are empty. A list of offsets
+// made on the spot gets its mask made on the spot; a piece's shape brings its own.
+bool ShapeFitsAt(const ShapeBlocks& shape, int row, int column);
 // The anchor on the cell named by `target` (a board cell's object).
-bool ShapeFitsOn(const ShapeOffsets& offsets, const eng::Node* target);
+bool ShapeFitsOn(const ShapeBlocks& shape, const eng::Node* target);
 // Anywhere on the board, trying every cell as the anchor.
-bool ShapeFitsAnywhere(const ShapeOffsets& offsets);
+bool ShapeFitsAnywhere(const ShapeBlocks& shape);
 // The placement test as the hand makes it: the piece's shape with its anchor on the target cell.
 // A node without a Block fits nowhere.
 bool PieceFitsOn(const eng::Node* piece, const eng::Node* target);
+// The out-of-moves question: does any of these pieces fit anywhere? Nodes without a Block do not.
+bool AnyPieceFitsAnywhere(const std::vector<eng::Node*>& pieces);
 
 // The target names a cell of the board, and that cell is empty.
 bool CellFreeOn(const eng::Node* target);
 
 // The cells a shape anchored on `target` would take, in offset order; none when it does not fit.
-std::optional<std::vector<BlockRecord>> ShapeCellsOn(const ShapeOffsets& offsets,
+std::optional<std::vector<BlockRecord>> ShapeCellsOn(const ShapeBlocks& shape,
                                                      const eng::Node* target);
 
 // Lines are the columns, then the rows, each in board order.

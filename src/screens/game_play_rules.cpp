@@ -173,10 +173,7 @@ void GamePlay::CheckForRestObjectPlacing() {
     if (!clearingBlocks.empty()) return;
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
-    for (eng::Node* piece : pieces)
-        if (const Block* b = BlockOf(piece);
-            b && ShapeFitsAnywhere(b->ObjectDetails.objectBlocksids))
-            return;
+    if (AnyPieceFitsAnywhere(pieces)) return;
     start_routine("LoadGameOver", LoadGameOver());
 }
 

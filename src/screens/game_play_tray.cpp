@@ -31,6 +31,7 @@ eng::Node* GamePlay::TrayContainer() const {
 
 std::vector<eng::Node*> GamePlay::TrayPieces() const {
     std::vector<eng::Node*> pieces;
+    pieces.reserve(3);
     if (eng::Node* tray = TrayContainer())
         for (const auto& slot : tray->children())
             if (eng::Node* piece = slot->first_child()) pieces.push_back(piece);

@@ -60,7 +60,7 @@ void BlockTrayManager::FillProbabilityPool(int limit) {
                                  std::to_string(k));
                 continue;
             }
-            const Block* b = blockList[static_cast<std::size_t>(k)]->get<Block>();
+            const Block* b = BlockOf(blockList[static_cast<std::size_t>(k)]);
             int weight = b ? b->blockProbability : 0;
             if (weight > 0)
                 ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(weight), k);

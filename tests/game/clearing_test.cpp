@@ -19,7 +19,6 @@ namespace {
 using test::GameScene;
 using test::kFrame;
 
-constexpr eng::Color kOpaque{1, 1, 1, 1};
 constexpr eng::Color kClear{0, 0, 0, 0};
 constexpr eng::Color kWalnut{0.55f, 0.36f, 0.2f,
                              1};  // a filled cell's colour, to tell copies apart
