@@ -8,7 +8,6 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "screens/game_play.h"
 #include "services/global.h"
 
 namespace tess {
@@ -100,15 +99,14 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
         ShowToast(kOpenFailToast);
         return;
     }
-    if (!GamePlay::instance) {
+    if (!hooks.BestScore) {
         // Nothing to take the best score from; writing 0 would wipe the one in the cloud.
         eng::log_warning("Cloud save: no game controller to take the best score from");
         SetShown(POP_saving, false);
         ShowToast(kSaveFailureToast);
         return;
     }
-    NewSaveGame(game, eng::to_bytes(std::to_string(GamePlay::instance->BestScore)),
-                PlayedTimeNow());
+    NewSaveGame(game, eng::to_bytes(std::to_string(hooks.BestScore())), PlayedTimeNow());
 }
 
 void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& game,
@@ -167,18 +165,16 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
                          std::to_string(data.size()) + " bytes); left as it is");
     if (StartLoad) {
         // Only shown, never applied.
-        if (GamePlay::instance)
-            GamePlay::SetLabel(GamePlay::instance->UI_GameSave_Score,
-                               score ? std::to_string(*score) : "NONE");
+        if (hooks.ShowSlotScore) hooks.ShowSlotScore(score ? std::to_string(*score) : "NONE");
         StartLoad = false;
         return;
     }
-    if (!score || !GamePlay::instance) {
+    if (!score || !hooks.LoadDataActive) {
         // An empty or damaged slot leaves the best score alone.
         ShowToast(kLoadFailureToast);
         return;
     }
-    GamePlay::instance->LoadDataActive(*score);
+    hooks.LoadDataActive(*score);
     ShowToast(kLoadSuccessToast);
 }
 

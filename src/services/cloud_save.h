@@ -2,6 +2,7 @@
 // The cloud save: the best score in a saved-game slot of the game services, saved and loaded
 // from the cloud-save popup.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
     const std::string SaveName = "TessarooBestScore";
     // Read the slot once at start-up to show its score on the cloud-save popup, applying nothing.
     bool StartLoad = false;
+    // The game controller sits above the services: it hands over its best score and what a load
+    // does with one.
+    struct GameHooks {
+        std::function<int()> BestScore;
+        std::function<void(int)> LoadDataActive;
+        std::function<void(const std::string&)> ShowSlotScore;  // the popup's label
+    } hooks;
 
     void awake() override;
     void start() override;
