@@ -441,7 +441,7 @@ TEST(BoardBits, AgreeWithTheRecordsThroughGamesClearsAndNewGames) {
         game.SetBoard({"#####...", "#####...", "..#....#", "", "", ".##.....", "", "#......#"});
         ExpectBitsAgree("the test's board");
         game.Deal({"slab-wide", "single", ""});
-        game.Release(game.HoldOver(0, 0, 5));
+        game.Release(game.HoldOver(0, 1, 5));  // the slab by its lower left block
         game.Step(5);
         ASSERT_EQ(game.engine.routines().running_count("CheckForRowColumn"), 1);
         game.h.tray->ResetGame();

@@ -13,7 +13,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
     Table t({"slab-wide", "single", "square3"});
     t.SetBoard({"#####...", "#####...", "#####...", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.",
                 "........"});
-    t.Release(t.HoldOver(0, 0, 5));  // completes rows 0 and 1: sixteen frames of clearing
+    t.Release(t.HoldOver(0, 1, 5));  // completes rows 0 and 1: sixteen frames of clearing
     t.Step(4);
     t.Release(t.HoldOver(1, 7, 0));  // a single, no line, while those rows still clear
     t.WaitForPlacement();
