@@ -1,6 +1,7 @@
 #include "app/desktop_run.h"
 
 #include "app/game_settings.h"
+#include "app/screenshot_scenes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <random>
 #include <vector>
 
-#include "bot/autoplay.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -125,20 +125,17 @@ int RunScreenshot(const Options& options) {
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
+    const std::string scene = options.scene.value_or("play");
+    SeedStoreForScene(scene, engine.seams().prefs());
     SceneHandles h = BuildScene(engine, SceneOptions{});
     desktop->load_sprites();
 
-    Autoplayer bot(engine, h);
-    bot.StartGame();
-    bot.WaitUntilReady();
-    for (int i = 0; i < options.autoplay_moves.value_or(0) && !bot.GameOver(); ++i) {
-        auto move = bot.Choose();
-        if (!move || !bot.Perform(*move)) break;
-        bot.WaitUntilReady();
+    if (!ReachScene(scene, engine, h, options)) {
+        std::fprintf(stderr, "tessaroo: the %s screen did not come up\n", scene.c_str());
+        return 1;
     }
-    if (options.hold && !bot.GameOver())
-        if (auto move = bot.Choose()) bot.Hold(*move);
-    bot.Step(options.frames.value_or(1));
+    for (int i = 0; i < options.frames.value_or(1); ++i)
+        engine.step(1.0 / 60.0);
     std::vector<std::uint8_t> png;
     if (!desktop->encode_png(png)) {
         std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",

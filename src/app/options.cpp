@@ -24,9 +24,10 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 12> kNames = {
+constexpr std::array<std::string_view, 13> kNames = {
     "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
-    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue"};
+    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue",
+    "--scene"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -41,6 +42,9 @@ std::string Conflict(const Options& o) {
     if (o.frames && !mode) return "--frames needs --headless or --screenshot";
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
+    if (o.scene && !o.screenshot) return "--scene needs --screenshot";
+    if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
+        return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
@@ -70,6 +74,9 @@ const char* UsageText() {
            "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
+           "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
+           "                           home, play, pause, continue, end, newbest, rateus, quit\n"
+           "                           or save (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
@@ -155,6 +162,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
+        } else if (arg == "--scene") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (std::find(kScreenshotScenes.begin(), kScreenshotScenes.end(), *v) ==
+                kScreenshotScenes.end()) {
+                error =
+                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit or "
+                    "save, not '" +
+                    std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.scene = std::string(*v);
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

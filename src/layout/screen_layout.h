@@ -25,8 +25,10 @@ inline constexpr float kTrayContainerScale = 0.62f;
 // anywhere on one leaves that anchor below the board's bottom row and never places the piece:
 // at the reference size the anchor stays 26 units clear of the row; on screens up to 9:22, where
 // a world unit spans more of the canvas, at least 2.
-inline constexpr float kTrayY = -420;
-inline constexpr float kSlotPressHeight = 196;
+inline constexpr float kTrayY = -402;
+inline constexpr float kSlotPressHeight = 160;  // still over the tallest piece the tray shows
+// The shelf's wells sit a little below its middle.
+inline constexpr float kTrayShelfY = kTrayY + 4;
 // The lowest canvas units of the reference screen are the banner's: nothing there is pressed.
 inline constexpr float kBannerStrip = 100;
 

@@ -77,7 +77,7 @@ constexpr NodeDef kTray[] = {
     {.name = "TrayShelf",
      .parent = "GamePlay-Content",
      .size = {720, 240},
-     .at = {0, Layout::kTrayY},
+     .at = {0, Layout::kTrayShelfY},
      .image = ImageDef{.sprite = "tray_panel"}},
     {.name = "NextBlocks-Container",
      .parent = "GamePlay-Content",

@@ -133,6 +133,51 @@ TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
         ExpectInSlot(hand, s, hand.PieceIn(s));
 }
 
+// A press and release with no drag in between never places a piece: wherever on a slot the finger
+// lands, the held piece's anchor stays below the board. Every kind, every slot, a grid of points
+// over each slot, on the reference screen and on taller ones, where a world unit spans more canvas.
+TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
+    const std::pair<int, int> screens[] = {{720, 1280}, {1080, 2340}, {720, 1760}};
+    for (auto [w, h] : screens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Hand hand({},
+                  {.before_build = [w, h](eng::Engine& e) { e.scene().set_screen_size(w, h); }});
+        eng::Scene& scene = hand.engine.scene();
+        const int kinds = static_cast<int>(hand.h.tray->blockList.size());
+        int taps = 0;
+        for (int kind = 0; kind < kinds; ++kind) {
+            hand.Deal({PieceKinds()[static_cast<std::size_t>(kind)].name,
+                       PieceKinds()[static_cast<std::size_t>(kind)].name,
+                       PieceKinds()[static_cast<std::size_t>(kind)].name});
+            for (int s = 0; s < 3; ++s) {
+                eng::Node& slot = hand.Slot(s);
+                const eng::Affine m = slot.world_matrix();
+                const eng::Vec2 lo = slot.rect_min(), hi = slot.rect_max();
+                for (int i = 0; i <= 4; ++i)
+                    for (int j = 0; j <= 6; ++j) {
+                        const eng::Vec2 local{lo.x + 0.5f + (hi.x - lo.x - 1) * i / 4.0f,
+                                              lo.y + 0.5f + (hi.y - lo.y - 1) * j / 6.0f};
+                        const eng::Vec2 px = scene.world_to_screen(m.apply(local));
+                        hand.engine.input().pointer_down(px);
+                        hand.Step();
+                        ASSERT_EQ(hand.gp().SelectedObject.get(), hand.PieceIn(s))
+                            << test::KindNameOf(hand.PieceIn(s)) << " lifts";
+                        hand.Release(px);
+                        ++taps;
+                        ASSERT_EQ(hand.gp().TotalMoves, 0)
+                            << test::KindNameOf(hand.PieceIn(s)) << " in slot " << s << " at (" << i
+                            << ", " << j << ") of the slot";
+                        ExpectInSlot(hand, s, hand.PieceIn(s));
+                    }
+            }
+        }
+        EXPECT_EQ(taps, kinds * 3 * 35);
+        for (const auto& c : hand.h.board->BlockList)
+            EXPECT_FALSE(c->isFilled);
+        EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+    }
+}
+
 // --- sending it back ------------------------------------------------------------------------
 
 class CancelZone : public ::testing::TestWithParam<const char*> {};

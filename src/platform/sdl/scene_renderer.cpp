@@ -16,7 +16,9 @@ namespace {
 
 // Around the viewport, and under a scene that does not cover it.
 constexpr SDL_Color kBarColour{28, 20, 14, 255};
+// A held button reads as pushed in: a little darker and a little smaller, about its centre.
 constexpr float kPressedTint = 0.85f;
+constexpr float kPressedScale = 0.94f;
 constexpr int kMaxFontPixels = 512;
 constexpr std::uint64_t kTextKeepDraws = 120;  // unused text textures live this many draws
 constexpr std::size_t kMaxOpenFonts = 48;
@@ -310,11 +312,20 @@ const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
     return t;
 }
 
-float SceneRenderer::pressed_tint(const Node* n) const {
+const Node* SceneRenderer::pressed_button(const Node* n) {
     for (; n; n = n->parent())
-        if (n->button && n->button->pressed) return kPressedTint;
-    return 1.0f;
+        if (n->button && n->button->pressed) return n;
+    return nullptr;
 }
+
+namespace {
+// World space squeezed toward the pressed button's centre.
+Affine pressed_squeeze(const Node& button) {
+    const Vec2 c = button.world_matrix().apply((button.rect_min() + button.rect_max()) * 0.5f);
+    const float k = kPressedScale;
+    return {k, 0, 0, k, c.x * (1 - k), c.y * (1 - k)};
+}
+}  // namespace
 
 std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
     Hasher h;
@@ -335,10 +346,10 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
         h.add(e.alpha);
         h.add(n.size);
         h.add(n.pivot);
+        h.add(static_cast<std::uint64_t>(pressed_button(&n) != nullptr));
         if (image) {
             h.add(n.image->color);
             h.add(static_cast<std::uint64_t>(n.image->sprite));
-            h.add(pressed_tint(&n));
         }
         if (text) {
             h.add(static_cast<std::uint64_t>(hash_text(n.text->text)));
@@ -379,13 +390,14 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
         if (!n.image && !n.text) continue;
-        Affine m = screen * e.world;
+        const Node* pressed = pressed_button(&n);
+        Affine m = pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
         Vec2 lo = n.rect_min(), hi = n.rect_max();
         if (n.image) {
             Color c = n.image->color;
             c.a *= e.alpha;
             if (c.a > 0) {
-                float tint = pressed_tint(&n);
+                float tint = pressed ? kPressedTint : 1.0f;
                 c.r *= tint;
                 c.g *= tint;
                 c.b *= tint;
