@@ -270,8 +270,20 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
     h.global = &globalNode.add<Global>();
     canvas.add_child("AdMob").add<AdMob>();
     canvas.add_child("AdMob_Banner").add<AdMob_Banner>();
-    canvas.add_child("AdMob_Reward").add<AdMob_Reward>();
-    canvas.add_child("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
+    // The services reach the game controller through what the scene hands them.
+    canvas.add_child("AdMob_Reward").add<AdMob_Reward>().On_change_tray_blocks = [] {
+        if (GamePlay::instance) GamePlay::instance->On_change_tray_blocks();
+    };
+    auto& cloud =
+        canvas.add_child("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
+    cloud.gamePlay.BestScore = []() -> std::optional<int> {
+        if (!GamePlay::instance) return std::nullopt;
+        return GamePlay::instance->BestScore;
+    };
+    cloud.gamePlay.LoadDataActive = [](int score) {
+        if (GamePlay::instance) GamePlay::instance->LoadDataActive(score);
+    };
+    cloud.gamePlay.UI_GameSave_Score = gp.UI_GameSave_Score;
 
     if (options.intro) {
         eng::Node& intro =

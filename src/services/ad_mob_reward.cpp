@@ -1,7 +1,6 @@
 #include "services/ad_mob_reward.h"
 
 #include "platform/engine.h"
-#include "screens/game_play.h"
 #include "services/global.h"
 
 namespace tess {
@@ -35,7 +34,7 @@ void AdMob_Reward::HandleRewardedAdOpening() {
 void AdMob_Reward::HandleUserEarnedReward(const eng::AdReward& /*reward*/) {
     IsRewarded = true;
     // At once, while the ad may still be on screen.
-    if (GamePlay::instance) GamePlay::instance->On_change_tray_blocks();
+    if (On_change_tray_blocks) On_change_tray_blocks();
 }
 
 void AdMob_Reward::HandleRewardedAdClosed() {

@@ -1,5 +1,6 @@
 #pragma once
 // The rewarded advertisement that pays for the continue after a game over.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ class AdMob_Reward : public OneInstance<AdMob_Reward> {
     int load_fail_count = 0;
     int ad_idx = 0;
     int Ad_Index = 0;
+    // The game controller's tray exchange, handed over by the scene designer.
+    std::function<void()> On_change_tray_blocks;
 
     // A fresh rewarded ad, loading.
     void LoadAD();

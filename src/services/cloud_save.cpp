@@ -8,7 +8,6 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "screens/game_play.h"
 #include "services/global.h"
 
 namespace tess {
@@ -100,15 +99,15 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
         ShowToast(kOpenFailToast);
         return;
     }
-    if (!GamePlay::instance) {
+    std::optional<int> best = gamePlay.BestScore ? gamePlay.BestScore() : std::nullopt;
+    if (!best) {
         // Nothing to take the best score from; writing 0 would wipe the one in the cloud.
         eng::log_warning("Cloud save: no game controller to take the best score from");
         SetShown(POP_saving, false);
         ShowToast(kSaveFailureToast);
         return;
     }
-    NewSaveGame(game, eng::to_bytes(std::to_string(GamePlay::instance->BestScore)),
-                PlayedTimeNow());
+    NewSaveGame(game, eng::to_bytes(std::to_string(*best)), PlayedTimeNow());
 }
 
 void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& game,
@@ -167,18 +166,17 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
                          std::to_string(data.size()) + " bytes); left as it is");
     if (StartLoad) {
         // Only shown, never applied.
-        if (GamePlay::instance)
-            GamePlay::SetLabel(GamePlay::instance->UI_GameSave_Score,
-                               score ? std::to_string(*score) : "NONE");
+        if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text)
+            label->text->text = score ? std::to_string(*score) : "NONE";
         StartLoad = false;
         return;
     }
-    if (!score || !GamePlay::instance) {
+    if (!score || !gamePlay.LoadDataActive) {
         // An empty or damaged slot leaves the best score alone.
         ShowToast(kLoadFailureToast);
         return;
     }
-    GamePlay::instance->LoadDataActive(*score);
+    gamePlay.LoadDataActive(*score);
     ShowToast(kLoadSuccessToast);
 }
 

@@ -2,6 +2,7 @@
 // The cloud save: the best score in a saved-game slot of the game services, saved and loaded
 // from the cloud-save popup.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
     const std::string SaveName = "TessarooBestScore";
     // Read the slot once at start-up to show its score on the cloud-save popup, applying nothing.
     bool StartLoad = false;
+
+    // The game controller's side, handed over by the scene designer.
+    struct GamePlaySide {
+        std::function<std::optional<int>()> BestScore;  // none without a game controller
+        std::function<void(int)> LoadDataActive;
+        eng::Node* UI_GameSave_Score = nullptr;  // the cloud-save popup's score label
+    };
+    GamePlaySide gamePlay;
 
     void awake() override;
     void start() override;
