@@ -5,13 +5,10 @@
 #include "board/block.h"
 #include "platform/log.h"
 #include "scene/piece_table.h"
+#include "scene/service_controllers.h"
 #include "scene/sound_synth.h"
 #include "screens/effects.h"
 #include "screens/game_play.h"
-#include "services/ad_mob.h"
-#include "services/ad_mob_banner.h"
-#include "services/ad_mob_reward.h"
-#include "services/cloud_save.h"
 #include "services/global.h"
 
 namespace tess {
@@ -268,22 +265,7 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
 
     eng::Node& globalNode = canvas.add_child("Global");
     h.global = &globalNode.add<Global>();
-    canvas.add_child("AdMob").add<AdMob>();
-    canvas.add_child("AdMob_Banner").add<AdMob_Banner>();
-    // The services reach the game controller through what the scene hands them.
-    canvas.add_child("AdMob_Reward").add<AdMob_Reward>().On_change_tray_blocks = [] {
-        if (GamePlay::instance) GamePlay::instance->On_change_tray_blocks();
-    };
-    auto& cloud =
-        canvas.add_child("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
-    cloud.gamePlay.BestScore = []() -> std::optional<int> {
-        if (!GamePlay::instance) return std::nullopt;
-        return GamePlay::instance->BestScore;
-    };
-    cloud.gamePlay.LoadDataActive = [](int score) {
-        if (GamePlay::instance) GamePlay::instance->LoadDataActive(score);
-    };
-    cloud.gamePlay.UI_GameSave_Score = gp.UI_GameSave_Score;
+    BuildServiceControllers(canvas, gp);
 
     if (options.intro) {
         eng::Node& intro =
