@@ -15,7 +15,8 @@
 #include "board/block.h"
 #include "bot/autoplay.h"
 #include "platform/sdl/desktop.h"
-#include "records/entity.h"
+#include "scene/piece_table.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -45,7 +46,8 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
     }
     eng::Node* slot = h.gamePlay->TrayContainer()->child(0);
     if (eng::Node* old = slot->first_child()) old->destroy();
-    eng::Node& single = engine.scene().instantiate(*h.tray->blockList[0]);
+    eng::Node& single = engine.scene().instantiate(
+        *h.tray->blockList[static_cast<std::size_t>(tess::KindNamed("single"))]);
     single.set_parent(slot, true);
     single.anchored_position = {0, 0, 0};
     single.local_scale = {0.5f, 0.5f, 1};
@@ -55,7 +57,7 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
 
 void BM_BusiestFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    tess::Entity::Reset();
+    tess::ResetProcessState();
     eng::Engine engine;
     engine.random().seed(11);
     eng::DesktopOptions opt{

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "board/block.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -15,7 +15,7 @@ struct GameScene {
     eng::Engine engine;
     tess::SceneHandles h;
     GameScene() {
-        tess::Entity::Reset();
+        tess::ResetProcessState();
         engine.scene().set_screen_size(720, 1280);
         h = tess::BuildScene(engine, {});
         for (int i = 0; i < 120; ++i)

@@ -6,71 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_scene.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "records/entity.h"
-#include "scene/scene_designer.h"
 #include "screens/game_play.h"
-#include "tray/block_tray_manager.h"
 
 namespace {
 
 using namespace tess;
-
-constexpr double kFrame = 1.0 / 60;
-constexpr int kSlabWide = 31;  // "###" over "###"
-constexpr int kSquare3 = 14;
-
-struct Game {
-    eng::Engine engine;
-    SceneHandles h;
-
-    explicit Game(std::uint64_t seed = 1) {
-        eng::set_log_quiet(true);
-        Entity::Reset();
-        GamePlay::instance = nullptr;
-        BlockManager::instance = nullptr;
-        BlockTrayManager::instance = nullptr;
-        engine.random().seed(seed);
-        h = BuildScene(engine, SceneOptions{});
-        Step(60);  // start-up, the first deal and its slide
-    }
-    ~Game() { eng::set_log_quiet(false); }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i)
-            engine.step(kFrame);
-    }
-    eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
-    void SetBoard(const std::vector<std::string>& rows) {
-        for (const auto& cell : h.board->BlockList) {
-            auto r = static_cast<std::size_t>(cell->rowId),
-                 c = static_cast<std::size_t>(cell->columnId);
-            cell->isFilled = r < rows.size() && c < rows[r].size() && rows[r][c] == '#';
-            cell->block->image->color =
-                cell->isFilled ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 0};
-        }
-    }
-    // Every slot emptied now (not at the frame's end) and filled with the given kinds.
-    void Deal(const std::vector<int>& kinds) {
-        for (int s = 0; s < 3; ++s) {
-            while (eng::Node* old = Slot(s).first_child()) {
-                old->set_parent(&engine.scene().root(), false);  // out of the slot at once
-                old->set_active(false);
-                old->destroy();
-            }
-            int kind = kinds[static_cast<std::size_t>(s)];
-            if (kind < 0) continue;
-            eng::Node& piece =
-                engine.scene().instantiate(*h.tray->blockList[static_cast<std::size_t>(kind)]);
-            piece.set_parent(&Slot(s), true);
-            piece.anchored_position = {0, 0, 0};
-            piece.local_scale = {0.5f, 0.5f, 1};
-            piece.set_active(true);
-        }
-    }
-};
+using bench::Game;
+using bench::kFrame;
 
 // CPU time per unit of work; the report prints it with its own unit (us, ns).
 void CpuPer(benchmark::State& state, const char* name, std::int64_t units) {
@@ -90,7 +35,7 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         g.SetBoard(board);
-        g.Deal({kSlabWide, 9, 3});
+        g.Deal({"slab-wide", "square2", "line3-h"});
         int before = g.h.gamePlay->TotalMoves;
         state.ResumeTiming();
 
@@ -115,7 +60,7 @@ BENCHMARK(BM_Move_TwoLineClear)->Unit(benchmark::kMicrosecond);
 void BM_OutOfMoves_NothingFits(benchmark::State& state) {
     Game g;
     g.SetBoard(std::vector<std::string>(8, "..#..#.."));
-    g.Deal({kSquare3, kSquare3, kSquare3});
+    g.Deal({"square3", "square3", "square3"});
     GamePlay& gp = *g.h.gamePlay;
     std::int64_t calls = 0;
     for (auto _ : state) {
@@ -142,7 +87,7 @@ void BM_OutOfMoves_LastChance(benchmark::State& state) {
     std::vector<std::string> board(8, "########");
     board[7] = "#######.";
     g.SetBoard(board);
-    g.Deal({kSquare3, kSquare3, 0});
+    g.Deal({"square3", "square3", "single"});
     GamePlay& gp = *g.h.gamePlay;
     for (auto _ : state)
         gp.CheckForRestObjectPlacing();

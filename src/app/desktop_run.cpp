@@ -5,17 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <future>
 #include <random>
+#include <vector>
 
 #include "bot/autoplay.h"
 #include "platform/data_dir.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
@@ -54,11 +57,17 @@ std::uint64_t Seed(const Options& o) {
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(std::launch::async, [] { return synthesize_sounds(); });
-    Entity::Reset();
+    ResetProcessState();
+    // Held until the engine and its store are gone: one copy of the game per data folder.
+    const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
+    const eng::DataDirLock lock(data_dir);
+    if (lock.taken()) {
+        std::fprintf(stderr, "tessaroo: %s\n", lock.why().c_str());
+        return 1;
+    }
     eng::Engine engine;
     engine.random().seed(Seed(options));
-    engine.seams().prefs.install(eng::SqlitePrefStore::open(
-        eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
+    engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
     eng::DesktopDeviceActions& deviceActions = *device;
     engine.seams().device.install(std::move(device));
@@ -102,15 +111,21 @@ int RunDesktop(const Options& options) {
 }
 
 int RunScreenshot(const Options& options) {
+    // A path that cannot be written fails now, not after the whole run.
+    std::string error;
+    auto file = eng::ReplaceFile::begin(*options.screenshot, error);
+    if (!file) {
+        std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
+        return 1;
+    }
     eng::set_log_quiet(true);
-    Entity::Reset();
+    ResetProcessState();
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
 
     // Offscreen windows are 720 x 1280, the reference canvas.
     eng::DesktopOptions dopt{
         .offscreen = true, .asset_dir = AssetDir(), .fonts = GameFonts(), .audio = false};
-    std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
         std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());
@@ -133,8 +148,14 @@ int RunScreenshot(const Options& options) {
     if (options.hold && !bot.GameOver())
         if (auto move = bot.Choose()) bot.Hold(*move);
     bot.Step(options.frames.value_or(1));
-    if (!desktop->save_screenshot(*options.screenshot)) {
-        std::fprintf(stderr, "tessaroo: could not write %s\n", options.screenshot->c_str());
+    std::vector<std::uint8_t> png;
+    if (!desktop->encode_png(png)) {
+        std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",
+                     options.screenshot->c_str());
+        return 1;
+    }
+    if (!file->commit(png, error)) {
+        std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
         return 1;
     }
     std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(), h.gamePlay->Score,

@@ -3,13 +3,15 @@
 #include "app/game_settings.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "bot/autoplay.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -26,9 +28,9 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
     int filled = 0;
     for (const auto& c : h.board->BlockList)
         filled += c->isFilled;
-    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%zu\n",
+    std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
-                filled, tray, h.gamePlay->Score, heard.played.size());
+                filled, tray, h.gamePlay->Score, heard.total());
     return 0;
 }
 
@@ -53,7 +55,17 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
 
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
-    Entity::Reset();
+    ResetProcessState();
+    // Held until the engine and its store are gone: one copy of the game per data folder.
+    std::filesystem::path data_dir;
+    std::optional<eng::DataDirLock> lock;
+    if (options.data_dir) {
+        data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
+        if (lock.emplace(data_dir).taken()) {
+            std::fprintf(stderr, "tessaroo: %s\n", lock->why().c_str());
+            return 1;
+        }
+    }
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
     // No speakers here: the clips played are recorded instead.
@@ -61,8 +73,8 @@ int RunHeadless(const Options& options) {
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir)
-        engine.seams().prefs.install(eng::SqlitePrefStore::open(
-            eng::data_file(eng::resolve_data_dir(GameDataDir(), options.data_dir), "prefs.db")));
+        engine.seams().prefs.install(
+            eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);

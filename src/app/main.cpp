@@ -4,8 +4,10 @@
 #include <string>
 
 #include "app/desktop_run.h"
+#include "app/game_settings.h"
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "platform/data_dir.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -17,6 +19,10 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(tess::UsageText(), stdout);
         return 0;
+    }
+    if (auto problem = eng::named_data_dir_error(tess::GameDataDir(), options->data_dir)) {
+        std::fprintf(stderr, "tessaroo: %s\n\n%s", problem->c_str(), tess::UsageText());
+        return 2;
     }
     if (options->screenshot) return tess::RunScreenshot(*options);
     if (options->headless) return tess::RunHeadless(*options);

@@ -1,15 +1,54 @@
 #include "app/options.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
 #include <string_view>
 
 namespace tess {
 
 namespace {
+// Digits only: no sign, no spaces, nothing after. "-0" is no count, as it is no seed.
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    if (text.empty()) return false;
+    T value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const T digit = static_cast<T>(c - '0');
+        if (value > (std::numeric_limits<T>::max() - digit) / 10) return false;
+        value = static_cast<T>(value * 10 + digit);
+    }
+    out = value;
+    return true;
+}
+
+constexpr std::array<std::string_view, 11> kNames = {
+    "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
+    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot"};
+
+// What the options asked for, checked together: each mode takes only the options it uses.
+std::string Conflict(const Options& o) {
+    const char* mode = o.screenshot ? "--screenshot" : o.headless ? "--headless" : nullptr;
+    if (o.headless && o.screenshot)
+        return "--headless and --screenshot do not go together (--screenshot renders offscreen "
+               "on its own)";
+    if (o.frames && o.autoplay)
+        return "--frames and --autoplay do not go together (the bot's games end by themselves)";
+    if (o.autoplay && !o.headless) return "--autoplay needs --headless";
+    if (o.frames && !mode) return "--frames needs --headless or --screenshot";
+    if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
+    if (o.hold && !o.screenshot) return "--hold needs --screenshot";
+    if (o.idle_bench && mode)
+        return std::string("--idle-bench is for the game window, not ") + mode;
+    if (o.first_frame_exit && mode)
+        return std::string("--first-frame-exit is for the game window, not ") + mode;
+    if (o.idle_bench && o.first_frame_exit)
+        return "--idle-bench and --first-frame-exit do not go together";
+    if (o.data_dir && o.screenshot)
+        return "--data-dir does not go with --screenshot (a screenshot keeps no preferences)";
+    return {};
 }
 }  // namespace
 
@@ -19,22 +58,31 @@ const char* UsageText() {
            "Without options, opens the game window.\n"
            "\n"
            "  --headless               run without a window (simulated time)\n"
-           "  --frames N               with --headless: run N frame steps and exit;\n"
-           "                           with --screenshot: frames to run before the picture\n"
-           "  --autoplay N             with --headless: let the bot play N games\n"
+           "  --frames N               with --headless: run N frame steps and exit (60);\n"
+           "                           with --screenshot: frames to run before the picture (1)\n"
+           "  --autoplay N             with --headless, instead of --frames: the bot plays N "
+           "games\n"
            "  --seed S                 seed the game's random generator\n"
            "  --screenshot FILE.png    render offscreen and write a 720x1280 PNG of the game\n"
            "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
-           "  --data-dir DIR           keep preferences in DIR (default $XDG_DATA_HOME/tessaroo)\n"
-           "  --idle-bench N           (benchmarks) measure N seconds of an idle game screen\n"
-           "  --first-frame-exit       (benchmarks) quit once the first frame is on screen\n"
-           "  --help                   show this text\n";
+           "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
+           "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
+           "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
+           "                           game screen\n"
+           "  --first-frame-exit       (benchmarks, window only) quit once the first frame is on\n"
+           "                           screen\n"
+           "  --help                   show this text\n"
+           "\n"
+           "Each option may be given once. N, M and S are written in digits only.\n"
+           "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
+           "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options o;
+    std::set<std::string_view> seen;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view name) -> std::optional<std::string_view> {
@@ -48,14 +96,34 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             auto v = value(name);
             if (!v) return false;
             int n = 0;
-            if (!ParseNumber(*v, n) || n < 0) {
+            if (!ParseNumber(*v, n)) {
                 error = std::string(name) + " needs a whole number, not '" + std::string(*v) + "'";
                 return false;
             }
             slot = n;
             return true;
         };
-        if (arg == "--help" || arg == "-h") {
+        auto text = [&](std::string_view name, std::optional<std::string>& slot) {
+            auto v = value(name);
+            if (!v) return false;
+            if (v->empty()) {
+                error = std::string(name) + " is empty; name a " +
+                        (name == "--data-dir" ? "folder" : "file") + ", or leave the option out";
+                return false;
+            }
+            slot = std::string(*v);
+            return true;
+        };
+        if (arg == "-h") arg = "--help";
+        if (std::find(kNames.begin(), kNames.end(), arg) == kNames.end()) {
+            error = "unknown option '" + std::string(arg) + "'";
+            return std::nullopt;
+        }
+        if (!seen.insert(arg).second && arg != "--help") {
+            error = std::string(arg) + " is given twice";
+            return std::nullopt;
+        }
+        if (arg == "--help") {
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
@@ -81,17 +149,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
             o.seed = s;
         } else if (arg == "--data-dir") {
-            auto v = value(arg);
-            if (!v) return std::nullopt;
-            o.data_dir = std::string(*v);
+            if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--screenshot") {
-            auto v = value(arg);
-            if (!v) return std::nullopt;
-            o.screenshot = std::string(*v);
-        } else {
-            error = "unknown option '" + std::string(arg) + "'";
-            return std::nullopt;
+            if (!text(arg, o.screenshot)) return std::nullopt;
         }
+    }
+    if (o.help) return o;  // the help text, whatever else was asked
+    if (std::string conflict = Conflict(o); !conflict.empty()) {
+        error = std::move(conflict);
+        return std::nullopt;
     }
     return o;
 }

@@ -1,6 +1,9 @@
 #include "board/block.h"
 
+#include <algorithm>
+#include <cassert>
 #include <string>
+#include <typeinfo>
 
 #include "platform/scene.h"
 #include "records/extention_methods.h"
@@ -33,6 +36,56 @@ void Block::ResetScaling() {
     if (eng::Node* c = blocksContainer()) c->local_scale = OrigionalScale;
 }
 
+ShapeMask MaskOf(const std::vector<BlockShapeDetails>& offsets) {
+    // The anchor is part of the shape whether or not the offsets list it.
+    long long top = 0, bottom = 0, left = 0, right = 0;
+    for (const auto& s : offsets) {
+        top = std::min<long long>(top, s.rowID);
+        bottom = std::max<long long>(bottom, s.rowID);
+        left = std::min<long long>(left, s.columnId);
+        right = std::max<long long>(right, s.columnId);
+    }
+    ShapeMask m;
+    m.top = static_cast<int>(top);
+    m.left = static_cast<int>(left);
+    const long long height = bottom - top + 1, width = right - left + 1;
+    if (height > 8 || width > 8) {
+        m.corners = 0;
+        return m;
+    }
+    auto bit = [&](long long r, long long c) {
+        return std::uint64_t{1} << static_cast<unsigned>((r - top) * 8 + (c - left));
+    };
+    m.bits = bit(0, 0);
+    for (const auto& s : offsets)
+        m.bits |= bit(s.rowID, s.columnId);
+    const std::uint64_t row = (std::uint64_t{1} << static_cast<unsigned>(9 - width)) - 1;
+    m.corners = 0;
+    for (long long r = 0; r + height <= 8; ++r)
+        m.corners |= row << static_cast<unsigned>(r * 8);
+    return m;
+}
+
+namespace {
+template <class B>
+B* FindBlock(const eng::Node* piece) {
+    if (!piece) return nullptr;
+    for (const auto& b : piece->behaviours()) {
+        const eng::Behaviour& behaviour = *b;
+        if (typeid(behaviour) == typeid(Block)) return static_cast<B*>(b.get());
+    }
+    return nullptr;
+}
+}  // namespace
+
+const Block* BlockOf(const eng::Node* piece) {
+    return FindBlock<const Block>(piece);
+}
+
+Block* BlockOf(eng::Node* piece) {
+    return FindBlock<Block>(piece);
+}
+
 void BlockManager::awake() {
     if (!instance) instance = this;
 }
@@ -50,24 +103,34 @@ void BlockManager::start() {
 }
 
 void BlockManager::InitializeBlocks() {
+    assert(TotalRows <= 8 && TotalColumns <= 8 && "the bits hold an 8 x 8 board");
     for (int r = 0; r < TotalRows; ++r) {
         for (int c = 0; c < TotalColumns; ++c) {
             eng::Node* cell =
                 node().find_child("Block_" + std::to_string(r) + "_" + std::to_string(c));
             if (!cell) continue;
             if (cell->image) cell->image->color = blockColor;
-            BlockList.push_back(
-                std::make_shared<BlockData>(r * TotalColumns + c, r, c, false, false, cell));
+            auto rec = std::make_shared<BlockData>(r * TotalColumns + c, r, c, false, false, cell);
+            BlockList.push_back(rec);
+            BlockRecord& slot = grid_[static_cast<std::size_t>(r * 8 + c)];
+            if (slot) continue;
+            slot = rec;
+            rec->isFilled.board_ = bits_;
+            rec->isFilled.bit_ = std::uint64_t{1} << (r * 8 + c);
+            bits_->cells |= rec->isFilled.bit_;
         }
     }
 }
 
 void BlockManager::ReInitializeBlocks() {
     BlockList.clear();
+    // The old records keep the old bits: a clear or preview still holding them writes there.
+    bits_ = std::make_shared<BoardBits>();
+    grid_ = {};
     InitializeBlocks();
 }
 
-std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
+std::optional<std::pair<int, int>> ParseAnyCellName(std::string_view name) {
     // Parts split at every "_"; only the second and third are read, so no list is built.
     std::size_t first = name.find('_');
     if (first == std::string_view::npos) return std::nullopt;
@@ -83,52 +146,16 @@ std::optional<std::pair<int, int>> ParseCellName(std::string_view name) {
     return std::make_pair(row, column);
 }
 
-namespace {
-// The one linear search of the board; callers take the record shared or as a plain pointer.
-const BlockRecord* Lookup(int row, int column) {
-    if (!BlockManager::instance) return nullptr;
-    for (const auto& rec : BlockManager::instance->BlockList)
-        if (rec->rowId == row && rec->columnId == column) return &rec;
-    return nullptr;
-}
-}  // namespace
-
 BlockRecord FindCellRecord(int row, int column) {
-    const BlockRecord* rec = Lookup(row, column);
+    const BlockRecord* rec =
+        BlockManager::instance ? BlockManager::instance->CellAt(row, column) : nullptr;
     return rec ? *rec : nullptr;
 }
 
 BlockData* FindCell(int row, int column) {
-    const BlockRecord* rec = Lookup(row, column);
+    const BlockRecord* rec =
+        BlockManager::instance ? BlockManager::instance->CellAt(row, column) : nullptr;
     return rec ? rec->get() : nullptr;
-}
-
-bool ShapeFitsAt(const std::vector<BlockShapeDetails>& offsets, int row, int column) {
-    const BlockData* anchor = FindCell(row, column);
-    if (!anchor || anchor->isFilled) return false;
-    for (const auto& s : offsets) {
-        const BlockData* cell = FindCell(row + s.rowID, column + s.columnId);
-        if (!cell || cell->isFilled) return false;
-    }
-    return true;
-}
-
-bool ShapeFitsOn(const std::vector<BlockShapeDetails>& offsets, const eng::Node* target) {
-    if (!target) return false;
-    auto cell = ParseCellName(target->name);
-    if (!cell) return false;
-    return ShapeFitsAt(offsets, cell->first, cell->second);
-}
-
-bool ShapeFitsAnywhere(const std::vector<BlockShapeDetails>& offsets) {
-    if (!BlockManager::instance) return false;
-    for (const auto& c : BlockManager::instance->BlockList) {
-        if (!c->block) continue;
-        auto rc = ParseCellName(c->block->name);
-        if (!rc) continue;
-        if (ShapeFitsAt(offsets, rc->first, rc->second)) return true;
-    }
-    return false;
 }
 
 }  // namespace tess

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "screens/game_play.h"
 
 namespace tess {
@@ -47,7 +48,7 @@ std::optional<PlannedMove> Autoplayer::Choose() const {
     eng::Node* trayNode = scene_.gamePlay->TrayContainer();
     for (int s = 0; trayNode && s < trayNode->child_count(); ++s) {
         eng::Node* piece = trayNode->child(s)->first_child();
-        const Block* b = piece && !piece->destroy_pending() ? piece->get<Block>() : nullptr;
+        const Block* b = piece && !piece->destroy_pending() ? BlockOf(piece) : nullptr;
         if (!b || !b->able) continue;
         const auto& offsets = b->ObjectDetails.objectBlocksids;
         for (int r = 0; r < 8; ++r)
@@ -82,7 +83,7 @@ std::optional<eng::Vec2> Autoplayer::DragOver(const PlannedMove& move) {
     engine_.input().pointer_down(press);
     Step();
     eng::Node* piece = gp.SelectedObject.get();
-    const Block* b = piece ? piece->get<Block>() : nullptr;
+    const Block* b = BlockOf(piece);
     if (!b || !b->ObjectDetails.ColliderObject) {
         engine_.input().pointer_up(press);
         Step();

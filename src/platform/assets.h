@@ -1,7 +1,11 @@
 #pragma once
 // Named handles for sprites and sound clips. The scene designer names them; a backend gives them
 // pixels or samples. Headless runs keep only the names (and any data the game generated).
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,12 +59,41 @@ class AudioOut {
     virtual void play(ClipId id, const std::string& name, const SoundClip& clip) = 0;
 };
 
+// Counts what is played, by clip name, and keeps only the last few names in order: a headless
+// run of any length holds the same few bytes.
 class RecordingAudioOut final : public AudioOut {
   public:
+    static constexpr std::size_t kRecent = 16;
+
     void play(ClipId, const std::string& name, const SoundClip&) override {
-        played.push_back(name);
+        ++total_;
+        auto it = by_name_.find(name);
+        if (it == by_name_.end()) it = by_name_.emplace(name, 0).first;
+        ++it->second;
+        ring_[static_cast<std::size_t>(total_ % kRecent)] = name;  // reuses the string's buffer
     }
-    std::vector<std::string> played;
+    long long total() const { return total_; }
+    long long count(std::string_view name) const {
+        auto it = by_name_.find(name);
+        return it == by_name_.end() ? 0 : it->second;
+    }
+    // The last kRecent clips played, oldest first.
+    std::vector<std::string> recent() const {
+        std::vector<std::string> out;
+        const long long n = std::min<long long>(total_, static_cast<long long>(kRecent));
+        for (long long i = total_ - n + 1; i <= total_; ++i)
+            out.push_back(ring_[static_cast<std::size_t>(i % kRecent)]);
+        return out;
+    }
+    void clear() {
+        total_ = 0;
+        by_name_.clear();
+    }
+
+  private:
+    long long total_ = 0;
+    std::map<std::string, long long, std::less<>> by_name_;
+    std::array<std::string, kRecent> ring_;
 };
 
 class Audio {

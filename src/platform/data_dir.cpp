@@ -1,10 +1,15 @@
 #include "platform/data_dir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -39,11 +44,10 @@ struct choice {
 };
 
 choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_override) {
-    if (cli_override) {
-        if (!cli_override->empty()) return {*cli_override, "--data-dir"};
-        log_warning("data folder: ignoring an empty --data-dir");
-    }
-    if (auto dir = env(spec.env_var.c_str())) return {*dir, spec.env_var};
+    // An empty name stays empty (refused below): read as "none given" it would be the player's
+    // own folder, where a script with an unset variable must not write.
+    if (cli_override) return {*cli_override, "--data-dir"};
+    if (const char* dir = std::getenv(spec.env_var.c_str())) return {dir, spec.env_var};
     // Relative values are to be ignored, as the XDG base directory rules say.
     if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
         return {fs::path(*xdg) / spec.app_folder, "XDG_DATA_HOME"};
@@ -56,10 +60,26 @@ choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_ove
 
 }  // namespace
 
+std::optional<std::string> named_data_dir_error(const DataDirSpec& spec,
+                                                const std::optional<std::string>& cli_override) {
+    if (cli_override)
+        return cli_override->empty() ? std::optional<std::string>(
+                                           "--data-dir is empty; name a folder, or leave it out")
+                                     : std::nullopt;
+    const char* env_dir = std::getenv(spec.env_var.c_str());
+    if (env_dir && !*env_dir) return spec.env_var + " is set but empty; name a folder, or unset it";
+    return std::nullopt;
+}
+
 fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cli_override) {
     assert(!spec.app_folder.empty() && fs::path(spec.app_folder).filename() == spec.app_folder &&
            !spec.env_var.empty() && "a data folder is named by a plain folder and a variable");
     choice chosen = choose(spec, cli_override);
+    if (chosen.dir.empty()) {
+        log_warning(std::string("data folder: refusing an empty ") + chosen.source +
+                    "; nothing will be kept");
+        return {};
+    }
     // Pinned now so a later change of working folder cannot move it.
     std::error_code ec;
     if (fs::path absolute = fs::absolute(chosen.dir, ec); !ec) chosen.dir = absolute;
@@ -76,6 +96,7 @@ fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cl
 }
 
 fs::path data_file(const fs::path& dir, std::string_view name) {
+    if (dir.empty()) return {};  // no folder (refused already): never the working folder
     const bool plain = !name.empty() && name != "." &&
                        name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
                        name.find("..") == std::string_view::npos;
@@ -84,6 +105,45 @@ fs::path data_file(const fs::path& dir, std::string_view name) {
         return {};
     }
     return dir / name;
+}
+
+DataDirLock::DataDirLock(const fs::path& dir) {
+    const fs::path file = dir / "tessaroo.lock";
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        log_info("data folder: no lock file (" + file.string() + ": " + std::strerror(errno) + ")");
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        // The holder's process id, only for the message a second copy shows.
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd_, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+        }
+        return;
+    }
+    const int error = errno;
+    if (error != EWOULDBLOCK) {
+        log_warning("data folder: cannot lock " + file.string() + " (" + std::strerror(error) +
+                    "); another copy of the game could use it at the same time");
+        return;
+    }
+    char text[32] = {};
+    const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+    std::string holder;
+    for (ssize_t i = 0; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        holder += text[i];
+    ::close(fd_);
+    fd_ = -1;
+    taken_ = true;
+    why_ = "another copy of the game" + (holder.empty() ? "" : " (process " + holder + ")") +
+           " is using the data folder " + dir.string() +
+           "; close it first, or give this one a folder of its own with --data-dir";
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace eng

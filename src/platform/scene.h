@@ -71,14 +71,15 @@ class Scene {
     const std::vector<Behaviour*>& behaviours() const { return live_; }
     int node_count() const { return live_nodes_; }
 
-    // Node handles.
+  private:
+    friend class Node;
+    friend class NodeRef;
+    // Node handles: a node holds a slot for its life; a handle is the slot and its generation.
     std::uint32_t register_node(Node* n, std::uint32_t& gen_out);
     void unregister_node(std::uint32_t slot);
     Node* resolve(std::uint32_t slot, std::uint32_t gen) const;
     std::uint32_t generation(std::uint32_t slot) const { return slots_[slot].gen; }
 
-  private:
-    friend class Node;
     void behaviour_added(Node& n, Behaviour& b);
     void activation_changed(Node& n, bool now_active);
     void teardown(Node& n);

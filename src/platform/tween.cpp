@@ -1,7 +1,10 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+
+#include "platform/log.h"
 
 namespace eng {
 
@@ -126,10 +129,15 @@ Sequence& Sequence::append(Tween& detached) {
     auto& pool = engine_->detached_;
     auto it =
         std::find_if(pool.begin(), pool.end(), [&](const auto& t) { return t.get() == &detached; });
-    if (it != pool.end()) {
-        steps_.push_back(Step{std::move(*it), 0, nullptr});
-        pool.erase(it);
+    // A running tween, one appended already or another engine's would be a step that never
+    // runs, or that runs twice.
+    assert(it != pool.end() && "Sequence::append takes a tween from TweenEngine::make, once");
+    if (it == pool.end()) {
+        log_warning("Sequence::append: not a tween made by this engine's make(); left out");
+        return *this;
     }
+    steps_.push_back(Step{std::move(*it), 0, nullptr});
+    pool.erase(it);
     return *this;
 }
 

@@ -92,7 +92,8 @@ class TweenEngine;
 // Steps run in order; each starts when the previous one completes.
 class Sequence {
   public:
-    Sequence& append(Tween& detached_tween);  // a tween made with TweenEngine::make
+    // A tween made with TweenEngine::make in this step, once; anything else asserts.
+    Sequence& append(Tween& detached_tween);
     Sequence& append_delay(float seconds);
     Sequence& append_call(std::function<void()> fn);
     bool finished() const { return next_ >= steps_.size(); }

@@ -46,4 +46,11 @@ const std::vector<PieceKind>& PieceKinds() {
     return kinds;
 }
 
+int KindNamed(std::string_view name) {
+    const auto& kinds = PieceKinds();
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kinds[k].name == name) return static_cast<int>(k);
+    return -1;
+}
+
 }  // namespace tess

@@ -16,4 +16,7 @@ struct PieceKind {
 
 const std::vector<PieceKind>& PieceKinds();
 
+// The kind (its index in the table) of that name, or -1 when the table has none.
+int KindNamed(std::string_view name);
+
 }  // namespace tess

@@ -1,6 +1,17 @@
 #pragma once
 // The scene designer: builds every named object of the game, its piece templates, sprites and
 // sounds, and wires the controllers together.
+//
+// Where things are:
+//   layout/screen_layout.h   - measures, and the places the flow moves objects between
+//   scene/game_screen.cpp    - the game screen's objects: board and tray, top bar, end plate
+//   scene/effects_layer.cpp  - the clear's effect templates
+//   scene/piece_templates.cpp, scene/intro_screen.cpp
+//   scene/scene_designer.cpp - the order of the builders, the controllers and their references
+//   screens/sounds.cpp       - the sounds
+#include <vector>
+
+#include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "tray/block_tray_manager.h"
 
@@ -9,18 +20,6 @@ namespace tess {
 class GamePlay;
 class BlockManager;
 class Global;
-
-// Canvas layout (reference 720 x 1280, origin at the centre, y up).
-namespace Layout {
-inline constexpr float kCellPitch = 76;                  // board cells
-inline constexpr float kPiecePitch = kCellPitch / 0.9f;  // piece blocks: held at 0.9
-inline constexpr float kTrayContainerScale = 0.9f;       // pieces' inner scale in the tray
-inline constexpr eng::Vec2 kBoardCentre{0, 110};
-inline constexpr float kBoardSize = 640;
-inline constexpr float kTrayY = -292.5f;
-inline constexpr float kSlotSpacing = 240;
-inline constexpr float kTopBarY = 495;
-}  // namespace Layout
 
 struct SceneOptions {
     bool intro = false;              // the splash that runs before the first game

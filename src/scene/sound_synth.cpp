@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "screens/sounds.h"
 
 namespace tess {
 namespace {
@@ -991,6 +992,40 @@ eng::SoundClip leather(int rate) {
     return finish(t, {.fade_out = 0.05});
 }
 
+eng::SoundClip make_clip(const SoundDef& sound, int r) {
+    switch (sound.recipe) {
+        case SoundRecipe::button:
+            return button(r);
+        case SoundRecipe::block_appear:
+            return block_appear(r);
+        case SoundRecipe::block_lay:
+            return block_lay(r);
+        case SoundRecipe::block_remove:
+            return block_remove(r);
+        case SoundRecipe::remove_effect:
+            return remove_effect(r, sound.level);
+        case SoundRecipe::score_tick:
+            return score_tick(r);
+        case SoundRecipe::game_over:
+            return game_over(r);
+        case SoundRecipe::new_record:
+            return new_record(r);
+        case SoundRecipe::new_mark_sparkle:
+            return new_mark_sparkle(r);
+        case SoundRecipe::new_mark_stamp:
+            return new_mark_stamp(r);
+        case SoundRecipe::popup_small:
+            return popup_small(r);
+        case SoundRecipe::wood_panel:
+            return wood_panel(r);
+        case SoundRecipe::wood_plate:
+            return wood_plate(r);
+        case SoundRecipe::leather:
+            return leather(r);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<NamedClip> synthesize_sounds(int sample_rate) {
@@ -999,25 +1034,11 @@ std::vector<NamedClip> synthesize_sounds(int sample_rate) {
                          " Hz is out of range, using 44100 Hz");
         sample_rate = 44100;
     }
-    std::vector<NamedClip> clips;
-    clips.reserve(18);
     const int r = sample_rate;
-    clips.push_back({"audio_clip_button", button(r)});
-    clips.push_back({"audio_clip_block_appear", block_appear(r)});
-    clips.push_back({"audio_clip_block_lay", block_lay(r)});
-    clips.push_back({"audio_clip_block_remove1", block_remove(r)});
-    for (int level = 1; level <= 5; ++level)
-        clips.push_back(
-            {"audio_clip_block_remove_effect" + std::to_string(level), remove_effect(r, level)});
-    clips.push_back({"audio_clip_score", score_tick(r)});
-    clips.push_back({"audio_clip_game_over", game_over(r)});
-    clips.push_back({"audio_clip_new_record", new_record(r)});
-    clips.push_back({"audio_clip_new_mark1", new_mark_sparkle(r)});
-    clips.push_back({"audio_clip_new_mark2", new_mark_stamp(r)});
-    clips.push_back({"audio_clip_popup_small", popup_small(r)});
-    clips.push_back({"audio_clip_wood1", wood_panel(r)});
-    clips.push_back({"audio_clip_wood2", wood_plate(r)});
-    clips.push_back({"audio_clip_leather", leather(r)});
+    std::vector<NamedClip> clips;
+    clips.reserve(Sounds().size());
+    for (const SoundDef& sound : Sounds())
+        clips.push_back({sound.clip, make_clip(sound, r)});
     return clips;
 }
 

@@ -12,7 +12,7 @@ struct NamedClip {
     eng::SoundClip clip;
 };
 
-// The full clip set, keyed by the names the scenes play ("audio_clip_button", ...).
+// The full clip set: one clip per row of the sound table, named as the row says.
 // Deterministic: the same rate always yields the same samples. A rate outside
 // 8000..192000 Hz is logged and replaced by 44100.
 std::vector<NamedClip> synthesize_sounds(int sample_rate = 44100);

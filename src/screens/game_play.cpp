@@ -7,6 +7,8 @@
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
+#include "screens/sounds.h"
+#include "services/achievements.h"
 
 namespace tess {
 
@@ -18,10 +20,16 @@ void GamePlay::awake() {
 }
 
 void GamePlay::on_destroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
 }
 
 void GamePlay::start() {
+    // The generator sits below the controller: it gets what it reads and resets here as hooks.
+    if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
+        tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
+                      .resetGame = [this] { ResetGameState(); }};
     invoke(0.1f, [this] { Start_Act(); });
 }
 
@@ -37,11 +45,23 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
     if (label && label->text) label->text->text = text;
 }
 
+namespace {
+// No game scores below 0: such a stored score is damaged, and counting up from it would take
+// weeks.
+int LoadScore(eng::PrefStore& prefs, std::string_view key) {
+    const int value = prefs.get_int(key, 0);
+    if (value >= 0) return value;
+    eng::log_warning("Stored score " + std::string(key) + " holds " + std::to_string(value) +
+                     " (below 0, so damaged); read as 0");
+    return 0;
+}
+}  // namespace
+
 void GamePlay::Start_Act() {
     eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
-    LatestScore = prefs.get_int(PrefKeys::latest, 0);
-    BestScore = prefs.get_int(PrefKeys::bestscore(GamePlayMode), 0);
+    LatestScore = LoadScore(prefs, PrefKeys::latest);
+    BestScore = LoadScore(prefs, PrefKeys::bestscore(GamePlayMode));
     SetLabel(UI_GameSave_Score, std::to_string(BestScore));
     SetLabel(txtBestScore, std::to_string(BestScore));
     SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
@@ -55,24 +75,48 @@ void GamePlay::Start_Act() {
     }
 }
 
-void GamePlay::all_block_off() {
+void GamePlay::ResetGameState() {
+    // A move of the last game may still be clearing: none of it may reach the new one.
+    stop_routines("PlaceObject");
+    stop_routines("CheckForRowColumn");
+    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+    SetLabel(txtBestScore, std::to_string(BestScore));
+    SetLabel(txtScore, "0");
+    Score = 0;
+    TotalMoves = 0;
+    for (const auto& bomb : bombPlacingDetails) {
+        if (!bomb.block) continue;
+        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
+        eng::Node* img = cell ? cell->block : nullptr;
+        if (img && img->child_count() > 0) {
+            if (img->image) {
+                img->image->sprite = blockImage;
+                img->image->color = blockColor;
+            }
+            img->first_child()->destroy();
+        }
+    }
+    bombPlacingDetails.clear();
+}
+
+namespace {
+// Every filled cell fades to `alpha`, each after its own short random delay.
+void FadeFilledCells(eng::Engine& engine, float alpha) {
     if (!BlockManager::instance) return;
     for (const auto& cell : BlockManager::instance->BlockList)
         if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 0.5f}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+            engine.tweens()
+                .color(*cell->block, {1, 1, 1, alpha}, 0.5f)
+                .set_delay(engine.random().range(0.0f, 0.5f));
+}
+}  // namespace
+
+void GamePlay::all_block_off() {
+    FadeFilledCells(engine(), 0.5f);
 }
 
 void GamePlay::all_block_on() {
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block)
-            engine()
-                .tweens()
-                .color(*cell->block, {1, 1, 1, 1}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
+    FadeFilledCells(engine(), 1);
 }
 
 eng::Routine GamePlay::LoadGameOver() {
@@ -89,7 +133,7 @@ eng::Routine GamePlay::LoadGameOver() {
     Entity::IsGameEnd = true;
     if (UI_GameOver_Plate) {
         SetLabel(txtScore_Main_Layer, "0");
-        SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+        SetLabel(txtBestScore_Main_Layer, std::to_string(beatenBest.value_or(BestScore)));
         UI_GameOver_Plate->local_scale = {0, 0, 1};
         UI_GameOver_Plate->set_active(true);
         engine().tweens().scale(*UI_GameOver_Plate, {1, 1, 1}, 0.5f).set_ease(eng::ease::out_back);
@@ -121,32 +165,7 @@ void GamePlay::LoadDataActive(int getScore) {
 
 void GamePlay::PlaySound(std::string_view kind) {
     if (!Entity::IsSound) return;
-    struct Kind {
-        std::string_view name;
-        eng::ClipId GamePlay::*clip;
-    };
-    static const Kind kinds[] = {
-        {"button", &GamePlay::audio_clip_button},
-        {"block_appear", &GamePlay::audio_clip_block_appear},
-        {"block_lay", &GamePlay::audio_clip_block_lay},
-        {"block_remove1", &GamePlay::audio_clip_block_remove1},
-        {"block_remove_effect1", &GamePlay::audio_clip_block_remove_effect1},
-        {"block_remove_effect2", &GamePlay::audio_clip_block_remove_effect2},
-        {"block_remove_effect3", &GamePlay::audio_clip_block_remove_effect3},
-        {"block_remove_effect4", &GamePlay::audio_clip_block_remove_effect4},
-        {"block_remove_effect5", &GamePlay::audio_clip_block_remove_effect5},
-        {"score", &GamePlay::audio_clip_score},
-        {"game_over", &GamePlay::audio_clip_game_over},
-        {"new_record", &GamePlay::audio_clip_new_record},
-        {"new_mark1", &GamePlay::audio_clip_new_mark1},
-        {"new_mark2", &GamePlay::audio_clip_new_mark2},
-        {"popup_small", &GamePlay::audio_clip_popup_small},
-    };
-    for (const Kind& k : kinds)
-        if (k.name == kind) {
-            sound_obj.play_one_shot(this->*(k.clip));
-            return;
-        }
+    if (const SoundDef* sound = SoundOfKind(kind)) sound_obj.play_one_shot(this->*(sound->member));
 }
 
 void GamePlay::PlayWood1() {

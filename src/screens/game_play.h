@@ -1,11 +1,13 @@
 #pragma once
 // The game controller: board input, rules, scoring, sounds and the course of play.
 //
-// Its operations live in three files by subsystem:
-//   board/game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
-//   tray/game_play_tray.cpp    - tray check, selectable pieces, the exchange, drag and drop
-//   screens/game_play.cpp      - lifecycle, flow, sounds, dimming the board, game over
+// Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
+// below the controller and never include it):
+//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
+//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
+//   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,8 @@ class GamePlay : public eng::Behaviour {
     static inline GamePlay* instance = nullptr;
     static inline GameMode GamePlayMode = GameMode::classic;
 
-    // Scene settings and references
+    // Scene settings and references. These objects are built once by the designer and kept for
+    // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
     eng::Node* sampleBlock = nullptr;
@@ -71,6 +74,8 @@ class GamePlay : public eng::Behaviour {
     // Game state
     int Score = 0;
     int BestScore = 0;
+    // The best a finished game beat, kept until the end screen has counted up from it.
+    std::optional<int> beatenBest;
     int LatestScore = 0;
     int TotalMoves = 0;
     bool IsBest = false;
@@ -105,7 +110,7 @@ class GamePlay : public eng::Behaviour {
     eng::Routine UpdateScore(int ScoreToUpdate);
     eng::Routine UpdateScore2(int ScoreToUpdate);
     static int LineBonus(int lines);
-    void KeepBestScore();  // stores a beaten best the moment the game is over
+    void KeepBestScore();  // takes and stores a beaten best the moment the game is over
 
     // Out of moves, tray check, selectable pieces, exchange
     void CheckForRestObjectPlacing();
@@ -127,6 +132,7 @@ class GamePlay : public eng::Behaviour {
 
     // Flow
     void Start_Act();
+    void ResetGameState();  // the controller's part of the generator's ResetGame
     void all_block_off();
     void all_block_on();
     eng::Routine LoadGameOver();

@@ -20,7 +20,4 @@ inline constexpr const char* achievement_200000_points = "CgkIqf7ts5sbEAIQEA";
 inline constexpr const char* achievement_300000_points = "CgkIqf7ts5sbEAIQEQ";
 inline constexpr const char* achievement_500000_points = "CgkIqf7ts5sbEAIQEg";
 inline constexpr const char* achievement_1000000_points = "CgkIqf7ts5sbEAIQEw";
-
-// The score achievement of a threshold, or nullptr for a threshold the game does not have.
-const char* ScoreAchievementId(int threshold);
 }  // namespace tess::GPGSIds

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "board/block.h"
+#include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
-#include "screens/game_play.h"
 
 namespace tess {
 
@@ -60,7 +60,7 @@ void BlockTrayManager::FillProbabilityPool(int limit) {
                                  std::to_string(k));
                 continue;
             }
-            const Block* b = blockList[static_cast<std::size_t>(k)]->get<Block>();
+            const Block* b = BlockOf(blockList[static_cast<std::size_t>(k)]);
             int weight = b ? b->blockProbability : 0;
             if (weight > 0)
                 ProbabilityPool.insert(ProbabilityPool.end(), static_cast<std::size_t>(weight), k);
@@ -133,18 +133,17 @@ void BlockTrayManager::OnPlacingBlock() {
     for (const auto& slot : blockContainer->children())
         if (slot->child_count() > 0) ++remaining;
 
-    GamePlay* gp = GamePlay::instance;
     UpcomingBlockFillMode mode =
-        gp ? gp->upcomingBlockFillMode : UpcomingBlockFillMode::AddNewOnAllEmpty;
+        game.fillMode ? game.fillMode() : UpcomingBlockFillMode::AddNewOnAllEmpty;
 
     if (mode == UpcomingBlockFillMode::AddNewOnAllEmpty) {
         if (remaining != 0) return;
-        blockContainer->set_local_position({560, -292.5f, 0});
+        blockContainer->set_local_position(Layout::kPlaces.tray.away.position());
         ++Current_Turn;
         Leveling(Current_Turn);
         for (int s = 0; s < 3; ++s)
             if (eng::Node* slot = Slot(s)) DrawInto(*slot);
-        engine().tweens().move_local_x(*blockContainer, 0, 0.3f);
+        engine().tweens().move_local_x(*blockContainer, Layout::kPlaces.tray.shown.x, 0.3f);
         if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_block_appear);
         return;
     }
@@ -171,7 +170,7 @@ void BlockTrayManager::OnPlacingBlock() {
         DrawInto(*slot);
         if (eng::Node* fresh = PieceIn(slot)) {
             eng::Vec3 home = fresh->local_position();
-            fresh->set_local_position({50, home.y, home.z});
+            fresh->set_local_position({Layout::kPlaces.dealt_piece.away.x, home.y, home.z});
             engine()
                 .tweens()
                 .move_local(*fresh, home, blockTransitionTime)
@@ -181,12 +180,6 @@ void BlockTrayManager::OnPlacingBlock() {
 }
 
 void BlockTrayManager::ResetGame() {
-    if (GamePlay* gp = GamePlay::instance) {
-        // A move of the last game may still be clearing: none of it may reach the new one.
-        gp->stop_routines("PlaceObject");
-        gp->stop_routines("CheckForRowColumn");
-        if (gp->UI_Count_Effect) gp->UI_Count_Effect->set_active(false);
-    }
     Current_Turn = 0;
     level2 = level3 = level4 = level5 = level6 = level7 = level8 = level9 = level10 = level11 =
         true;
@@ -198,30 +191,7 @@ void BlockTrayManager::ResetGame() {
     if (blockContainer)
         for (const auto& slot : blockContainer->children())
             if (eng::Node* piece = PieceIn(slot.get())) piece->destroy();
-
-    if (GamePlay* gp = GamePlay::instance) {
-        gp->SetLabel(gp->txtBestScore, std::to_string(gp->BestScore));
-        gp->SetLabel(gp->txtScore, "0");
-        gp->Score = 0;
-        gp->TotalMoves = 0;
-        for (const auto& bomb : gp->bombPlacingDetails) {
-            if (!bomb.block || !BlockManager::instance) continue;
-            for (const auto& cell : BlockManager::instance->BlockList) {
-                if (cell->rowId != bomb.block->rowId || cell->columnId != bomb.block->columnId)
-                    continue;
-                eng::Node* img = cell->block;
-                if (img && img->child_count() > 0) {
-                    if (img->image) {
-                        img->image->sprite = gp->blockImage;
-                        img->image->color = gp->blockColor;
-                    }
-                    img->first_child()->destroy();
-                }
-                break;
-            }
-        }
-        gp->bombPlacingDetails.clear();
-    }
+    if (game.resetGame) game.resetGame();
     invoke(0.5f, [this] { OnPlacingBlock(); });
     engine().seams().prefs().delete_key(PrefKeys::GameData);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The piece generator: a weighted pool of piece kinds, the deal into the three tray slots, the
 // level bands that widen the pool as a game goes on, and the new-game reset.
+#include <functional>
 #include <vector>
 
 #include "platform/assets.h"
@@ -10,6 +11,13 @@
 namespace tess {
 
 enum class UpcomingBlockFillMode { AddNewOnAllEmpty = 0, AddNewOnAnyUse = 1 };
+
+// The game controller's part in the generator's work. The controller sits above the tray and
+// hands these in as it starts; without them the generator deals all-empty and resets only itself.
+struct TrayGameHooks {
+    std::function<UpcomingBlockFillMode()> fillMode;  // read at every deal
+    std::function<void()> resetGame;  // the last game's moves end; score, moves and bombs go
+};
 
 class BlockTrayManager : public eng::Behaviour {
   public:
@@ -26,6 +34,7 @@ class BlockTrayManager : public eng::Behaviour {
     int Current_Turn = 0;
     eng::AudioSource sound_obj;
     eng::ClipId audio_clip_block_appear = 0;
+    TrayGameHooks game;
 
     void awake() override;
     void start() override;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/block.h"
+#include "board/board_rules.h"
+#include "bot/autoplay.h"
 #include "game_fixture.h"
 #include "screens/game_play.h"
 
@@ -127,6 +130,10 @@ struct ParseCase {
     std::optional<std::pair<int, int>> cell;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
 class CellNameParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CellNameParse, ReadsRowAndColumnFromSecondAndThirdPart) {
@@ -155,6 +162,10 @@ struct LookupCase {
     int row, column;
     bool found;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << "(" << c.row << ", " << c.column << ")";
+}
 
 class CellLookup : public ::testing::TestWithParam<LookupCase> {
   protected:
@@ -189,7 +200,7 @@ TEST(CellLookupOrder, FirstRecordOfAPositionWins) {
 }
 
 TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
-    test::ResetProcessState();
+    ResetProcessState();
     EXPECT_EQ(FindCell(0, 0), nullptr);
     EXPECT_EQ(FindCellRecord(0, 0), nullptr);
     EXPECT_FALSE(ShapeFitsAt({}, 0, 0));
@@ -197,6 +208,19 @@ TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
 }
 
 // --- the placement test ---------------------------------------------------------------------
+
+// The fit rule worked out on a plain grid of filled cells, cell by cell.
+using Grid = std::array<std::array<bool, 8>, 8>;
+bool CellByCellFits(const Grid& filled, const Offsets& offsets, int r, int c) {
+    auto free = [&filled](int rr, int cc) {
+        return rr >= 0 && rr < 8 && cc >= 0 && cc < 8 &&
+               !filled[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)];
+    };
+    if (!free(r, c)) return false;
+    for (const auto& o : offsets)
+        if (!free(r + o.rowID, c + o.columnId)) return false;
+    return true;
+}
 
 // A piece of our own making: the root with a Block, nothing else.
 eng::Node& MakePiece(eng::Engine& engine, const Offsets& offsets) {
@@ -317,7 +341,7 @@ TEST(PlacementTargets, NoTargetNoCellNameOrNoPieceNeverFits) {
 TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
     GameScene game;
     GamePlay& gp = *game.h.gamePlay;
-    std::array<std::array<bool, 8>, 8> filled{};
+    Grid filled{};
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
             BlockData* d = FindCell(r, c);
@@ -326,13 +350,7 @@ TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
             d->isHint = !filled[r][c] && (r + c) % 4 == 0;
         }
     auto expected = [&filled](const Offsets& offsets, int r, int c) {
-        auto free = [&filled](int rr, int cc) {
-            return rr >= 0 && rr < 8 && cc >= 0 && cc < 8 && !filled[rr][cc];
-        };
-        if (!free(r, c)) return false;
-        for (const auto& o : offsets)
-            if (!free(r + o.rowID, c + o.columnId)) return false;
-        return true;
+        return CellByCellFits(filled, offsets, r, c);
     };
 
     std::vector<eng::Node*> targets;
@@ -356,6 +374,158 @@ TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
         }
     }
     EXPECT_GT(fits, 0) << "the board leaves some room, or the test shows nothing";
+}
+
+// --- the bits beside the records -------------------------------------------------------------
+
+// The board as the records have it, as bits.
+BoardBits BitsOfRecords() {
+    BoardBits b;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (const BlockData* d = FindCell(r, c)) {
+                const std::uint64_t bit = std::uint64_t{1} << (r * 8 + c);
+                b.cells |= bit;
+                if (d->isFilled) b.filled |= bit;
+            }
+    return b;
+}
+
+// Rows top down: '#' filled, '.' empty, ' ' no cell.
+std::string Picture(const BoardBits& b) {
+    std::string s;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        s += !(b.cells & bit) ? ' ' : (b.filled & bit) ? '#' : '.';
+        if (i % 8 == 7) s += '\n';
+    }
+    return s;
+}
+
+bool BitsAgree() {
+    const BoardBits& have = BlockManager::instance->Bits();
+    const BoardBits want = BitsOfRecords();
+    return have.cells == want.cells && have.filled == want.filled;
+}
+
+void ExpectBitsAgree(const std::string& when) {
+    EXPECT_TRUE(BitsAgree()) << when << "\nbits:\n"
+                             << Picture(BlockManager::instance->Bits()) << "records:\n"
+                             << Picture(BitsOfRecords());
+}
+
+// Looks at the board on every frame of whatever runs.
+struct BitsWatch : eng::Behaviour {
+    int frames = 0, disagreements = 0;
+    void update(float) override {
+        ++frames;
+        if (BlockManager::instance && !BitsAgree()) ++disagreements;
+    }
+};
+
+// Every writer of a cell's flag (drops, clears, new games, a reset in the middle of a clear, the
+// tests' own boards) leaves the bits as the records say.
+TEST(BoardBits, AgreeWithTheRecordsThroughGamesClearsAndNewGames) {
+    for (std::uint64_t seed : {3u, 8u, 21u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        test::DealtTray game({},
+                             {.before_build = [seed](eng::Engine& e) { e.random().seed(seed); }});
+        BitsWatch& watch = game.engine.scene().create("BitsWatch").add<BitsWatch>();
+        Autoplayer bot(game.engine, game.h, test::kFrame);
+        for (int g = 0; g < 2; ++g) {
+            GameResult result = bot.PlayGame(40);
+            EXPECT_GT(result.moves, 0);
+            ExpectBitsAgree("after game " + std::to_string(g));
+        }
+        // A move that clears two rows, and a new game while they are still clearing.
+        game.SetBoard({"#####...", "#####...", "..#....#", "", "", ".##.....", "", "#......#"});
+        ExpectBitsAgree("the test's board");
+        game.Deal({"slab-wide", "single", ""});
+        game.Release(game.HoldOver(0, 0, 5));
+        game.Step(5);
+        ASSERT_EQ(game.engine.routines().running_count("CheckForRowColumn"), 1);
+        game.h.tray->ResetGame();
+        ExpectBitsAgree("a new game in the middle of a clear");
+        game.StepSeconds(2);
+        bot.PlayGame(20);
+        EXPECT_GT(watch.frames, 500);
+        EXPECT_EQ(watch.disagreements, 0);
+        ExpectBitsAgree("the end");
+    }
+}
+
+TEST(BoardBits, RecordsOfNoBoardWriteOnlyThemselves) {
+    GameScene game;
+    BlockManager& board = *game.h.board;
+    BlockRecord old = FindCellRecord(2, 2);
+    BlockData copy = *FindCell(3, 3);
+    board.BlockList.push_back(std::make_shared<BlockData>(99, 4, 4, false, false, nullptr));
+    board.BlockList.back()->isFilled = true;  // a second record of (4, 4): not the cell's
+    copy.isFilled = true;
+    EXPECT_FALSE(FindCell(3, 3)->isFilled);
+    EXPECT_FALSE(FindCell(4, 4)->isFilled);
+    ExpectBitsAgree("a copy and a stray record filled");
+    EXPECT_EQ(board.Bits().filled, 0u);
+
+    FindCell(5, 6)->isFilled = true;
+    FindCell(5, 6)->isFilled = FindCell(5, 6)->isFilled;  // assigned from a flag
+    EXPECT_EQ(board.Bits().filled, std::uint64_t{1} << (5 * 8 + 6));
+
+    board.ReInitializeBlocks();
+    old->isFilled = true;  // a clear of the last game still holding its records
+    EXPECT_EQ(board.Bits().filled, 0u);
+    EXPECT_EQ(board.Bits().cells, ~std::uint64_t{0});
+    ExpectBitsAgree("after the rebuild");
+}
+
+// The fit tests on bits against the rule worked out cell by cell, for every piece kind on boards
+// from nearly empty to nearly full.
+TEST(BoardBits, EveryKindFitsWhereTheCellByCellRuleSaysAndNowhereElse) {
+    GameScene game;
+    eng::Random random;
+    random.seed(5);
+    int fitted = 0, refused = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int density = round % 10;  // filled cells in ten
+        Grid filled{};
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                filled[r][c] = random.range(0, 10) < density;
+                FindCell(r, c)->isFilled = filled[r][c];
+            }
+        for (eng::Node* piece : game.h.tray->blockList) {
+            const ShapeBlocks& shape = piece->get<Block>()->ObjectDetails.objectBlocksids;
+            bool anywhere = false;
+            for (int r = -1; r <= 8; ++r)
+                for (int c = -1; c <= 8; ++c) {
+                    const bool want = CellByCellFits(filled, shape, r, c);
+                    ASSERT_EQ(ShapeFitsAt(shape, r, c), want)
+                        << piece->name << " at " << r << "," << c << "\n"
+                        << Picture(game.h.board->Bits());
+                    anywhere = anywhere || want;
+                }
+            ASSERT_EQ(ShapeFitsAnywhere(shape), anywhere) << piece->name << "\n"
+                                                          << Picture(game.h.board->Bits());
+            anywhere ? ++fitted : ++refused;
+        }
+    }
+    EXPECT_GT(fitted, 100);
+    EXPECT_GT(refused, 100);
+}
+
+TEST(BoardBits, AShapeGivenNewBlocksTestsWithTheNewOnes) {
+    GameScene game;
+    game.SetBoard({"########", "########", "########", "########", "########", "########",
+                   "########", "#######."});
+    eng::Node& piece = MakePiece(game.engine, kSquare3);
+    Block& b = *piece.get<Block>();
+    EXPECT_FALSE(ShapeFitsAnywhere(b.ObjectDetails.objectBlocksids));
+    b.ObjectDetails.objectBlocksids = Offsets{{0, 0}};
+    EXPECT_TRUE(ShapeFitsAnywhere(b.ObjectDetails.objectBlocksids));
+    EXPECT_TRUE(PieceFitsOn(&piece, FindCell(7, 7)->block));
+    Block copy = b;  // as a template is copied into the tray
+    EXPECT_TRUE(ShapeFitsAt(copy.ObjectDetails.objectBlocksids, 7, 7));
+    EXPECT_FALSE(ShapeFitsAt(Offsets{{100, 0}}, 7, 7)) << "a block far off the board";
 }
 
 // --- a piece's scale ------------------------------------------------------------------------

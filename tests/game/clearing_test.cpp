@@ -19,7 +19,6 @@ namespace {
 using test::GameScene;
 using test::kFrame;
 
-constexpr eng::Color kOpaque{1, 1, 1, 1};
 constexpr eng::Color kClear{0, 0, 0, 0};
 constexpr eng::Color kWalnut{0.55f, 0.36f, 0.2f,
                              1};  // a filled cell's colour, to tell copies apart
@@ -29,14 +28,7 @@ const BlockData& Cell(int r, int c) {
 }
 
 // The scene after its first deal, with its sounds on record.
-struct Table : test::QuietLog, GameScene {
-    eng::RecordingAudioOut audio;
-    Table() {
-        engine.audio().set_output(&audio);
-        StartGame();
-        audio.played.clear();
-    }
-    GamePlay& gp() { return *h.gamePlay; }
+struct Table : test::DealtTray {
     eng::Node& Effects() { return *engine.scene().find("EffectLayer"); }
 
     // Only these lines full, in the wood colour; every other cell empty.
@@ -53,9 +45,9 @@ struct Table : test::QuietLog, GameScene {
         }
     }
     // Starts the clear as a placement does, for a piece of the given kind.
-    void Clear(int kind) {
-        ClearTray();
-        eng::Node& piece = PutPiece(0, kind);
+    void Clear(std::string_view kind) {
+        Deal({kind});
+        eng::Node& piece = *PieceIn(0);
         gp().start_routine("CheckForRowColumn", gp().CheckForRowColumn(piece.ref()));
     }
     bool Running(const char* name) { return engine.routines().running_count(name) > 0; }
@@ -119,7 +111,7 @@ TEST(Clearing, ColumnsLeftToRightThenRowsTopDownOneCellPerFrame) {
     Table t;
     t.FullLines({5, 1}, {2});
     CopyWatch watch;
-    t.Clear(0);
+    t.Clear("single");
 
     std::vector<std::pair<int, int>> expected;
     for (int col : {1, 5})
@@ -156,9 +148,13 @@ TEST(Clearing, ColumnsLeftToRightThenRowsTopDownOneCellPerFrame) {
 struct LinesCase {
     const char* what;
     std::vector<int> columns, rows;
-    int kind;  // the placed piece
+    std::string_view kind;  // the placed piece
     int score;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ClearingByLines : public ::testing::TestWithParam<LinesCase> {};
 
@@ -185,7 +181,7 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
     EXPECT_EQ(t.gp().txtScore->text->text, std::to_string(p.score));
 
     if (n == 0) {
-        EXPECT_TRUE(t.audio.played.empty());
+        EXPECT_EQ(t.audio.total(), 0);
         EXPECT_TRUE(watch.copies.empty());
         EXPECT_TRUE(watch.texts.empty());
         EXPECT_EQ(shown_frames, 0);
@@ -193,9 +189,9 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
         return;
     }
     const int level = std::min(n, 5);
-    ASSERT_EQ(t.audio.played.size(), 2u);
-    EXPECT_EQ(t.audio.played[0], "audio_clip_block_remove1");
-    EXPECT_EQ(t.audio.played[1], "audio_clip_block_remove_effect" + std::to_string(level));
+    EXPECT_EQ(t.audio.recent(),
+              (std::vector<std::string>{"audio_clip_block_remove1",
+                                        "audio_clip_block_remove_effect" + std::to_string(level)}));
     EXPECT_EQ(watch.copies.size(), 8u * static_cast<std::size_t>(n))
         << "one per visit, crossings twice";
     ASSERT_EQ(watch.texts.size(), 1u);
@@ -214,15 +210,19 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ClearingByLines,
     ::testing::Values(
-        LinesCase{"none_scores_the_pieces_blocks", {}, {}, 9, 4},
-        LinesCase{"none_single", {}, {}, 0, 1}, LinesCase{"one_column", {3}, {}, 0, 10},
-        LinesCase{"one_row", {}, {6}, 3, 10}, LinesCase{"row_and_column", {5}, {2}, 0, 30},
-        LinesCase{"three", {0, 1, 2}, {}, 0, 60}, LinesCase{"four", {}, {0, 1, 2, 3}, 0, 100},
-        LinesCase{"five", {0, 1, 2}, {6, 7}, 0, 150},
-        LinesCase{"six", {0, 7}, {0, 1, 6, 7}, 0, 250},
-        LinesCase{"seven", {0, 1, 2, 3}, {0, 3, 7}, 0, 500},
-        LinesCase{"eight", {0, 2, 4, 6}, {1, 3, 5, 7}, 0, 1000},
-        LinesCase{"whole_board", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, 0, 1000}),
+        LinesCase{"none_scores_the_pieces_blocks", {}, {}, "square2", 4},
+        LinesCase{"none_single", {}, {}, "single", 1},
+        LinesCase{"one_column", {3}, {}, "single", 10},
+        LinesCase{"one_row", {}, {6}, "line3-h", 10},
+        LinesCase{"row_and_column", {5}, {2}, "single", 30},
+        LinesCase{"three", {0, 1, 2}, {}, "single", 60},
+        LinesCase{"four", {}, {0, 1, 2, 3}, "single", 100},
+        LinesCase{"five", {0, 1, 2}, {6, 7}, "single", 150},
+        LinesCase{"six", {0, 7}, {0, 1, 6, 7}, "single", 250},
+        LinesCase{"seven", {0, 1, 2, 3}, {0, 3, 7}, "single", 500},
+        LinesCase{"eight", {0, 2, 4, 6}, {1, 3, 5, 7}, "single", 1000},
+        LinesCase{
+            "whole_board", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, "single", 1000}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Clearing, LineBonusTable) {
@@ -237,9 +237,9 @@ TEST(Clearing, NoSoundWhileSoundIsOff) {
     Table t;
     Entity::IsSound = false;
     t.FullLines({2}, {});
-    t.Clear(0);
+    t.Clear("single");
     t.Settle();
-    EXPECT_TRUE(t.audio.played.empty());
+    EXPECT_EQ(t.audio.total(), 0);
     EXPECT_EQ(t.gp().Score, 10);
 }
 
@@ -250,6 +250,10 @@ struct CountUpCase {
     std::vector<std::string> labels;  // txtScore as it changes
     std::string best_label;
 };
+
+void PrintTo(const CountUpCase& c, std::ostream* os) {
+    *os << c.start << " + " << c.add << " against best " << c.best;
+}
 
 class ScoreCountUp : public ::testing::TestWithParam<CountUpCase> {};
 
@@ -303,6 +307,10 @@ struct FinalCase {
     int achievements;
 };
 
+void PrintTo(const FinalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class FinalScore : public ::testing::TestWithParam<FinalCase> {};
 
 TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
@@ -316,12 +324,12 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     GamePlay::SetLabel(&main, "-");
     GamePlay::SetLabel(&best, "-");
     GamePlay::SetLabel(gp.txtBestScore, "-");
-    t.audio.played.clear();
+    t.audio.clear();
 
     gp.start_routine("UpdateScore2", gp.UpdateScore2(p.score));
     t.StepSeconds(1.8 - 2 * kFrame);
     EXPECT_EQ(main.text->text, "-") << "waits 1.8 s first";
-    EXPECT_TRUE(t.audio.played.empty());
+    EXPECT_EQ(t.audio.total(), 0);
 
     std::vector<std::string> scores, bests;
     for (int guard = 0; guard < 2000 && t.engine.routines().running_count("UpdateScore2") > 0;
@@ -334,10 +342,7 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     scores.erase(scores.begin(), scores.begin() + (scores.front() == "-"));
     EXPECT_EQ(scores, p.score_labels);
     EXPECT_EQ(bests, p.best_labels);
-    int score_sounds = 0;
-    for (const auto& s : t.audio.played)
-        score_sounds += s == "audio_clip_score";
-    EXPECT_EQ(score_sounds, p.ticks);
+    EXPECT_EQ(t.audio.count("audio_clip_score"), p.ticks);
 
     EXPECT_EQ(gp.LatestScore, p.score);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), p.score);
@@ -381,7 +386,7 @@ TEST(ClearingEffects, CopiesLeaveUpwardDriftWithinFourAndGoAfterEightTenths) {
     Table t;
     t.FullLines({0, 3, 6}, {});
     CopyWatch watch;
-    t.Clear(0);
+    t.Clear("single");
     watch.Look(t);
     std::set<int> sides;
     std::vector<double> gone_at;
@@ -417,7 +422,7 @@ TEST(ClearingEffects, PraiseSpinsEitherWayAndIsGoneAfterOneSecond) {
         t.engine.random().seed(100 + round);
         t.FullLines({4}, {});
         CopyWatch watch;
-        t.Clear(0);
+        t.Clear("single");
         while (watch.texts.empty() && t.Running("CheckForRowColumn")) {
             t.Step();
             watch.Look(t);

@@ -24,9 +24,6 @@ constexpr eng::Color kOpaque{1, 1, 1, 1};
 constexpr eng::Color kClear{0, 0, 0, 0};
 constexpr eng::Color kHalf{1, 1, 1, 0.5f};
 
-// Piece kinds by shape (see the piece table).
-constexpr int kSingle = 0, kLine3H = 3, kSquare2 = 9, kSquare3 = 14;
-
 const BlockData& Cell(int r, int c) {
     return *FindCell(r, c);
 }
@@ -34,19 +31,11 @@ eng::Color ColorOf(int r, int c) {
     return Cell(r, c).block->image->color;
 }
 
-// A scene with a known tray and its sounds on record.
-struct Hand : test::QuietLog, GameScene {
-    eng::RecordingAudioOut audio;
-    explicit Hand(std::vector<int> kinds = {kLine3H, kSingle, kSquare2}, GameSceneSetup setup = {})
-        : GameScene(setup) {
-        engine.audio().set_output(&audio);
-        StartGame();
-        ClearTray();
-        for (std::size_t s = 0; s < kinds.size(); ++s)
-            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
-        audio.played.clear();
-    }
-    GamePlay& gp() { return *h.gamePlay; }
+// A known tray in the hand's reach.
+struct Hand : test::DealtTray {
+    explicit Hand(const std::vector<std::string_view>& kinds = {"line3-h", "single", "square2"},
+                  const GameSceneSetup& setup = {})
+        : DealtTray(kinds, setup) {}
     eng::Vec2 Press(int s) {
         eng::Vec2 px = ScreenOf(Slot(s));
         engine.input().pointer_down(px);
@@ -61,17 +50,6 @@ struct Hand : test::QuietLog, GameScene {
     eng::Vec2 OffBoard(int s) {
         eng::Vec2 px = ScreenOf(Slot(s));
         return {px.x, px.y + 60};
-    }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == clip;
-        return n;
-    }
-    void WaitForPlacement() {
-        for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
-             ++guard)
-            Step();
     }
 };
 
@@ -129,7 +107,7 @@ TEST(HandPickUp, PressOnASlotLiftsItsPieceAboveEverythingUnderTheFinger) {
 }
 
 TEST(HandPickUp, DimmedPieceStaysInItsSlot) {
-    Hand hand({kSquare3, kSingle, -1});
+    Hand hand({"square3", "single", ""});
     hand.SetBoard(
         {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", ""});
     hand.gp().CheckTray();
@@ -183,6 +161,37 @@ TEST_P(CancelZone, FingerInTheZoneSendsThePieceHomeAndClearsThePreview) {
 INSTANTIATE_TEST_SUITE_P(Zones, CancelZone,
                          ::testing::Values("DragCancel_Top", "DragCancel_Bottom"));
 
+// A tall piece reaches up onto the board while the finger is already down in the bottom zone:
+// the finger decides, not the anchor.
+TEST(CancelZoneUnderTheFinger, WinsOverAnAnchorOnTheBoard) {
+    Hand hand({"line5-v", "", ""});
+    eng::Node* piece = hand.PieceIn(0);
+    eng::Vec2 finger = hand.HoldOver(0, 3, 3);
+    ASSERT_EQ(HintCount(), 5);
+
+    // Four rows down: the anchor over the bottom row, the finger below the tray.
+    const eng::Vec2 a = hand.ScreenOf(*Cell(3, 3).block), b = hand.ScreenOf(*Cell(7, 3).block);
+    const eng::Vec2 down{b.x - a.x, b.y - a.y};
+    const eng::Vec2 next{finger.x + down.x, finger.y + down.y};
+    const Block* held = piece->get<Block>();
+    const eng::Vec2 anchor = hand.ScreenOf(*held->ObjectDetails.ColliderObject);
+    eng::Scene& scene = hand.engine.scene();
+    eng::Node* under_finger = scene.probe_collider(scene.screen_to_world(next));
+    ASSERT_NE(under_finger, nullptr);
+    ASSERT_EQ(under_finger->name, "DragCancel_Bottom");
+    ASSERT_EQ(scene.probe_collider(scene.screen_to_world({anchor.x + down.x, anchor.y + down.y})),
+              Cell(7, 3).block)
+        << "the anchor would be over the board";
+
+    hand.MoveTo(next);
+    ExpectInSlot(hand, 0, piece);
+    EXPECT_EQ(HintCount(), 0);
+    EXPECT_EQ(ColorOf(3, 3), kClear);
+    hand.Release(next);
+    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+}
+
 TEST(HandDrop, MissReturnsThePieceAndLeavesTheBoard) {
     struct Miss {
         const char* what;
@@ -218,7 +227,7 @@ const std::vector<std::string> kRowAndPosts = {
 };
 
 TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
-    Hand hand({kLine3H, kSingle, kSquare3});
+    Hand hand({"line3-h", "single", "square3"});
     hand.SetBoard(kRowAndPosts);
     hand.Release(hand.HoldOver(0, 0, 5));
 
@@ -248,15 +257,16 @@ TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
 }
 
 TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
-    Hand hand({-1, kSingle, -1});
+    Hand hand({"", "single", ""});
     hand.SetBoard(kRowAndPosts);
-    hand.h.tray->ProbabilityPool = {kSquare3};  // the next deal is three squares, none fits
+    hand.h.tray->ProbabilityPool = {
+        test::Kind("square3")};  // the next deal is three squares, none fits
     hand.Release(hand.HoldOver(1, 7, 0));
     hand.WaitForPlacement();
 
     ASSERT_EQ(hand.gp().TrayPieces().size(), 3u);
     for (eng::Node* p : hand.gp().TrayPieces()) {
-        EXPECT_EQ(p->get<Block>()->ObjectDetails.blockID, kSquare3);
+        EXPECT_EQ(test::KindNameOf(p), "square3");
         EXPECT_FALSE(p->get<Block>()->able);
     }
     EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 1);
@@ -272,7 +282,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
         return n;
     };
     {
-        Hand hand({kSingle, kSingle, kSingle});
+        Hand hand({"single", "single", "single"});
         hand.Release(hand.HoldOver(0, 2, 2));
         hand.WaitForPlacement();
         hand.Release(hand.HoldOver(1, 5, 5));
@@ -282,7 +292,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
         EXPECT_EQ(hand.prefs().get_int(PrefKeys::Achievement_first_move), 10);
     }
     {
-        Hand hand({kSingle, kSingle, kSingle}, {.before_build = [](eng::Engine& e) {
+        Hand hand({"single", "single", "single"}, {.before_build = [](eng::Engine& e) {
                       e.seams().prefs().set_int(PrefKeys::Achievement_first_move, 10);
                   }});
         hand.Release(hand.HoldOver(0, 2, 2));
@@ -296,8 +306,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
 class QuickSecondDrop : public ::testing::TestWithParam<UpcomingBlockFillMode> {};
 
 TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
-    constexpr int kSlabWide = 31;  // "###" over "###"
-    Hand hand({kSlabWide, kSingle, kSquare2}, {.scene = {.fill_mode = GetParam()}});
+    Hand hand({"slab-wide", "single", "square2"}, {.scene = {.fill_mode = GetParam()}});
     hand.SetBoard({"#####...", "#####...", "", "", "", "", "", ""});
     hand.Release(hand.HoldOver(0, 0, 5));
     ASSERT_EQ(hand.engine.routines().running_count("CheckForRowColumn"), 1);
@@ -319,7 +328,12 @@ TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(FillModes, QuickSecondDrop,
                          ::testing::Values(UpcomingBlockFillMode::AddNewOnAllEmpty,
-                                           UpcomingBlockFillMode::AddNewOnAnyUse));
+                                           UpcomingBlockFillMode::AddNewOnAnyUse),
+                         [](const auto& info) {
+                             return info.param == UpcomingBlockFillMode::AddNewOnAnyUse
+                                        ? "AddNewOnAnyUse"
+                                        : "AddNewOnAllEmpty";
+                         });
 
 // --- the preview under the held piece -------------------------------------------------------
 
@@ -360,10 +374,15 @@ TEST(HandPreview, FollowsTheAnchorAndSkipsTheLastCellWhenComingBack) {
 struct PreviewCase {
     const char* what;
     std::vector<std::string> board;
-    int kind, row, column;
+    std::string_view kind;
+    int row, column;
     std::vector<std::pair<int, int>> hinted;
     std::vector<int> rows, columns;  // lines the drop would complete
 };
+
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.what << " (" << c.kind << " at " << c.row << "," << c.column << ")";
+}
 
 class Preview : public ::testing::TestWithParam<PreviewCase> {};
 
@@ -403,7 +422,6 @@ TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
     }
 }
 
-constexpr int kDominoV = 2;
 const std::vector<std::string> kRow2Gap = {"", "", "##...###", "", "", "", "", ""};
 const std::vector<std::string> kRow2AndColumn3 = {"...#", "...#", "##...###", "...#",
                                                   "...#", "...#", "...#",     "...#"};
@@ -411,15 +429,16 @@ const std::vector<std::string> kRow2AndColumn3 = {"...#", "...#", "##...###", ".
 INSTANTIATE_TEST_SUITE_P(
     Drops, Preview,
     ::testing::Values(
-        PreviewCase{"empty_board", {}, kLine3H, 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {}, {}},
-        PreviewCase{"one_block_off_the_right_edge", {}, kLine3H, 2, 6, {}, {}, {}},
-        PreviewCase{"one_block_off_the_bottom", {}, kDominoV, 7, 0, {}, {}, {}},
-        PreviewCase{"anchor_on_a_filled_cell", {"", "", "..#"}, kLine3H, 2, 2, {}, {}, {}},
-        PreviewCase{"overlaps_a_filled_cell", {"", "", "....#"}, kLine3H, 2, 2, {}, {}, {}},
-        PreviewCase{"completes_a_row", kRow2Gap, kLine3H, 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {2}, {}},
+        PreviewCase{"empty_board", {}, "line3-h", 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {}, {}},
+        PreviewCase{"one_block_off_the_right_edge", {}, "line3-h", 2, 6, {}, {}, {}},
+        PreviewCase{"one_block_off_the_bottom", {}, "domino-v", 7, 0, {}, {}, {}},
+        PreviewCase{"anchor_on_a_filled_cell", {"", "", "..#"}, "line3-h", 2, 2, {}, {}, {}},
+        PreviewCase{"overlaps_a_filled_cell", {"", "", "....#"}, "line3-h", 2, 2, {}, {}, {}},
+        PreviewCase{
+            "completes_a_row", kRow2Gap, "line3-h", 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {2}, {}},
         PreviewCase{"completes_a_row_and_a_column",
                     kRow2AndColumn3,
-                    kLine3H,
+                    "line3-h",
                     2,
                     2,
                     {{2, 2}, {2, 3}, {2, 4}},
@@ -427,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {3}},
         PreviewCase{"single_completes_the_crossing",
                     {"...#", "...#", "###.####", "...#", "...#", "...#", "...#", "...#"},
-                    kSingle,
+                    "single",
                     2,
                     3,
                     {{2, 3}},

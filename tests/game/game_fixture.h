@@ -4,13 +4,18 @@
 // another's flags, markers or controller instances.
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/block.h"
+#include "board/board_rules.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
+#include "scene/piece_table.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
@@ -24,17 +29,21 @@ namespace tess::test {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-inline void ResetProcessState() {
-    Entity::Reset();
-    GamePlay::instance = nullptr;
-    GamePlay::GamePlayMode = GameMode::classic;
-    BlockManager::instance = nullptr;
-    BlockTrayManager::instance = nullptr;
-    Global::instance = nullptr;
-    AdMob::instance = nullptr;
-    AdMob_Banner::instance = nullptr;
-    AdMob_Reward::instance = nullptr;
-    CGoogleplayGameServiceManager::instance = nullptr;
+// A piece kind by its name in the piece table ("square3"); a name the table lacks fails the test.
+inline int Kind(std::string_view name) {
+    int kind = KindNamed(name);
+    if (kind < 0) throw std::invalid_argument("no piece kind named " + std::string(name));
+    return kind;
+}
+// The kind a piece (or template) was made as; -1 for no piece.
+inline int KindOf(const eng::Node* piece) {
+    const Block* b = piece ? piece->get<Block>() : nullptr;
+    return b ? b->ObjectDetails.blockID : -1;
+}
+// Its name, for messages and tables that read better by shape.
+inline std::string KindNameOf(const eng::Node* piece) {
+    int kind = KindOf(piece);
+    return kind < 0 ? "(none)" : std::string(PieceKinds()[static_cast<std::size_t>(kind)].name);
 }
 
 // Keeps a scene's log lines out of the test output; a capture the test makes later still sees them.
@@ -145,6 +154,34 @@ class GameScene {
 
     eng::Engine engine;
     SceneHandles h;
+};
+
+// The scene after its first deal with a known tray in its slots, and the sounds it plays from
+// then on, on record.
+struct DealtTray : QuietLog, GameScene {
+    eng::RecordingAudioOut audio;
+    // Kinds by name per slot, "" for an empty slot; none keeps the scene's own first deal.
+    explicit DealtTray(const std::vector<std::string_view>& kinds = {},
+                       const GameSceneSetup& setup = {})
+        : GameScene(setup) {
+        engine.audio().set_output(&audio);
+        StartGame();
+        if (!kinds.empty()) Deal(kinds);
+        audio.clear();
+    }
+    GamePlay& gp() { return *h.gamePlay; }
+    void Deal(const std::vector<std::string_view>& kinds) {
+        ClearTray();
+        for (std::size_t s = 0; s < kinds.size(); ++s)
+            if (!kinds[s].empty()) PutPiece(static_cast<int>(s), Kind(kinds[s]));
+    }
+    int Played(std::string_view clip) const { return static_cast<int>(audio.count(clip)); }
+    // Until every placement under way has filled, cleared, dealt and checked.
+    void WaitForPlacement() {
+        for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
+             ++guard)
+            Step();
+    }
 };
 
 }  // namespace tess::test

@@ -7,29 +7,16 @@
 namespace tess {
 namespace {
 
-constexpr int kSingle = 0, kSquare3 = 14, kSlabWide = 31;
-
-struct Table : test::QuietLog, test::GameScene {
-    explicit Table(std::vector<int> kinds) {
-        StartGame();
-        ClearTray();
-        for (std::size_t s = 0; s < kinds.size(); ++s)
-            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
-    }
-    void FinishMoves() {
-        for (int i = 0; i < 600 && engine.routines().running_count("PlaceObject") > 0; ++i)
-            Step();
-    }
-};
+using Table = test::DealtTray;
 
 TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
-    Table t({kSlabWide, kSingle, kSquare3});
+    Table t({"slab-wide", "single", "square3"});
     t.SetBoard({"#####...", "#####...", "#####...", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.",
                 "........"});
     t.Release(t.HoldOver(0, 0, 5));  // completes rows 0 and 1: sixteen frames of clearing
     t.Step(4);
     t.Release(t.HoldOver(1, 7, 0));  // a single, no line, while those rows still clear
-    t.FinishMoves();
+    t.WaitForPlacement();
 
     const Block* square = t.PieceIn(2)->get<Block>();
     ASSERT_TRUE(ShapeFitsAnywhere(square->ObjectDetails.objectBlocksids));
@@ -39,7 +26,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
 }
 
 TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
-    Table t({kSquare3, -1, -1});
+    Table t({"square3", "", ""});
     t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
                 "#######."});
     t.h.gamePlay->CheckForRestObjectPlacing();
@@ -56,7 +43,7 @@ TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
 
 // A game ends with `score` against a stored best of `best`; no piece fits the board.
 struct EndedGame : Table {
-    EndedGame(int score, int best) : Table({kSquare3, -1, -1}) {
+    EndedGame(int score, int best) : Table({"square3", "", ""}) {
         prefs().set_int(key, best);
         h.gamePlay->BestScore = best;
         h.gamePlay->Score = score;
@@ -67,17 +54,59 @@ struct EndedGame : Table {
     const std::string key = PrefKeys::bestscore(GameMode::classic);
 };
 
-TEST(GameOver, ABeatenBestIsStoredAsSoonAsTheGameIsOver) {
+TEST(GameOver, ABeatenBestIsTakenAsSoonAsTheGameIsOver) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
     EXPECT_EQ(t.prefs().get_int(t.key), 75) << "kept before the count-up, which is seconds away";
-    EXPECT_EQ(gp.BestScore, 40) << "the count-up still starts from the old best";
+    EXPECT_EQ(gp.BestScore, 75) << "the game and its store agree from the end of the game on";
     EXPECT_TRUE(t.services().scores.empty()) << "posted only when the count-up shows it";
 
-    t.StepSeconds(8);  // the count-up has shown and posted it
+    std::vector<std::string> shown;  // the end plate's best, each time it changes
+    for (int i = 0; i < 8 * 60; ++i) {
+        t.Step();
+        const std::string& text = gp.txtBestScore_Main_Layer->text->text;
+        if (shown.empty() || shown.back() != text) shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "40", "50", "60", "70", "75"}))
+        << "the count-up still starts from the old best";
     EXPECT_EQ(gp.BestScore, 75);
     EXPECT_EQ(t.prefs().get_int(t.key), 75);
     ASSERT_EQ(t.services().scores.size(), 1u);
+}
+
+// The bot (and a quick player) starts the next game before the end screen is done: a lower score
+// then must not replace the best just made.
+TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
+    EndedGame t(75, 40);
+    GamePlay& gp = *t.h.gamePlay;
+    t.engine.routines().stop(nullptr, "LoadGameOver");
+    t.h.tray->ResetGame();
+    t.StepSeconds(1);
+    gp.Score = 50;
+    t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
+                "#######."});
+    t.ClearTray();
+    t.PutPiece(0, test::Kind("square3"));
+    gp.CheckForRestObjectPlacing();
+    t.StepSeconds(8);
+    EXPECT_EQ(t.prefs().get_int(t.key), 75);
+    EXPECT_EQ(gp.BestScore, 75);
+}
+
+TEST(GameOver, AStoredScoreBelowZeroIsDamagedAndReadsAsZero) {
+    struct Scene : test::QuietLog, test::GameScene {
+        Scene()
+            : GameScene({.before_build = [](eng::Engine& e) {
+                  e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), -1'000'000);
+                  e.seams().prefs().set_int(PrefKeys::latest, -3);
+              }}) {}
+    } t;
+    t.StartGame();
+    EXPECT_EQ(t.h.gamePlay->BestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->LatestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->txtBestScore->text->text, "0");
+    EXPECT_TRUE(t.quiet_log.has_warning("bestscore_classic holds -1000000"));
+    EXPECT_TRUE(t.quiet_log.has_warning("latest holds -3"));
 }
 
 TEST(GameOver, AScoreBelowTheBestLeavesTheStoredBestAlone) {

@@ -18,6 +18,8 @@ namespace {
 using test::GameScene;
 using test::GameSceneSetup;
 using test::kFrame;
+using test::Kind;
+using test::KindOf;
 
 std::map<int, int> Census(const std::vector<int>& pool) {
     std::map<int, int> n;
@@ -36,16 +38,12 @@ std::map<int, int> ExpectedPool(int limit, int amount) {
     return n;
 }
 
-int KindOf(const eng::Node* piece) {
-    return piece ? piece->get<Block>()->ObjectDetails.blockID : -1;
-}
-
 struct Generator : test::QuietLog, GameScene {
     eng::RecordingAudioOut audio;
     explicit Generator(GameSceneSetup setup = {}) : GameScene(setup) {
         engine.audio().set_output(&audio);
         if (setup.first_frame) StartGame();
-        audio.played.clear();
+        audio.clear();
     }
     BlockTrayManager& gen() { return *h.tray; }
     // Uses the whole tray up and lets the generator deal, as the last placement of a turn does.
@@ -53,12 +51,7 @@ struct Generator : test::QuietLog, GameScene {
         ClearTray();
         gen().OnPlacingBlock();
     }
-    int Appears() const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == "audio_clip_block_appear";
-        return n;
-    }
+    int Appears() const { return static_cast<int>(audio.count("audio_clip_block_appear")); }
 };
 
 // --- the pool -------------------------------------------------------------------------------
@@ -116,7 +109,7 @@ TEST(GeneratorPool, FullDealsWidenThePoolAtEachBandAndOnlyThen) {
 
 TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     Generator g;
-    g.gen().ProbabilityPool = {9};
+    g.gen().ProbabilityPool = {Kind("square2")};
     const int turn = g.gen().Current_Turn;
 
     // One piece left: nothing happens.
@@ -138,7 +131,7 @@ TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     for (int s = 0; s < 3; ++s) {
         eng::Node* p = g.PieceIn(s);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(KindOf(p), 9);
+        EXPECT_EQ(KindOf(p), Kind("square2"));
         EXPECT_EQ(p->local_scale, (eng::Vec3{0.5f, 0.5f, 1}));
         EXPECT_EQ(p->anchored_position, (eng::Vec3{0, 0, 0}));
         EXPECT_TRUE(p->active_in_hierarchy());
@@ -147,7 +140,7 @@ TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     }
     eng::Node& tray = *g.gen().blockContainer;
     EXPECT_FLOAT_EQ(tray.local_position().x, 560);
-    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kTrayY);
+    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kPlaces.tray.shown.y);
     float last = 560;
     int frames = 0;
     while (tray.local_position().x > 0 && frames < 60) {
@@ -158,7 +151,7 @@ TEST(GeneratorDeal, ThreeNewPiecesOnlyOnceAllAreUsedAndTheTraySlidesIn) {
     }
     EXPECT_EQ(frames, 18) << "0.3 s";
     EXPECT_FLOAT_EQ(tray.local_position().x, 0);
-    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kTrayY);
+    EXPECT_FLOAT_EQ(tray.local_position().y, Layout::kPlaces.tray.shown.y);
 }
 
 TEST(GeneratorDeal, SilentWhileSoundIsOff) {
@@ -178,9 +171,11 @@ TEST_P(AnyUseDeal, OthersSlideTowardSlotZeroAndANewPieceEntersTheLastSlot) {
     Generator g({.scene = {.fill_mode = UpcomingBlockFillMode::AddNewOnAnyUse}});
     ASSERT_EQ(g.h.gamePlay->upcomingBlockFillMode, UpcomingBlockFillMode::AddNewOnAnyUse);
     g.ClearTray();
-    std::vector<eng::Node*> pieces = {&g.PutPiece(0, 1), &g.PutPiece(1, 2), &g.PutPiece(2, 3)};
+    std::vector<eng::Node*> pieces = {&g.PutPiece(0, Kind("domino-h")),
+                                      &g.PutPiece(1, Kind("domino-v")),
+                                      &g.PutPiece(2, Kind("line3-h"))};
     const int turn = g.gen().Current_Turn;
-    g.gen().ProbabilityPool = {9};
+    g.gen().ProbabilityPool = {Kind("square2")};
 
     pieces[static_cast<std::size_t>(used)]->destroy();
     pieces.erase(pieces.begin() + used);
@@ -192,7 +187,7 @@ TEST_P(AnyUseDeal, OthersSlideTowardSlotZeroAndANewPieceEntersTheLastSlot) {
     ASSERT_EQ(g.PieceIn(1), pieces[1]);
     eng::Node* fresh = g.PieceIn(2);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(KindOf(fresh), 9);
+    EXPECT_EQ(KindOf(fresh), Kind("square2"));
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ(g.Slot(s).child_count(), 1) << s;
 
@@ -294,7 +289,7 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
     GamePlay& gp = *g.h.gamePlay;
     g.SetBoard({"#####...", "#####...", "", "", "", "", "", ""});
     g.ClearTray();
-    g.PutPiece(0, 31);  // "###" over "###": completes both rows
+    g.PutPiece(0, Kind("slab-wide"));  // completes both rows
     g.Release(g.HoldOver(0, 0, 5));
     g.Step(10);
     ASSERT_EQ(g.engine.routines().running_count("CheckForRowColumn"), 1);
@@ -314,7 +309,7 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
     // The new game clears and scores as usual.
     g.SetBoard({"", "", "", "", "", "", "", ".#######"});
     g.ClearTray();
-    g.PutPiece(0, 0);
+    g.PutPiece(0, Kind("single"));
     g.Release(g.HoldOver(0, 7, 0));
     g.StepSeconds(1);
     EXPECT_EQ(gp.Score, 10);

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bot/autoplay.h"
 #include "game_fixture.h"
 #include "platform/log.h"
 #include "records/entity.h"
 #include "records/extention_methods.h"
 #include "records/pref_keys.h"
+#include "services/achievements.h"
 #include "services/global.h"
 #include "services/gpgs_ids.h"
 
@@ -25,99 +28,33 @@ using test::GameSceneSetup;
 
 // --- the flags ------------------------------------------------------------------------------
 
-struct Flag {
-    const char* name;
-    bool* value;
-    bool start;
-};
-struct Count {
-    const char* name;
-    int* value;
-};
-
-const std::vector<Flag>& Flags() {
-    static const std::vector<Flag> flags = {
-        {"continue_flag", &Entity::continue_flag, true},
-        {"IsGameEnd", &Entity::IsGameEnd, false},
-        {"IsRateUs", &Entity::IsRateUs, false},
-        {"IsSound", &Entity::IsSound, true},
-        {"IsPause", &Entity::IsPause, false},
-        {"IsPlaying", &Entity::IsPlaying, false},
-        {"IsQuitPop", &Entity::IsQuitPop, false},
-        {"IsSelectingReward", &Entity::IsSelectingReward, false},
-        {"IsSavePop", &Entity::IsSavePop, false},
-        {"google_login_flag", &Entity::google_login_flag, true},
-        {"admob_banner_flag", &Entity::admob_banner_flag, true},
-        {"admob_InterstitialAd_flag", &Entity::admob_InterstitialAd_flag, true},
-        {"admob_rewardAd_flag", &Entity::admob_rewardAd_flag, true},
-        {"IsCross", &Entity::IsCross, true},
-    };
-    return flags;
-}
-
-// Every counter starts at 0, the markers included; each marker is named after its key.
-const std::vector<Count>& Counts() {
-    static const std::vector<Count> counts = {
-        {"BestScoreCount", &Entity::BestScoreCount},
-        {"IsRateUsAble", &Entity::IsRateUsAble},
-        {"admob_InterstitialAd_counter", &Entity::admob_InterstitialAd_counter},
-        {"Achievement_first_move", &Entity::Achievement_first_move},
-        {"Achievement_100_points", &Entity::Achievement_100_points},
-        {"Achievement_200_points", &Entity::Achievement_200_points},
-        {"Achievement_300_points", &Entity::Achievement_300_points},
-        {"Achievement_500_points", &Entity::Achievement_500_points},
-        {"Achievement_1000_points", &Entity::Achievement_1000_points},
-        {"Achievement_2000_points", &Entity::Achievement_2000_points},
-        {"Achievement_3000_points", &Entity::Achievement_3000_points},
-        {"Achievement_5000_points", &Entity::Achievement_5000_points},
-        {"Achievement_10000_points", &Entity::Achievement_10000_points},
-        {"Achievement_20000_points", &Entity::Achievement_20000_points},
-        {"Achievement_30000_points", &Entity::Achievement_30000_points},
-        {"Achievement_50000_points", &Entity::Achievement_50000_points},
-        {"Achievement_100000_points", &Entity::Achievement_100000_points},
-        {"Achievement_200000_points", &Entity::Achievement_200000_points},
-        {"Achievement_300000_points", &Entity::Achievement_300000_points},
-        {"Achievement_500000_points", &Entity::Achievement_500000_points},
-        {"Achievement_1000000_points", &Entity::Achievement_1000000_points},
-    };
-    return counts;
-}
-constexpr std::size_t kFirstMarker = 3;  // Counts()[3..] are the 18 markers
-
-struct Snapshot {
-    std::vector<bool> flags;
-    std::vector<int> counts;
-};
-Snapshot Take() {
-    Snapshot s;
-    for (const Flag& f : Flags())
-        s.flags.push_back(*f.value);
-    for (const Count& c : Counts())
-        s.counts.push_back(*c.value);
-    return s;
-}
-
 // Taken while the program loads, before any test runs: the values a fresh process starts with.
-const Snapshot kAtLoad = Take();
-
-void ExpectStartValues(const Snapshot& s) {
-    for (std::size_t i = 0; i < Flags().size(); ++i)
-        EXPECT_EQ(s.flags[i], Flags()[i].start) << Flags()[i].name;
-    for (std::size_t i = 0; i < Counts().size(); ++i)
-        EXPECT_EQ(s.counts[i], 0) << Counts()[i].name;
-}
+const EntityState kAtLoad = Entity::state;
 
 TEST(EntityFlags, ProcessStartsWithTheStartValues) {
-    ExpectStartValues(kAtLoad);
+    EXPECT_TRUE(kAtLoad == EntityState{});
+    EXPECT_TRUE(Entity::IsSound && Entity::continue_flag && !Entity::IsPlaying);
 }
 
-TEST(EntityFlags, ResetRestoresEveryStartValue) {
-    for (const Flag& f : Flags())
-        *f.value = !f.start;
-    for (const Count& c : Counts())
-        *c.value = 10;
-    Entity::Reset();
-    ExpectStartValues(Take());
+TEST(EntityFlags, ResetProcessStateLeavesNothingOfAPlayedGame) {
+    {
+        GameScene game;
+        GamePlay::GamePlayMode = GameMode::bomb;
+        Autoplayer bot(game.engine, game.h, test::kFrame);
+        bot.PlayGame();
+        Entity::IsSound = false;
+        Entity::IsRateUsAble = 3;
+        ASSERT_FALSE(Entity::state == EntityState{}) << "the game left its marks";
+        ASSERT_EQ(Entity::Achievement_first_move, 10);
+        ResetProcessState();
+        EXPECT_TRUE(Entity::state == EntityState{});
+        EXPECT_EQ(GamePlay::GamePlayMode, GameMode::classic);
+        EXPECT_EQ(GamePlay::instance, nullptr);
+        EXPECT_EQ(BlockManager::instance, nullptr);
+        EXPECT_EQ(BlockTrayManager::instance, nullptr);
+        EXPECT_EQ(Global::instance, nullptr);
+    }
+    EXPECT_TRUE(Entity::state == EntityState{}) << "the scene going leaves them be";
 }
 
 // --- the markers and their keys -------------------------------------------------------------
@@ -126,26 +63,46 @@ class MarkerKey : public ::testing::TestWithParam<std::size_t> {};
 
 // Only this marker's key is stored: only this marker reads it, as the controller is created.
 TEST_P(MarkerKey, ControllerCreationLoadsEachMarkerFromItsOwnKey) {
-    const Count& mine = Counts()[GetParam()];
+    const Achievement& mine = Achievements()[GetParam()];
     GameScene game(
-        {.before_build = [&](eng::Engine& e) { e.seams().prefs().set_int(mine.name, 10); },
+        {.before_build = [&](eng::Engine& e) { e.seams().prefs().set_int(mine.key, 10); },
          .first_frame = false});
-    for (std::size_t i = kFirstMarker; i < Counts().size(); ++i)
-        EXPECT_EQ(*Counts()[i].value, i == GetParam() ? 10 : 0) << Counts()[i].name;
+    for (const Achievement& a : Achievements())
+        EXPECT_EQ(*a.marker, &a == &mine ? 10 : 0) << a.key;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, MarkerKey, ::testing::Range(kFirstMarker, std::size_t{21}),
-                         [](const auto& info) { return std::string(Counts()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(All, MarkerKey, ::testing::Range(std::size_t{0}, Achievements().size()),
+                         [](const auto& info) {
+                             return std::string(Achievements()[info.param].key);
+                         });
 
-TEST(MarkerKeys, TableCoversEveryScoreMarkerRising) {
-    const auto& table = ScoreAchievements();
-    ASSERT_EQ(table.size() + 1, Counts().size() - kFirstMarker);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const Count& want = Counts()[kFirstMarker + 1 + i];
-        EXPECT_EQ(table[i].marker, want.value) << want.name;
-        EXPECT_EQ(std::string_view(table[i].key), want.name);
+// The keys are what earlier versions stored; the ids are the console's.
+TEST(MarkerKeys, TableHoldsEachMarkerOnceWithItsStoredKeyAndItsOwnId) {
+    const auto all = Achievements();
+    ASSERT_EQ(all.size(), 18u);
+    EXPECT_EQ(&FirstMoveAchievement(), &all[0]);
+    EXPECT_EQ(FirstMoveAchievement().key, "Achievement_first_move");
+    EXPECT_EQ(FirstMoveAchievement().marker, &Entity::Achievement_first_move);
+    EXPECT_STREQ(FirstMoveAchievement().id, GPGSIds::achievement_first_move);
+    std::set<const int*> markers;
+    std::set<std::string> ids;
+    const auto* state = reinterpret_cast<const char*>(&Entity::state);
+    for (const Achievement& a : all) {
+        SCOPED_TRACE(std::string(a.key));
+        const auto* at = reinterpret_cast<const char*>(a.marker);
+        EXPECT_TRUE(at >= state && at < state + sizeof(EntityState)) << "an Entity marker";
+        EXPECT_TRUE(markers.insert(a.marker).second);
+        ASSERT_NE(a.id, nullptr);
+        EXPECT_TRUE(ids.insert(a.id).second);
+    }
+    const auto scores = ScoreAchievements();
+    ASSERT_EQ(scores.size(), 17u);
+    EXPECT_EQ(scores.front().threshold, 100);
+    EXPECT_EQ(scores.back().threshold, 1000000);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        EXPECT_EQ(scores[i].key, "Achievement_" + std::to_string(scores[i].threshold) + "_points");
         if (i > 0) {
-            EXPECT_LT(table[i - 1].threshold, table[i].threshold);
+            EXPECT_LT(scores[i - 1].threshold, scores[i].threshold);
         }
     }
 }
@@ -246,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RecordCase {
     const char* what;
-    std::vector<const char*> marked;  // keys stored as 10 before the game starts
-    std::vector<int> scores;          // RecordAchievement calls, in order
-    std::vector<int> reported;        // thresholds reported, in order
+    std::vector<std::string_view> marked;  // keys stored as 10 before the game starts
+    std::vector<int> scores;               // RecordAchievement calls, in order
+    std::vector<int> reported;             // thresholds reported, in order
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
@@ -257,14 +214,21 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class RecordAchievementTest : public ::testing::TestWithParam<RecordCase> {};
 
-const std::vector<int> kThresholds = {100,    200,    300,    500,    1000,   2000,
-                                      3000,   5000,   10000,  20000,  30000,  50000,
-                                      100000, 200000, 300000, 500000, 1000000};
+const char* IdOf(int threshold) {
+    for (const Achievement& a : ScoreAchievements())
+        if (a.threshold == threshold) return a.id;
+    ADD_FAILURE() << "no achievement at " << threshold;
+    return "";
+}
+
+bool Has(const std::vector<int>& list, int v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
     const RecordCase& c = GetParam();
     GameScene game({.before_build = [&c](eng::Engine& e) {
-        for (const char* key : c.marked)
+        for (std::string_view key : c.marked)
             e.seams().prefs().set_int(key, 10);
     }});
     for (int score : c.scores)
@@ -272,7 +236,7 @@ TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
 
     std::vector<std::string> want;
     for (int t : c.reported)
-        want.push_back(GPGSIds::ScoreAchievementId(t));
+        want.push_back(IdOf(t));
     std::vector<std::string> got;
     for (const auto& p : game.services().progress) {
         got.push_back(p.achievement);
@@ -280,23 +244,26 @@ TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
     }
     EXPECT_EQ(got, want);
 
-    for (std::size_t i = 0; i < kThresholds.size(); ++i) {
-        const Count& m = Counts()[kFirstMarker + 1 + i];
-        bool reported =
-            std::find(c.reported.begin(), c.reported.end(), kThresholds[i]) != c.reported.end();
-        bool was_marked = std::find_if(c.marked.begin(), c.marked.end(), [&](const char* k) {
-                              return std::string_view(k) == m.name;
-                          }) != c.marked.end();
-        EXPECT_EQ(*m.value, reported || was_marked ? 10 : 0) << m.name;
-        EXPECT_EQ(game.prefs().has(m.name), reported || was_marked) << m.name;
+    for (const Achievement& a : ScoreAchievements()) {
+        SCOPED_TRACE(std::string(a.key));
+        bool reported = Has(c.reported, a.threshold);
+        bool was_marked = std::find(c.marked.begin(), c.marked.end(), a.key) != c.marked.end();
+        EXPECT_EQ(*a.marker, reported || was_marked ? 10 : 0);
+        EXPECT_EQ(game.prefs().has(a.key), reported || was_marked);
         if (reported) {
-            EXPECT_EQ(game.prefs().get_int(m.name), 10) << m.name;
+            EXPECT_EQ(game.prefs().get_int(a.key), 10);
         }
     }
 }
 
-const std::vector<int> kAll = kThresholds;
-const std::vector<int> kAllButTop(kThresholds.begin(), kThresholds.end() - 1);
+std::vector<int> Thresholds() {
+    std::vector<int> t;
+    for (const Achievement& a : ScoreAchievements())
+        t.push_back(a.threshold);
+    return t;
+}
+const std::vector<int> kAll = Thresholds();
+const std::vector<int> kAllButTop(kAll.begin(), kAll.end() - 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Scores, RecordAchievementTest,
@@ -390,7 +357,7 @@ TEST(GlobalInstance, SecondOneIsRefusedButStaysAlive) {
 }
 
 TEST(GlobalInstance, NoneAnywhereIsNullWithAWarning) {
-    test::ResetProcessState();
+    ResetProcessState();
     eng::Engine engine;
     eng::LogCapture log;
     EXPECT_EQ(Global::Instance(), nullptr);
@@ -400,7 +367,7 @@ TEST(GlobalInstance, NoneAnywhereIsNullWithAWarning) {
 // One found asleep (its node never active) is never woken, so nothing would clear it when its
 // scene goes; it must not outlive that scene.
 TEST(GlobalInstance, OneFoundAsleepDoesNotOutliveItsScene) {
-    test::ResetProcessState();
+    ResetProcessState();
     {
         eng::Engine engine;
         eng::Node& hidden = engine.scene().create("Hidden");

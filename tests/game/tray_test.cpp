@@ -18,7 +18,6 @@ using test::kFrame;
 
 constexpr eng::Color kOpaque{1, 1, 1, 1};
 constexpr eng::Color kHalf{1, 1, 1, 0.5f};
-constexpr int kSingle = 0, kDominoH = 1, kCornerBL = 7, kSquare2 = 9, kSquare3 = 14;
 
 using Rows = std::vector<std::string>;
 const Rows kFull(8, "########");
@@ -28,30 +27,9 @@ const Rows kAllButLast = {"########", "########", "########", "########",
 const Rows kPairAndSingle = {"########", "########", "########", "###..###",
                              "########", "########", ".#######", "########"};
 
-int KindOf(const eng::Node* piece) {
-    return piece->get<Block>()->ObjectDetails.blockID;
-}
+using test::KindNameOf;
 
-struct Tray : test::QuietLog, GameScene {
-    eng::RecordingAudioOut audio;
-    Tray() {
-        engine.audio().set_output(&audio);
-        StartGame();
-        audio.played.clear();
-    }
-    GamePlay& gp() { return *h.gamePlay; }
-    // Kinds per slot, -1 for an empty slot.
-    void Deal(const std::vector<int>& kinds) {
-        ClearTray();
-        for (std::size_t s = 0; s < kinds.size(); ++s)
-            if (kinds[s] >= 0) PutPiece(static_cast<int>(s), kinds[s]);
-    }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : audio.played)
-            n += p == clip;
-        return n;
-    }
+struct Tray : test::DealtTray {
     bool GameOverStarted() { return engine.routines().running_count("LoadGameOver") > 0; }
 };
 
@@ -64,7 +42,7 @@ void ExpectTint(eng::Node& piece, eng::Color c) {
 
 TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
     Tray t;
-    t.Deal({kSquare3, kSquare2, kSingle});
+    t.Deal({"square3", "square2", "single"});
     t.SetBoard(
         {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", ""});
     t.gp().CheckTray();
@@ -88,37 +66,42 @@ TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
 struct SelectCase {
     const char* what;
     Rows board;
-    std::map<int, int> kinds;  // kind -> entries; empty map: the whole pool
+    std::map<std::string, int> kinds;  // kind -> entries; empty map: the whole pool
 };
+
+void PrintTo(const SelectCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SelectAble : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectAble, OneEntryPerPoolEntryThatFitsSomewhere) {
     Tray t;
     t.SetBoard(GetParam().board);
-    std::map<int, int> got;
+    std::map<std::string, int> got;
     for (eng::Node* tmpl : t.gp().Select_able_block()) {
-        ASSERT_EQ(tmpl, t.h.tray->blockList[static_cast<std::size_t>(KindOf(tmpl))])
+        ASSERT_EQ(tmpl, t.h.tray->blockList[static_cast<std::size_t>(test::KindOf(tmpl))])
             << "a template, not a copy";
-        ++got[KindOf(tmpl)];
+        ++got[KindNameOf(tmpl)];
     }
-    std::map<int, int> expected = GetParam().kinds;
+    std::map<std::string, int> expected = GetParam().kinds;
     if (GetParam().board.empty())
         for (int k : t.h.tray->ProbabilityPool)
-            ++expected[k];
+            ++expected[KindNameOf(t.h.tray->blockList[static_cast<std::size_t>(k)])];
     EXPECT_EQ(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, SelectAble,
-    ::testing::Values(SelectCase{"empty_board_everything", {}, {}},
-                      SelectCase{"pair_and_single", kPairAndSingle, {{kSingle, 4}, {kDominoH, 3}}},
-                      SelectCase{"last_cell_only", kAllButLast, {{kSingle, 4}}},
-                      SelectCase{"corner_hole",
-                                 {"########", "########", "#.######", "#..#####", "########",
-                                  "########", "########", "########"},
-                                 {{kSingle, 4}, {1, 3}, {2, 3}, {kCornerBL, 2}}},
-                      SelectCase{"full_board_nothing", kFull, {}}),
+    ::testing::Values(
+        SelectCase{"empty_board_everything", {}, {}},
+        SelectCase{"pair_and_single", kPairAndSingle, {{"single", 4}, {"domino-h", 3}}},
+        SelectCase{"last_cell_only", kAllButLast, {{"single", 4}}},
+        SelectCase{"corner_hole",
+                   {"########", "########", "#.######", "#..#####", "########", "########",
+                    "########", "########"},
+                   {{"single", 4}, {"domino-h", 3}, {"domino-v", 3}, {"corner-bl", 2}}},
+        SelectCase{"full_board_nothing", kFull, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // --- the exchange ---------------------------------------------------------------------------
@@ -128,7 +111,7 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
     t.SetBoard(kPairAndSingle);
     for (const auto& c : t.h.board->BlockList)
         if (c->isFilled) c->block->image->color = kHalf;  // dimmed, as a game over leaves it
-    t.Deal({kSquare3, -1, kSquare2});
+    t.Deal({"square3", "", "square2"});
     std::vector<eng::NodeRef> old = {t.PieceIn(0)->ref(), t.PieceIn(2)->ref()};
     eng::Node& tray = *t.gp().UI_TrayBLock;
     Entity::IsSelectingReward = true;
@@ -165,7 +148,7 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
         eng::Node* p = t.PieceIn(s);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(t.Slot(s).child_count(), 1);
-        EXPECT_TRUE(KindOf(p) == kSingle || KindOf(p) == kDominoH) << KindOf(p);
+        EXPECT_TRUE(KindNameOf(p) == "single" || KindNameOf(p) == "domino-h") << KindNameOf(p);
         EXPECT_EQ(p->local_scale, (eng::Vec3{0.5f, 0.5f, 1}));
         EXPECT_EQ(p->anchored_position, (eng::Vec3{0, 0, 0}));
         EXPECT_TRUE(p->active_in_hierarchy());
@@ -182,17 +165,17 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
 TEST(TrayExchange, DrawsUniformlyOverTheFittingPoolEntries) {
     Tray t;
     t.SetBoard(kPairAndSingle);
-    std::map<int, int> drawn;
+    std::map<std::string, int> drawn;
     for (int round = 0; round < 150; ++round) {
-        t.Deal({kSquare3, -1, kSquare3});
+        t.Deal({"square3", "", "square3"});
         t.gp().On_change_tray_blocks();
         t.StepSeconds(1.0);
         for (int s : {0, 2})
-            ++drawn[KindOf(t.PieceIn(s))];
+            ++drawn[KindNameOf(t.PieceIn(s))];
     }
     ASSERT_EQ(drawn.size(), 2u);
     // The pool holds the single four times and the domino three times.
-    const double single_share = drawn[kSingle] / 300.0;
+    const double single_share = drawn["single"] / 300.0;
     EXPECT_GT(single_share, 4.0 / 7 - 0.1);
     EXPECT_LT(single_share, 4.0 / 7 + 0.1);
 }
@@ -200,7 +183,7 @@ TEST(TrayExchange, DrawsUniformlyOverTheFittingPoolEntries) {
 TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
     Tray t;
     t.SetBoard(kFull);
-    t.Deal({kSquare3, kSingle, kSquare2});
+    t.Deal({"square3", "single", "square2"});
     std::vector<eng::Node*> before = t.gp().TrayPieces();
     eng::LogCapture log;
     t.gp().On_change_tray_blocks();
@@ -217,9 +200,16 @@ TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
 struct OutCase {
     const char* what;
     Rows board;
-    std::vector<int> tray;
+    std::vector<std::string_view> tray;
     bool over;
 };
+
+void PrintTo(const OutCase& c, std::ostream* os) {
+    *os << c.what << " (tray";
+    for (auto k : c.tray)
+        *os << ' ' << (k.empty() ? "-" : k);
+    *os << ")";
+}
 
 class OutOfMoves : public ::testing::TestWithParam<OutCase> {};
 
@@ -236,32 +226,32 @@ INSTANTIATE_TEST_SUITE_P(
     Trays, OutOfMoves,
     ::testing::Values(OutCase{"last_slot_fits_only_at_the_last_cell",
                               kAllButLast,
-                              {kSquare3, kSquare2, kSingle},
+                              {"square3", "square2", "single"},
                               false},
-                      OutCase{"single_on_full_but_one", kAllButLast, {-1, kSingle, -1}, false},
+                      OutCase{"single_on_full_but_one", kAllButLast, {"", "single", ""}, false},
                       OutCase{"only_bigger_pieces_on_full_but_one",
                               kAllButLast,
-                              {kDominoH, kSquare2, kSquare3},
+                              {"domino-h", "square2", "square3"},
                               true},
                       OutCase{"one_misfit_and_two_empty_slots",
                               {"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..",
                                "..#..#..", "..#..#..", ""},
-                              {-1, kSquare3, -1},
+                              {"", "square3", ""},
                               true},
                       OutCase{"corner_fits_its_hole_only",
                               {"########", "########", "#.######", "#..#####", "########",
                                "########", "########", "########"},
-                              {kSquare3, kCornerBL, kSquare2},
+                              {"square3", "corner-bl", "square2"},
                               false},
-                      OutCase{"empty_tray_never_ends_it", kFull, {-1, -1, -1}, false},
-                      OutCase{"empty_board", {}, {kSquare3, kSquare3, kSquare3}, false}),
+                      OutCase{"empty_tray_never_ends_it", kFull, {"", "", ""}, false},
+                      OutCase{"empty_board", {}, {"square3", "square3", "square3"}, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     Tray t;
     GamePlay& gp = t.gp();
     t.SetBoard(kAllButLast);
-    t.Deal({kSquare2, -1, -1});
+    t.Deal({"square2", "", ""});
     gp.Score = 25;
     ASSERT_TRUE(Entity::IsPlaying);
 

@@ -7,6 +7,7 @@
 
 #include "platform/easing.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -242,6 +243,42 @@ TEST_F(TweenTest, CancelStopsTheNodesTweensWithoutCallbacks) {
     EXPECT_EQ(completed, 1);
     EXPECT_FLOAT_EQ(n.local_position().x, x);
     EXPECT_FLOAT_EQ(other.local_position().x, 100);
+}
+
+// A step appended to a sequence must be one the sequence owns; anything else would never run, or
+// run twice. The debug build stops there; a release build leaves it out and says so.
+TEST(TweenDeathTest, ASequenceTakesOnlyATweenMadeForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*misuse)(eng::Engine& engine, eng::Sequence& seq, Node& n);
+    };
+    const Case cases[] = {
+        {"a running tween", [](eng::Engine& e, eng::Sequence& seq,
+                               Node& n) { seq.append(e.tweens().move_local_x(n, 10, 1)); }},
+        {"the same tween twice",
+         [](eng::Engine& e, eng::Sequence& seq, Node& n) {
+             eng::Tween& t = e.tweens().make(TweenKind::local_x, n, {10, 0, 0}, {}, 1);
+             seq.append(t);
+             seq.append(t);
+         }},
+        {"another engine's tween",
+         [](eng::Engine&, eng::Sequence& seq, Node& n) {
+             eng::Engine other;
+             seq.append(other.tweens().make(TweenKind::local_x, n, {10, 0, 0}, {}, 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Engine engine;
+        Node& n = engine.scene().create("N");
+        eng::Sequence& seq = engine.tweens().sequence();
+        eng::LogCapture log;
+        EXPECT_DEBUG_DEATH(c.misuse(engine, seq, n), "TweenEngine::make");
+#ifdef NDEBUG
+        EXPECT_EQ(log.count("Sequence::append"), 1);
+#endif
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/sdl_internal.h"
 #include "scoped_env.h"
 
 namespace {
@@ -111,6 +112,50 @@ TEST(MixerOff, NoAudioDeviceLeavesTheGameSilent) {
     EXPECT_FALSE(desktop->audio_open());
     desktop->load_sounds();
     EXPECT_EQ(engine.audio().output(), nullptr);
+}
+
+// SDL's converter once failed for a whole run ("No conversion from source format to float
+// available"). Whatever the cause, a clip that cannot be prepared is reported once, not once per
+// clip, and tried again each time it plays.
+TEST(MixerRetry, ClipsThatCannotBePreparedAreReportedOnceAndTriedAgainAsTheyPlay) {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    bool available = false;
+    int attempts = 0;
+    eng::MixerOut mixer([&](const eng::SoundClip& clip, SDL_AudioFormat format, int channels,
+                            int frequency, std::vector<std::uint8_t>& pcm, std::string& why) {
+        ++attempts;
+        if (!available) {
+            why = "no conversion available";
+            return false;
+        }
+        return eng::sdl_convert_clip(clip, format, channels, frequency, pcm, why);
+    });
+    std::string error;
+    ASSERT_TRUE(mixer.open(error)) << error;
+    eng::Audio audio;
+    eng::ClipId place = audio.add("place", tone(44100, kLong, 440));
+    eng::ClipId clear = audio.add("clear", tone(22050, kLong, 660));
+    eng::ClipId tap = audio.add("tap", tone(44100, kLong, 500));
+    audio.set_output(&mixer);
+
+    eng::LogCapture log;
+    mixer.load(audio);
+    audio.play(place);
+    audio.play(clear);
+    EXPECT_EQ(mixer.playing(), 0);
+    EXPECT_EQ(attempts, 5) << "three at load, each play once more";
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("cannot be prepared for the audio device (no conversion available)"), 1);
+
+    available = true;
+    audio.play(place);
+    audio.play(tap);
+    EXPECT_EQ(mixer.playing(), 2);
+    EXPECT_EQ(log.count("ready after a retry"), 1);
+    audio.play(place);
+    EXPECT_EQ(mixer.playing(), 3);
+    EXPECT_EQ(attempts, 7) << "a prepared clip is kept";
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "bot/autoplay.h"
 #include "platform/log.h"
 #include "platform/sdl/desktop.h"
-#include "records/entity.h"
+#include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 
@@ -36,7 +36,7 @@ class GameFrame : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        tess::Entity::Reset();
+        tess::ResetProcessState();
         engine.random().seed(3);
         eng::DesktopOptions opt{.offscreen = true,
                                 .asset_dir = TESS_ASSET_DIR,

@@ -50,9 +50,7 @@ TEST(DataDir, ResolutionOrder) {
     };
     const Case cases[] = {
         {"--data-dir beats everything", "@/cli", "@/env", "@/xdg", "@/home", "@/cli"},
-        {"empty --data-dir is ignored", "", "@/env", "@/xdg", "@/home", "@/env"},
         {"TESSAROO_DATA_DIR beats XDG", {}, "@/env", "@/xdg", "@/home", "@/env"},
-        {"empty TESSAROO_DATA_DIR is ignored", {}, "", "@/xdg", "@/home", "@/xdg/tessaroo"},
         {"XDG_DATA_HOME beats HOME", {}, {}, "@/xdg", "@/home", "@/xdg/tessaroo"},
         {"relative XDG_DATA_HOME is ignored",
          {},
@@ -93,6 +91,47 @@ TEST(DataDir, TheGameNamesItsFolderAndVariable) {
     EnvGuard::set("OTHERGAME_DATA_DIR", (dir / "mine").string());
     EXPECT_EQ(eng::resolve_data_dir(other, std::nullopt), dir / "mine");
     EXPECT_TRUE(log.contains("from OTHERGAME_DATA_DIR"));
+}
+
+// A script's unset variable must not land a bot's scores in the player's own folder.
+TEST(DataDir, AnEmptyNameIsRefusedNotReadAsTheDefault) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> cli, data_dir;
+        const char* error;  // nullptr: usable
+    };
+    const Case cases[] = {
+        {"empty --data-dir", "", "@/env", "--data-dir is empty"},
+        {"empty TESSAROO_DATA_DIR", {}, "", "TESSAROO_DATA_DIR is set but empty"},
+        {"--data-dir overrides an empty TESSAROO_DATA_DIR", "@/cli", "", nullptr},
+        {"nothing named", {}, {}, nullptr},
+    };
+    EnvGuard guard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestDir dir;
+        auto at = [&](std::optional<std::string> v) {
+            if (v && !v->empty() && (*v)[0] == '@') v = dir.path().string() + v->substr(1);
+            return v;
+        };
+        EnvGuard::set("TESSAROO_DATA_DIR", at(c.data_dir));
+        EnvGuard::set("XDG_DATA_HOME", {});
+        EnvGuard::set("HOME", (dir / "home").string());
+
+        const std::optional<std::string> error = eng::named_data_dir_error(kGame, at(c.cli));
+        if (!c.error) {
+            EXPECT_FALSE(error) << *error;
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+        eng::LogCapture log;
+        const fs::path resolved = eng::resolve_data_dir(kGame, at(c.cli));
+        EXPECT_EQ(resolved, fs::path());
+        EXPECT_TRUE(log.has_warning("refusing an empty"));
+        EXPECT_EQ(eng::data_file(resolved, "prefs.db"), fs::path()) << "not the working folder";
+        EXPECT_FALSE(fs::exists(dir / "home")) << "the player's folder is left alone";
+    }
 }
 
 TEST(DataDir, FolderThatCannotBeMadeIsReportedNotThrown) {

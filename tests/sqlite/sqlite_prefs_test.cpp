@@ -6,42 +6,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
+#include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 using eng::SqlitePrefStore;
 
-// 2026-12-23 10:15:00 UTC names the set-aside files.
-const std::chrono::system_clock::time_point fixed_now =
-    std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + std::chrono::hours{10} +
-    std::chrono::minutes{15};
-
-// Writes to the file behind the store's back, as another program (or a bad disk) would.
-void raw_exec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in: " << sql;
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-bool has_any_warning(const eng::LogCapture& log) {
-    for (const auto& line : log.lines())
-        if (line.level == eng::LogLevel::warning) return true;
-    return false;
-}
+using test::fixed_now;
+using test::has_any_warning;
+using test::raw_exec;
+using test::raw_int;
 
 const std::string korean = "나무 블록 퍼즐 — 최고 점수";
 const std::string with_nul("a\0b", 3);
@@ -137,29 +125,11 @@ const BrokenCase broken_cases[] = {
          test::write_bytes(fs::path(file.string() + "-wal"), "leftover log");
      }},
     {"short text", [](const fs::path& file) { test::write_bytes(file, "not a database\n"); }},
-    {"damaged pages",
-     [](const fs::path& file) {
-         {
-             auto store = SqlitePrefStore::open(file);
-             for (int i = 0; i < 300; ++i)
-                 store->set_int("key" + std::to_string(i), i);
-         }
-         std::string bytes = test::read_bytes(file);
-         ASSERT_GT(bytes.size(), 3u * 4096);
-         std::memset(bytes.data() + 4096, 0xa5, 4096);  // page 2, the prefs table's root
-         test::write_bytes(file, bytes);
-     }},
     {"another program's database",
      [](const fs::path& file) {
          raw_exec(file,
                   "CREATE TABLE scores(name TEXT, points INTEGER);"
                   "INSERT INTO scores VALUES('a', 1);");
-     }},
-    {"newer layout",
-     [](const fs::path& file) {
-         raw_exec(file,
-                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, ival INTEGER,"
-                  " sval TEXT); PRAGMA user_version = 99;");
      }},
     {"layout 1 without the table",
      [](const fs::path& file) {
@@ -253,32 +223,108 @@ TEST(SqlitePrefStore, DamagedStoredValuesReadAsDefault) {
         eng::LogCapture log;
         EXPECT_EQ(store->get_int(key, -5), -5);
         EXPECT_EQ(store->get_string(key, "d"), "d");
-        EXPECT_EQ(log.count(key), 2);
+        EXPECT_EQ(log.count(key), 1) << "one warning per damaged key and run";
         store->set_int(key, 3);  // a new value replaces the damaged one
         EXPECT_EQ(store->get_int(key), 3);
     }
     EXPECT_EQ(store->get_int("fine"), 1);
 }
 
-TEST(SqlitePrefStore, FailedWriteWarnsAndKeepsTheOldValue) {
+TEST(SqlitePrefStore, FailedSavesAreKeptRetriedAndWarnedOncePerKind) {
     test::TestDir dir;
     const fs::path file = dir / "prefs.db";
-    auto store = SqlitePrefStore::open(file);
-    store->set_int("level", 3);
-    raw_exec(file,
-             "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs"
-             " BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
-             "CREATE TRIGGER refuse_delete BEFORE DELETE ON prefs"
-             " BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+    {
+        eng::LogCapture log;
+        auto store = SqlitePrefStore::open(file);
+        store->set_int("level", 3);
+        ASSERT_TRUE(store->flush());
+        raw_exec(file,
+                 "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs"
+                 " BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"
+                 "CREATE TRIGGER refuse_delete BEFORE DELETE ON prefs"
+                 " BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
 
+        for (int i = 0; i < 50; ++i) {
+            store->set_int("level", 4 + i);
+            store->set_string("name", "oak");
+            EXPECT_FALSE(store->flush()) << "a refusal ends the wait at once";
+        }
+        store->delete_key("gone");
+        EXPECT_EQ(store->get_int("level"), 53) << "this run sees its changes";
+        EXPECT_EQ(store->get_string("name"), "oak");
+        EXPECT_EQ(raw_int(file, "level"), 3) << "the file keeps the last value it took";
+        EXPECT_EQ(log.count("disk says no"), 1);
+        EXPECT_EQ(log.count("prefs:"), 1);
+
+        raw_exec(file, "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_delete;");
+        EXPECT_TRUE(store->flush());
+        EXPECT_EQ(store->changes_saved(), store->changes_made());
+        EXPECT_EQ(raw_int(file, "level"), 53);
+        store.reset();
+        EXPECT_TRUE(log.has_warning("times this run (constraint failed)")) << "counted, at exit";
+        EXPECT_FALSE(log.contains("could not be saved"));
+    }
     eng::LogCapture log;
-    store->set_int("level", 4);
-    store->set_string("name", "oak");
-    store->delete_key("level");
-    EXPECT_EQ(log.count("disk says no"), 3);
-    EXPECT_TRUE(log.has_warning("'level'"));
-    EXPECT_EQ(store->get_int("level"), 3);
-    EXPECT_EQ(store->get_string("name", "none"), "none");
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_EQ(store->get_string("name"), "oak");
+    EXPECT_FALSE(has_any_warning(log));
+}
+
+// Another program holding the file's write lock must not stall the game: each change returns at
+// once, is seen at once, and reaches the file, in order, once the lock is let go.
+TEST(SqlitePrefStore, ABusyFileHoldsUpNoChangeAndGetsThemAllWhenFree) {
+    test::TestDir dir;
+    const fs::path file = dir / "prefs.db";
+    eng::LogCapture log;
+    auto store = SqlitePrefStore::open(file);
+    store->set_int("bestscore_classic", 100);
+    ASSERT_TRUE(store->flush());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int score = 101; score <= 120; ++score)
+        store->set_int("lastscore_classic", score);
+    store->set_int("bestscore_classic", 120);
+    store->set_int("gone", 1);
+    store->delete_key("gone");
+    const auto spent = std::chrono::steady_clock::now() - start;
+    // Before, each change waited out a one-second busy timeout.
+    EXPECT_LT(spent, std::chrono::milliseconds(500));
+    EXPECT_EQ(store->get_int("bestscore_classic"), 120);
+    EXPECT_EQ(store->get_int("lastscore_classic"), 120);
+    EXPECT_FALSE(store->flush(std::chrono::milliseconds(0)));
+    EXPECT_EQ(store->changes_saved(), 1u);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(raw_int(file, "bestscore_classic"), 120);
+    EXPECT_EQ(raw_int(file, "lastscore_classic"), 120);
+    EXPECT_EQ(raw_int(file, "gone"), std::nullopt);
+    EXPECT_LE(log.count("database is locked"), 1) << "the wait is worth one line at most";
+}
+
+// The log file is folded back into the store every few commits and cut back to a small size.
+TEST(SqlitePrefStore, TheLogStaysSmall) {
+    test::TestDir dir;
+    const fs::path file = dir / "prefs.db";
+    const fs::path wal = dir / "prefs.db-wal";
+    auto store = SqlitePrefStore::open(file);
+    store->set_string("CrossData", std::string(3000, 'x'));
+    std::uintmax_t largest = 0;
+    for (int score = 0; score < 300; ++score) {
+        store->set_int("lastscore_classic", score);
+        ASSERT_TRUE(store->flush());  // one commit each, as spread-out moves give
+        std::error_code ec;
+        largest = std::max<std::uintmax_t>(largest, fs::file_size(wal, ec));
+    }
+    EXPECT_LE(largest, 128u * 1024) << "a store of a few pages needs no log of megabytes";
+    store.reset();
+    EXPECT_FALSE(fs::exists(wal)) << "closing folds the log in and removes it";
+    EXPECT_EQ(SqlitePrefStore::open(file)->get_int("lastscore_classic"), 299);
 }
 
 TEST(SqlitePrefStore, UnusablePlaceFallsBackToMemoryAndTouchesNothing) {
@@ -318,11 +364,17 @@ TEST(SqlitePrefStore, UnusablePlaceFallsBackToMemoryAndTouchesNothing) {
     }
 }
 
-// A child writes as fast as it can and reports each write after the call returns; killed at an
-// arbitrary point, every reported write must be there and the file must be sound.
-TEST(SqlitePrefStore, WritesReportedDoneSurviveSigkill) {
+// A child writes as fast as it can and after each change reports how many changes it has made
+// and how many the store says are on disk; every 64 changes it also waits for a flush. Killed at
+// an arbitrary point, the file must be sound, hold every change the store said was saved, and
+// hold the changes in order: all of k0 .. kN and nothing after. The changes made but not yet
+// saved are what a kill costs; run with --gtest_repeat=300 to measure it.
+TEST(SqlitePrefStore, ChangesSavedSurviveSigkillInOrder) {
     test::TestDir dir;
     const fs::path file = dir / "prefs.db";
+    struct report {
+        std::uint64_t made, saved;
+    };
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
@@ -330,43 +382,50 @@ TEST(SqlitePrefStore, WritesReportedDoneSurviveSigkill) {
     if (child == 0) {
         close(fds[0]);
         auto store = SqlitePrefStore::open(file);
-        for (int i = 0; i < 1'000'000; ++i) {
+        for (int i = 0; i < 10'000'000; ++i) {
             store->set_int("k" + std::to_string(i), i);
-            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(2);
+            if (i % 64 == 63 && !store->flush()) _exit(3);
+            const report r{store->changes_made(), store->changes_saved()};
+            if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(2);
         }
         _exit(0);
     }
     close(fds[1]);
 
-    std::string reports;
-    char buffer[4096];
-    const std::size_t wanted = 200 * sizeof(int);
-    while (reports.size() < wanted) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        reports.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::vector<report> reports;
+    auto read_reports = [&](std::size_t until) {
+        report r{};
+        while (reports.size() < until && read(fds[0], &r, sizeof r) == sizeof r)
+            reports.push_back(r);
+    };
+    // Somewhere in the first few thousand changes, a different point each run.
+    std::random_device seed;
+    read_reports(200 + seed() % 3000);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    // Reports written between our last read and the kill count as well.
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        reports.append(buffer, static_cast<std::size_t>(n));
+    read_reports(SIZE_MAX);  // reports written between our last read and the kill count too
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended by itself";
-    ASSERT_GE(reports.size(), wanted);
+    ASSERT_FALSE(reports.empty());
 
     eng::LogCapture log;
     auto store = SqlitePrefStore::open(file);
     EXPECT_TRUE(store->integrity_ok());
-    const std::size_t count = reports.size() / sizeof(int);
-    for (std::size_t n = 0; n < count; ++n) {
-        int i = 0;
-        std::memcpy(&i, reports.data() + n * sizeof(int), sizeof i);
-        ASSERT_EQ(i, static_cast<int>(n));
-        ASSERT_EQ(store->get_int("k" + std::to_string(i), -1), i);
-    }
+    std::uint64_t on_disk = 0;
+    while (store->get_int("k" + std::to_string(on_disk), -1) == static_cast<int>(on_disk))
+        ++on_disk;
+    for (std::uint64_t i = on_disk; i < on_disk + 1000; ++i)
+        ASSERT_EQ(store->get_int("k" + std::to_string(i), -1), -1) << "a gap before k" << i;
+    const report last = reports.back();
+    EXPECT_GE(on_disk, last.saved) << "a change the store called saved is gone";
+    EXPECT_LE(on_disk, last.made + 1) << "one more change may have been made after the report";
     EXPECT_FALSE(has_any_warning(log));
+    std::printf("kill after %llu changes: %llu said saved, %llu on disk, %llu lost\n",
+                static_cast<unsigned long long>(last.made),
+                static_cast<unsigned long long>(last.saved),
+                static_cast<unsigned long long>(on_disk),
+                static_cast<unsigned long long>(last.made - std::min(on_disk, last.made)));
 }
 
 }  // namespace

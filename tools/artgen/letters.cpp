@@ -88,4 +88,30 @@ Rgba letters_sample(const TextShape& t, const LetterStyle& s, Vec2 p, float aa) 
     return out;
 }
 
+Rgba gold_sample(const std::function<float(Vec2)>& sd, Vec2 p, float aa, float size, float top) {
+    const float d = sd(p);
+    if (d > 8.0f) return {};
+    const float rim_w = std::max(1.5f, size * 0.04f);
+    Rgba out{0, 0, 0, 0.45f * (1.0f - smoothstep(-2.0f, 3.0f, sd(p - Vec2{1.0f, 3.0f}) - rim_w))};
+    const float rim = d - rim_w;
+    if (rim < aa) out = over(premul(hex(0x5a300f), coverage(rim, aa)), out);
+    if (d < aa) {
+        const float bevel = size * 0.17f;
+        const auto height = [&](Vec2 q) {
+            const float u = clamp01(-sd(q) / bevel);
+            return bevel * 0.5f * std::sqrt(1.0f - (1.0f - u) * (1.0f - u));
+        };
+        const Vec3 n = height_normal(height, p, 0.4f);
+        const float v = clamp01((p.y - top) / size);
+        const Rgb albedo = mix(hex(0xfff0a0), hex(0xf09a22), smoothstep(0.0f, 1.0f, v));
+        Shading sh;
+        sh.ambient = 0.35f;
+        sh.specular = 0.6f;
+        sh.shininess = 22.0f;
+        sh.highlight = 0.7f;
+        out = over(premul(shade(albedo, n, sh), coverage(d, aa)), out);
+    }
+    return out;
+}
+
 }  // namespace artgen

@@ -1,6 +1,7 @@
 // Chunky game lettering shaded from a text distance field.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "raster.h"
@@ -36,5 +37,12 @@ struct LetterStyle {
 Rgba sparkle(Vec2 q, float size);
 
 Rgba letters_sample(const TextShape& t, const LetterStyle& s, Vec2 p, float aa);
+
+// The praise words' look, level 0 (calm cream) to 4 (hot gold with glints).
+LetterStyle praise_style(int level);
+
+// A raised piece of polished brass whose outline is the distance field `sd`, about `size`
+// pixels tall from `top` down, with a dark rim and a soft shadow: stars, crowns.
+Rgba gold_sample(const std::function<float(Vec2)>& sd, Vec2 p, float aa, float size, float top);
 
 }  // namespace artgen

@@ -2,8 +2,10 @@
 //   artgen OUT_DIR [NAME_FILTER]          write every sprite (or those whose name contains
 //                                         NAME_FILTER) as PNG into OUT_DIR
 //   artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]
-//                                         compose a mock game frame (and OUT_intro.png) from
-//                                         written sprites, optionally cropped
+//                                         compose a mock game frame from written sprites, and
+//                                         beside it OUT_intro, _home, _end, _pause, _continue,
+//                                         _newbest, _rateus, _quit, _save, _driftstone and
+//                                         _quillmere; optionally cropped
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "buttons.h"
 #include "sprites.h"
 
 namespace {
@@ -50,17 +53,106 @@ std::vector<Job> all_jobs() {
         {"BlockImage1", [] { return block_image(placed_block()); }},
         {"BlockImage2", [] { return block_image(highlight_block()); }},
         {"tray_panel", make_tray_panel, false},
-        {"title_logo", make_title_logo},
+        {"intro_logo", make_title_logo},
         {"intro_bar_bg", make_bar_groove, false},
         {"intro_bar", make_bar_fill, false},
-        {"plate", make_plate},
+        {"plate", [] { return make_plate(); }},
+        {"plate_pause", [] { return make_plate(112); }},
         {"button_pause", make_pause_button},
         {"shadow_piece", make_piece_shadow},
         {"icon", make_icon, false},
+        {"title_logo", make_home_top, false},
+        {"wood_bottom", make_home_bottom, false},
+        {"wood_center", make_home_centre},
+        {"wood_puzzle", make_home_puzzle},
+        {"plate_best", [] { return make_home_plate("Best"); }},
+        {"plate_score", [] { return make_home_plate("Score"); }},
+        {"plate_top_best", [] { return make_top_plate("Best"); }},
+        {"plate_top_score", [] { return make_top_plate("Score"); }},
+        {"wood_top_pause", make_pause_top, false},
+        {"wood_bottom_pause", make_pause_bottom, false},
+        {"pop_panel", make_pop_panel},
+        {"pop_rateus", make_pop_rateus},
+        {"pop_quit", make_pop_quit},
+        {"pop_gamesave", make_pop_gamesave},
+        {"continue_title", make_continue_title},
+        {"continue_counter_bg", make_counter_disc},
+        {"best_effect", make_best_effect},
+        {"new_mark", make_new_mark},
+        {"cross_driftstone", make_cross_driftstone},
+        {"cross_quillmere", make_cross_quillmere},
     };
+    const struct {
+        const char* name;
+        int size;
+        Icon icon;
+    } round_buttons[] = {
+        {"btn_play", 200, Icon::play},
+        {"btn_replay", 200, Icon::replay},
+        {"btn_pause", 120, Icon::pause},
+        {"btn_home", 120, Icon::home},
+        {"btn_sound_off", 120, Icon::sound_on},
+        {"btn_sound_on", 120, Icon::sound_off},
+        {"btn_leaderboard", 120, Icon::leaderboard},
+        {"btn_achievements", 120, Icon::achievements},
+        {"btn_heart", 120, Icon::heart},
+        {"btn_share", 120, Icon::share},
+        {"btn_cloud", 120, Icon::cloud},
+        {"btn_terms", 120, Icon::terms},
+        {"btn_close", 96, Icon::close},
+    };
+    const struct {
+        const char* name;
+        TextButton look;
+    } text_buttons[] = {
+        {"btn_yes", {.label = "Yes", .tone = ButtonTone::green, .icon = Icon::check}},
+        {"btn_no", {.label = "No", .tone = ButtonTone::red, .icon = Icon::cross_small}},
+        {"btn_rate", {.label = "Rate", .tone = ButtonTone::warm, .icon = Icon::star}},
+        {"btn_later", {.label = "Later", .tone = ButtonTone::plain, .icon = Icon::clock}},
+        {"btn_ok", {.label = "OK", .tone = ButtonTone::warm, .icon = Icon::check}},
+        {"btn_save",
+         {.w = 156, .h = 80, .label = "Save", .tone = ButtonTone::warm, .icon = Icon::cloud_up}},
+        {"btn_load",
+         {.w = 156, .h = 80, .label = "Load", .tone = ButtonTone::warm, .icon = Icon::cloud_down}},
+        {"btn_slots",
+         {.w = 156, .h = 80, .label = "Slots", .tone = ButtonTone::plain, .icon = Icon::slots}},
+        {"continue_btn",
+         {.w = 440, .h = 120, .label = "Continue", .tone = ButtonTone::green, .icon = Icon::video}},
+        {"btn_cross_go_driftstone",
+         {.w = 420,
+          .h = 100,
+          .label = "Play Driftstone",
+          .tone = ButtonTone::stone,
+          .icon = Icon::play}},
+        {"btn_cross_go_quillmere",
+         {.w = 420,
+          .h = 100,
+          .label = "Play Quillmere",
+          .tone = ButtonTone::ink,
+          .icon = Icon::play}},
+        {"continue_decline",
+         {.w = 260,
+          .h = 76,
+          .label = "No thanks",
+          .tone = ButtonTone::plain,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+    };
+    uint32_t seed = 501;
+    for (const auto& b : text_buttons) {
+        TextButton look = b.look;
+        look.seed = seed++;
+        jobs.push_back({b.name, [look] { return make_text_button(look); }});
+    }
+    for (const auto& b : round_buttons) {
+        jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
+        ++seed;
+    }
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
+    for (int i = 0; i <= 5; ++i)
+        jobs.push_back({"count_" + std::to_string(i), [i] { return make_count_digit(i); }});
     for (int i = 0; i < 5; ++i) {
         jobs.push_back({"Sp_Text_" + std::to_string(i), [i] { return make_praise(i); }});
         jobs.push_back({"Sp_Num_" + std::to_string(i), [i] { return make_combo_badge(i); }});
@@ -95,7 +187,7 @@ int generate(const std::string& out_dir, const char* only) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
-        std::printf("%-16s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
+        std::printf("%-24s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
         if (job.floating && border_alpha(img) > 0.02f) {
             std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
                         job.name.c_str(), border_alpha(img));

@@ -5,7 +5,10 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 
+#include "layout.h"
 #include "sprites.h"
 #include "text.h"
 
@@ -164,10 +167,163 @@ void draw_label(Canvas& dst, const char* font_path, int size, const char* text, 
     draw(dst, c, cx, cy, 1.0f);
 }
 
+// Sprites by name, loaded once from the sprite folder.
+class Sprites {
+  public:
+    explicit Sprites(std::string dir) : dir_(std::move(dir)) {}
+    const Canvas* get(const std::string& name) {
+        auto it = cache_.find(name);
+        if (it == cache_.end()) {
+            Canvas c(1, 1);
+            if (!load(dir_ + "/" + name + ".png", c)) {
+                missing_ = true;
+                return nullptr;
+            }
+            it = cache_.emplace(name, std::move(c)).first;
+        }
+        return &it->second;
+    }
+    bool missing() const { return missing_; }
+
+  private:
+    std::string dir_;
+    std::map<std::string, Canvas> cache_;
+    bool missing_ = false;
+};
+
+// A screen laid out in the game's canvas units: 720 x 1280, origin at the centre, y up.
+class Screen {
+  public:
+    explicit Screen(Sprites& sprites) : sprites_(sprites), canvas(720, 1280) {}
+    void put(const std::string& sprite, float x, float y, float s = 1.0f, float alpha = 1.0f) {
+        if (const Canvas* c = sprites_.get(sprite)) draw(canvas, *c, 360 + x, 640 - y, s, s, alpha);
+    }
+    // A child sprite placed by its centre in its parent's pixels (top-left origin).
+    void put_on(const std::string& parent, float px, float py, const std::string& sprite, float sx,
+                float sy, float s = 1.0f) {
+        const Canvas* p = sprites_.get(parent);
+        if (!p) return;
+        put(sprite, px + sx - float(p->w) * 0.5f, py - sy + float(p->h) * 0.5f, s);
+    }
+    void label(int size, const char* text, uint32_t rgb, float x, float y) {
+        draw_label(canvas, fonts::kGameText, size, text, rgb, 360 + x, 640 - y);
+    }
+    void dim(float alpha) {
+        for (auto& p : canvas.px)
+            p = over(Rgba{0, 0, 0, alpha}, p);
+    }
+    Canvas& frame() { return canvas; }
+
+  private:
+    Sprites& sprites_;
+    Canvas canvas;
+};
+
+// The board and tray of a game in progress, without anything held or praised.
+void draw_game(Screen& s, bool dimmed) {
+    s.put("background", 0, 0);
+    s.put("board", 0, 110);
+    const char* grid[8] = {
+        "........", "..##....", ".###...#", "##.#..##",
+        "####.###", "###.####", "###.##.#", "##..###.",
+    };
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (grid[r][c] == '#')
+                s.put("BlockImage1", (float(c) - 3.5f) * 76, 110 + (3.5f - float(r)) * 76, 1,
+                      dimmed ? 0.5f : 1.0f);
+    s.put("tray_panel", 0, -292.5f);
+    const float tp = 76 * 0.4f;
+    const auto piece = [&](float cx, const char* sprite, std::vector<std::pair<int, int>> cells,
+                           int cols, int rows) {
+        for (auto [r, c] : cells)
+            s.put(sprite, cx + (float(c) - float(cols - 1) * 0.5f) * tp,
+                  -292.5f - (float(r) - float(rows - 1) * 0.5f) * tp, 0.4f);
+    };
+    piece(-240, "piece_3", {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, 2, 3);
+    piece(0, "piece_2", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, 2);
+    piece(240, "piece_5", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, 5, 1);
+}
+
+void draw_top_bar(Screen& s, float y) {
+    const layout::TopBar& t = layout::kTopBar;
+    s.put("plate_pause", t.pause_x, y);
+    s.put("button_pause", t.pause_x, y);
+    s.put("plate_top_score", t.score_x, y);
+    s.put("plate_top_best", t.best_x, y);
+    const Vec2 n = layout::kTopPlateNumber;
+    s.label(36, "1280", 0xffffff, t.score_x + n.x, y - n.y);
+    s.label(36, "5120", 0xffffff, t.best_x + n.x, y - n.y);
+}
+
+void draw_home(Screen& s, bool new_best) {
+    draw_game(s, false);
+    draw_top_bar(s, 427);
+    s.put("title_logo", 0, 393);
+    s.put("wood_bottom", 0, -320);
+    using namespace layout;
+    s.put("wood_puzzle", 0, kHomePuzzleY);
+    s.put("wood_center", 0, kHomeCentreY);
+    s.put("plate_best", 0, kBestPlateY, 0.97f);
+    s.put("plate_score", 0, kScorePlateY, 0.97f);
+    s.label(36, "5120", 0xffffff, kPlateNumber.x * 0.97f, kBestPlateY - kPlateNumber.y);
+    s.label(36, "1280", 0xffffff, kPlateNumber.x * 0.97f, kScorePlateY - kPlateNumber.y);
+    if (new_best) s.put("new_mark", kNewOnCentre.x, kHomeCentreY + kNewOnCentre.y);
+    for (const auto& b : layout::kHomeButtons)
+        s.put_on("wood_bottom", 0, -320, b.sprite, b.at.x, b.at.y);
+    if (new_best) s.put("new_mark", kNewOnBottom.x, -320 + kNewOnBottom.y);
+}
+
+void draw_pause(Screen& s) {
+    draw_game(s, true);
+    draw_top_bar(s, 495);
+    s.put("wood_top_pause", 0, 393);
+    s.put("wood_bottom_pause", 0, -320);
+    for (const auto& b : layout::kPauseButtons)
+        s.put_on("wood_bottom_pause", 0, -320, b.sprite, b.at.x, b.at.y);
+}
+
+void draw_popup(Screen& s, const char* panel, const layout::Seat* seats, size_t count) {
+    draw_home(s, false);
+    s.dim(0.35f);
+    s.put(panel, 0, 60);
+    for (size_t i = 0; i < count; ++i)
+        s.put_on(panel, 0, 60, seats[i].sprite, seats[i].at.x, seats[i].at.y);
+}
+
+template <size_t N>
+void draw_popup(Screen& s, const char* panel, const layout::Seat (&seats)[N]) {
+    draw_popup(s, panel, seats, N);
+}
+
+void draw_continue(Screen& s) {
+    draw_game(s, true);
+    draw_top_bar(s, 495);
+    s.put("continue_title", 0, layout::kContinueTitleY);
+    s.put("continue_counter_bg", 0, layout::kContinueCounterY);
+    s.put("count_3", layout::kCountDigit.x, layout::kContinueCounterY - layout::kCountDigit.y);
+    s.put("continue_btn", 0, layout::kContinueButtonY);
+    s.put("continue_decline", 0, layout::kContinueDeclineY);
+}
+
+void draw_new_best(Screen& s) {
+    draw_game(s, true);
+    draw_top_bar(s, 495);
+    s.put("best_effect", 0, 130);
+}
+
+std::string with_suffix(const std::string& path, const char* suffix) {
+    std::string out = path;
+    const size_t dot = out.rfind(".png");
+    out.insert(dot == std::string::npos ? out.size() : dot, suffix);
+    return out;
+}
+
 }  // namespace
 
 bool write_preview(const std::string& dir, const std::string& out_path, float scale,
                    const int* crop) {
+    Sprites sprites(dir);
     const auto get = [&](const std::string& name, Canvas& c) {
         return load(dir + "/" + name + ".png", c);
     };
@@ -187,7 +343,7 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
     draw(frame, plate, 250, 145, 1);
     draw(frame, plate, 470, 145, 1);
     draw(frame, pause, 70, 145, 1);
-    const char* label_font = fonts::kRounded;
+    const char* label_font = fonts::kGameText;
     draw_label(frame, label_font, 20, "SCORE", 0xf6e3c0, 250, 125);
     draw_label(frame, label_font, 34, "1280", 0xffffff, 250, 160);
     draw_label(frame, label_font, 20, "BEST", 0xf6e3c0, 470, 125);
@@ -252,7 +408,7 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
 
     // The splash screen, written next to the game frame.
     Canvas intro_bg(1, 1), logo(1, 1), bar_bg(1, 1), bar(1, 1), icon(1, 1);
-    if (!get("intro_bg", intro_bg) || !get("title_logo", logo) || !get("intro_bar_bg", bar_bg) ||
+    if (!get("intro_bg", intro_bg) || !get("intro_logo", logo) || !get("intro_bar_bg", bar_bg) ||
         !get("intro_bar", bar) || !get("icon", icon)) {
         return false;
     }
@@ -262,10 +418,31 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
     draw(intro, icon, 360, 700, 1);
     draw(intro, bar_bg, 360, 1000, 1);
     draw_left(intro, bar, 360 - 204, 1000, 0.62f);
-    std::string intro_path = out_path;
-    const size_t dot = intro_path.rfind(".png");
-    intro_path.insert(dot == std::string::npos ? intro_path.size() : dot, "_intro");
-    return save(intro, intro_path, scale, crop);
+    if (!save(intro, with_suffix(out_path, "_intro"), scale, crop)) return false;
+
+    // The screens around the game.
+    const auto screen = [&](const char* suffix, const std::function<void(Screen&)>& compose) {
+        Screen s(sprites);
+        compose(s);
+        return !sprites.missing() && save(s.frame(), with_suffix(out_path, suffix), scale, crop);
+    };
+    return screen("_home", [](Screen& s) { draw_home(s, false); }) &&
+           screen("_pause", [](Screen& s) { draw_pause(s); }) &&
+           screen("_continue", [](Screen& s) { draw_continue(s); }) &&
+           screen("_newbest", [](Screen& s) { draw_new_best(s); }) &&
+           screen("_end", [](Screen& s) { draw_home(s, true); }) &&
+           screen("_rateus",
+                  [](Screen& s) { draw_popup(s, "pop_rateus", layout::kRateUsButtons); }) &&
+           screen(
+               "_driftstone",
+               [](Screen& s) { draw_popup(s, "cross_driftstone", layout::kDriftstoneButtons); }) &&
+           screen("_quillmere",
+                  [](Screen& s) { draw_popup(s, "cross_quillmere", layout::kQuillmereButtons); }) &&
+           screen("_quit", [](Screen& s) { draw_popup(s, "pop_quit", layout::kQuitButtons); }) &&
+           screen("_save", [](Screen& s) {
+               draw_popup(s, "pop_gamesave", layout::kSaveButtons);
+               s.label(44, "5120", 0xffffff, layout::kSaveScore.x, 60 - layout::kSaveScore.y);
+           });
 }
 
 bool write_sheet(const std::vector<std::string>& files, const std::string& out_path, float zoom,

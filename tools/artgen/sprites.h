@@ -52,10 +52,38 @@ Image make_combo_badge(int level);
 Image make_title_logo();
 Image make_bar_groove();
 Image make_bar_fill();
-Image make_plate();
+// The top bar's plate, `width` pixels wide (210 for the scores, 112 under the pause button).
+Image make_plate(int width = 210);
 Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
+
+// Home and pause screens.
+Image make_home_top();
+Image make_home_bottom();
+Image make_home_centre();
+Image make_home_puzzle();
+Image make_home_plate(const char* caption);
+Image make_top_plate(const char* caption);
+Image make_pause_top();
+Image make_pause_bottom();
+
+// Popups.
+Image make_pop_panel();
+Image make_pop_rateus();
+Image make_pop_quit();
+Image make_pop_gamesave();
+
+// The continue offer and the celebrations.
+Image make_continue_title();
+Image make_counter_disc();
+Image make_count_digit(int digit);
+Image make_best_effect();
+Image make_new_mark();
+
+// Sister-game posters.
+Image make_cross_driftstone();
+Image make_cross_quillmere();
 
 // Composes a mock game frame from sprites already written to sprite_dir, optionally cropped to
 // crop = {x, y, w, h} (frame pixels) before scaling.

@@ -12,8 +12,10 @@ namespace artgen {
 namespace fonts {
 // Bold brush script from fonts-lobster: title, praise and combo badges.
 extern const char* const kScript;
-// Rounded sans from fonts-nanum, standing in for the game's HUD text in previews.
+// Rounded sans from fonts-nanum.
 extern const char* const kRounded;
+// The face the game draws its text labels in, for the previews' numbers.
+extern const char* const kGameText;
 }  // namespace fonts
 
 struct TextRun {

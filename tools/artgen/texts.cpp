@@ -8,6 +8,8 @@ namespace {
 
 const char* const kPraise[5] = {"Good!", "Great!", "Excellent!", "Amazing!", "Unbelievable!"};
 
+}  // namespace
+
 LetterStyle praise_style(int level) {
     LetterStyle s;
     static const uint32_t tops[5] = {0xfbeccb, 0xffe69a, 0xffde6e, 0xfff29a, 0xfff4a0};
@@ -38,8 +40,6 @@ LetterStyle praise_style(int level) {
     }
     return s;
 }
-
-}  // namespace
 
 Image make_praise(int level) {
     level = std::clamp(level, 0, 4);

@@ -1,50 +1,10 @@
 // Small wooden UI pieces: tray shelf, score plate, pause button, loading bar, shadow, icon.
+#include "layout/screen_layout.h"
 #include "shapes.h"
 #include "sprites.h"
+#include "woodwork.h"
 
 namespace artgen {
-
-namespace {
-
-// Quarter-round rise from 0 to `height` over `width` pixels inside an edge at distance d.
-inline float rounded_edge(float d, float width, float height) {
-    const float t = clamp01(-d / width);
-    return height * std::sqrt(1.0f - (1.0f - t) * (1.0f - t));
-}
-
-// A recess of `depth` below the surface, with walls `wall` wide.
-inline float recess(float d, float wall, float depth) {
-    return depth * (1.0f - smoothstep(-wall, 0.6f, d));
-}
-
-Shading wood_shading() {
-    Shading s;
-    s.ambient = 0.32f;
-    s.specular = 0.18f;
-    s.shininess = 16.0f;
-    s.highlight = 0.55f;
-    return s;
-}
-
-WoodStyle shelf_wood(uint32_t seed) {
-    WoodStyle w;
-    w.early = hex(0xb0743f);
-    w.late = hex(0x764120);
-    w.ring_px = 10;
-    w.rings = 0.55f;
-    w.fibres = 0.1f;
-    w.pores = 0.08f;
-    w.variation = 0.1f;
-    w.slant = 0.03f;
-    w.seed = seed;
-    return w;
-}
-
-Rgba drop_shadow(float sd_offset, float blur, float alpha) {
-    return {0, 0, 0, alpha * (1.0f - smoothstep(-blur, blur, sd_offset))};
-}
-
-}  // namespace
 
 Image make_tray_panel() {
     // Top surface of the shelf, and its front edge seen below it.
@@ -57,11 +17,12 @@ Image make_tray_panel() {
         return sd_round_rect(p - front_c, front_hx, front_hy, front_r);
     };
     const auto sd_panel = [=](Vec2 p) { return sd_round_rect(p - top_c, 342, 69, 14); };
+    // One well under each of the game's tray slots.
     const auto sd_slot = [=](Vec2 p) {
-        const float xs[3] = {120, 360, 600};
         float d = 1e6f;
-        for (float x : xs)
-            d = std::min(d, sd_superellipse(p - Vec2{x, 124}, 96, 60, 4.0f));
+        for (int s = -1; s <= 1; ++s)
+            d = std::min(d, sd_superellipse(p - Vec2{360 + s * tess::Layout::kSlotSpacing, 124}, 62,
+                                            60, 4.0f));
         return d;
     };
     const auto height = [=](Vec2 p) {
@@ -105,10 +66,11 @@ Image make_tray_panel() {
     });
 }
 
-Image make_plate() {
-    const Vec2 c{105, 46};
-    const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 101, 42, 22); };
-    const auto sd_inner = [=](Vec2 p) { return sd_round_rect(p - c, 89, 30, 13); };
+Image make_plate(int width) {
+    const float half = float(width) * 0.5f;
+    const Vec2 c{half, 46};
+    const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, half - 4.0f, 42, 22); };
+    const auto sd_inner = [=](Vec2 p) { return sd_round_rect(p - c, half - 16.0f, 30, 13); };
     const auto height = [=](Vec2 p) {
         return rounded_edge(sd_outer(p), 5.0f, 8.0f) - recess(sd_inner(p), 3.0f, 3.5f);
     };
@@ -120,7 +82,7 @@ Image make_plate() {
     inner.fibres = 0.06f;
     inner.pores = 0.04f;
     inner.variation = 0.05f;
-    return render(210, 96, 3, [=](Vec2 p, float aa) {
+    return render(width, 96, 3, [=](Vec2 p, float aa) {
         const float d = sd_outer(p);
         Rgba out = drop_shadow(sd_outer(p - Vec2{0, 3}), 3.0f, 0.5f);
         if (d > aa) return out;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/replace_file.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace eng {
@@ -471,7 +474,50 @@ bool Desktop::capture(Image& out, bool whole_window) {
     return true;
 }
 
-bool Desktop::save_screenshot(const std::string& png_path) {
+namespace {
+// An SDL_RWops that appends to a byte vector, so the PNG is whole in memory before any of it
+// reaches the disk.
+struct ByteSink {
+    std::vector<std::uint8_t>* out;
+    Sint64 pos = 0;
+};
+ByteSink& sink_of(SDL_RWops* rw) {
+    return *static_cast<ByteSink*>(rw->hidden.unknown.data1);
+}
+Sint64 sink_size(SDL_RWops* rw) {
+    return static_cast<Sint64>(sink_of(rw).out->size());
+}
+Sint64 sink_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+    ByteSink& s = sink_of(rw);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? s.pos
+                                                : static_cast<Sint64>(s.out->size());
+    if (offset < -base) return SDL_SetError("seek before the start");
+    s.pos = base + offset;
+    return s.pos;
+}
+std::size_t sink_read(SDL_RWops*, void*, std::size_t, std::size_t) {
+    return 0;
+}
+std::size_t sink_write(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    ByteSink& s = sink_of(rw);
+    if (size == 0 || count == 0) return 0;
+    if (count > SIZE_MAX / size) return 0;
+    const std::size_t bytes = size * count;
+    const std::size_t end = static_cast<std::size_t>(s.pos) + bytes;
+    if (end > s.out->size()) s.out->resize(end);
+    std::memcpy(s.out->data() + s.pos, data, bytes);
+    s.pos = static_cast<Sint64>(end);
+    return count;
+}
+int sink_close(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+}  // namespace
+
+bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
+    png.clear();
     Image img;
     if (!capture(img)) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
@@ -480,13 +526,35 @@ bool Desktop::save_screenshot(const std::string& png_path) {
         log_warning(std::string("screenshot: ") + SDL_GetError());
         return false;
     }
-    int rc = IMG_SavePNG(s, png_path.c_str());
+    ByteSink sink{&png};
+    SDL_RWops* rw = SDL_AllocRW();
+    int rc = -1;
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->size = sink_size;
+        rw->seek = sink_seek;
+        rw->read = sink_read;
+        rw->write = sink_write;
+        rw->close = sink_close;
+        rw->hidden.unknown.data1 = &sink;
+        rc = IMG_SavePNG_RW(s, rw, 1);
+    }
     SDL_FreeSurface(s);
-    if (rc != 0) {
-        log_warning("screenshot " + png_path + ": " + IMG_GetError());
+    if (rc != 0 || png.empty()) {
+        log_warning(std::string("screenshot: cannot encode the PNG (") + IMG_GetError() + ")");
+        png.clear();
         return false;
     }
     return true;
+}
+
+bool Desktop::save_screenshot(const std::string& png_path) {
+    std::string error;
+    auto file = ReplaceFile::begin(png_path, error);
+    std::vector<std::uint8_t> png;
+    if (file && encode_png(png) && file->commit(png, error)) return true;
+    if (!error.empty()) log_warning("screenshot: " + error);
+    return false;
 }
 
 void Desktop::run_loop(const std::function<void(double dt)>& step) {

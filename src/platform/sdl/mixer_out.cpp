@@ -67,34 +67,60 @@ MixerOut::Chunk* MixerOut::prepare(ClipId id, const std::string& name, const Sou
                     std::to_string(clip.sample_rate) + "; it stays silent");
         return nullptr;
     }
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sample_rate, format_,
-                                                 static_cast<Uint8>(channels_), frequency_);
+    std::string why;
+    if (!convert_(clip, format_, channels_, frequency_, c.pcm, why) || c.pcm.empty()) {
+        c.pcm.clear();
+        return conversion_failed(c, name, why.empty() ? "no audio came out" : why);
+    }
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!c.chunk) {
+        c.pcm.clear();
+        return conversion_failed(c, name, Mix_GetError());
+    }
+    c.bad = false;
+    if (conversion_failing_) {
+        conversion_failing_ = false;
+        log_info("sound '" + name + "' is ready after a retry");
+    }
+    return &c;
+}
+
+// Not the clip's fault, so not final: forget the source so the next play tries again.
+MixerOut::Chunk* MixerOut::conversion_failed(Chunk& c, const std::string& name,
+                                             const std::string& why) {
+    c.bad = false;
+    c.source = nullptr;
+    c.source_samples = 0;
+    conversion_failing_ = true;
+    if (!conversion_warned_) {
+        conversion_warned_ = true;
+        log_warning("sound '" + name + "' cannot be prepared for the audio device (" + why +
+                    "); sounds that fail like this are tried again each time they play");
+    }
+    return nullptr;
+}
+
+bool sdl_convert_clip(const SoundClip& clip, SDL_AudioFormat format, int channels, int frequency,
+                      std::vector<std::uint8_t>& pcm, std::string& why) {
+    pcm.clear();
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sample_rate, format,
+                                                 static_cast<Uint8>(channels), frequency);
     if (!stream) {
-        log_warning("sound '" + name + "': cannot convert (" + SDL_GetError() + ")");
-        return nullptr;
+        why = SDL_GetError();
+        return false;
     }
     int put = SDL_AudioStreamPut(stream, clip.samples.data(),
                                  static_cast<int>(clip.samples.size() * sizeof(std::int16_t)));
     int flushed = put == 0 ? SDL_AudioStreamFlush(stream) : -1;
     int available = flushed == 0 ? SDL_AudioStreamAvailable(stream) : 0;
     if (available > 0) {
-        c.pcm.resize(static_cast<std::size_t>(available));
-        int got = SDL_AudioStreamGet(stream, c.pcm.data(), available);
-        c.pcm.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        pcm.resize(static_cast<std::size_t>(available));
+        int got = SDL_AudioStreamGet(stream, pcm.data(), available);
+        pcm.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
+    if (pcm.empty()) why = SDL_GetError();
     SDL_FreeAudioStream(stream);
-    if (c.pcm.empty()) {
-        log_warning("sound '" + name + "': conversion produced no audio (" + SDL_GetError() + ")");
-        return nullptr;
-    }
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
-    if (!c.chunk) {
-        log_warning("sound '" + name + "': " + Mix_GetError());
-        c.pcm.clear();
-        return nullptr;
-    }
-    c.bad = false;
-    return &c;
+    return !pcm.empty();
 }
 
 void MixerOut::load(const Audio& audio) {

@@ -148,6 +148,10 @@ std::string sprite_path(const std::string& asset_dir, const std::string& name) {
 void decode_sprites(SpritePrefetch::State& state,
                     std::vector<std::pair<SpriteId, std::string>> work, bool wait) {
     IMG_Init(IMG_INIT_PNG);  // once, here, before any worker touches the codec
+    // Likewise SDL's CPU feature flags: every new surface asks for them, and SDL fills them in
+    // lazily without a lock. Two threads filling them at once can drop SSE2 for the whole run,
+    // and then no clip converts for the mixer: a silent game.
+    SDL_HasSSE2();
     auto shared = std::make_shared<std::vector<std::pair<SpriteId, std::string>>>(std::move(work));
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     auto run = [&state, shared, next] {

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -106,10 +107,19 @@ class SceneRenderer {
     std::uint64_t draw_serial_ = 0;
 };
 
-// The SDL_mixer output: one-shots on 32 channels, clips converted to the device format.
+// Turns a clip's mono 16-bit samples into PCM for a device of that format, channel count and
+// rate. False, with `why`, when no conversion can be made right now: not the clip's fault.
+using ClipConverter =
+    std::function<bool(const SoundClip& clip, SDL_AudioFormat format, int channels, int frequency,
+                       std::vector<std::uint8_t>& pcm, std::string& why)>;
+bool sdl_convert_clip(const SoundClip& clip, SDL_AudioFormat format, int channels, int frequency,
+                      std::vector<std::uint8_t>& pcm, std::string& why);
+
+// The SDL_mixer output: one-shots on 32 channels, clips converted to the device format. A clip
+// that cannot be converted is tried again each time it plays; that is reported once per run.
 class MixerOut final : public AudioOut {
   public:
-    MixerOut() = default;
+    explicit MixerOut(ClipConverter convert = sdl_convert_clip) : convert_(std::move(convert)) {}
     ~MixerOut() override;
     MixerOut(const MixerOut&) = delete;
     MixerOut& operator=(const MixerOut&) = delete;
@@ -127,12 +137,16 @@ class MixerOut final : public AudioOut {
         int source_rate = 0;
         std::vector<std::uint8_t> pcm;
         Mix_Chunk* chunk = nullptr;
-        bool bad = false;  // warned once; stays silent until the clip changes
+        bool bad = false;  // the clip's own fault: warned once, silent until the clip changes
     };
     Chunk* prepare(ClipId id, const std::string& name, const SoundClip& clip);
+    Chunk* conversion_failed(Chunk& c, const std::string& name, const std::string& why);
     void release(Chunk& c);
 
+    ClipConverter convert_;
     bool open_ = false;
+    bool conversion_warned_ = false;
+    bool conversion_failing_ = false;  // some clip is waiting for a retry
     int frequency_ = 0;
     Uint16 format_ = 0;
     int channels_ = 0;

@@ -3,41 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "board/board_rules.h"
 #include "platform/engine.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "screens/sounds.h"
 #include "services/global.h"
 
 namespace tess {
 
 namespace {
-const Block* BlockOf(const eng::Node* piece) {
-    return piece ? piece->get<Block>() : nullptr;
-}
-
-// The records of one column (or row), in board order.
-// Records are held shared, so a clear still running when a new game rebuilds the board touches
-// only its own old records.
-template <class Pred>
-std::vector<BlockRecord> Line(Pred in_line) {
-    std::vector<BlockRecord> out;
-    for (const auto& rec : BlockManager::instance->BlockList)
-        if (in_line(*rec)) out.push_back(rec);
-    return out;
-}
-
-bool IsFull(const std::vector<BlockRecord>& line) {
-    if (line.empty()) return false;
-    for (const auto& c : line)
-        if (!c->isFilled) return false;
-    return true;
-}
-
-bool Listed(const std::vector<BlockRecord>& list, const BlockRecord& rec) {
-    return std::find(list.begin(), list.end(), rec) != list.end();
-}
-
 // One clear's visits, listed on the controller while it runs. Visits still owed when the clear
 // is stopped (a new game) come off the list with it.
 class PendingVisits {
@@ -70,16 +46,11 @@ bool GamePlay::CheckForEmptyBlocks(const eng::Node* BlockToCheck) const {
 
 bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck,
                                     const eng::Node* SelectedObj) const {
-    const Block* piece = BlockOf(SelectedObj);
-    if (!piece) return false;
-    return ShapeFitsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck);
+    return PieceFitsOn(SelectedObj, BlockToCheck);
 }
 
 int GamePlay::LineBonus(int lines) {
-    static const int bonus[] = {0, 10, 30, 60, 100, 150, 250, 500};
-    if (lines <= 0) return 0;
-    if (lines >= 8) return 1000;
-    return bonus[lines];
+    return tess::LineBonus(lines);
 }
 
 eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
@@ -88,24 +59,8 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     if (const Block* b = BlockOf(sObj.get()))
         placedBlocks = static_cast<int>(b->ObjectDetails.objectBlocksids.size());
 
-    BlockManager* board = BlockManager::instance;
-    if (!board) co_return;
-    // A full line whose every cell an earlier clear has yet to visit is that clear's, not ours.
-    auto counts = [this](const std::vector<BlockRecord>& line) {
-        if (!IsFull(line)) return false;
-        for (const auto& c : line)
-            if (!Listed(clearingBlocks, c)) return true;
-        return false;
-    };
-    std::vector<std::vector<BlockRecord>> full;
-    for (int c = 0; c < board->TotalColumns; ++c) {
-        auto line = Line([c](const BlockData& d) { return d.columnId == c; });
-        if (counts(line)) full.push_back(std::move(line));
-    }
-    for (int r = 0; r < board->TotalRows; ++r) {
-        auto line = Line([r](const BlockData& d) { return d.rowId == r; });
-        if (counts(line)) full.push_back(std::move(line));
-    }
+    if (!BlockManager::instance) co_return;
+    std::vector<std::vector<BlockRecord>> full = FullLines(clearingBlocks);
     int count = static_cast<int>(full.size());
     if (count == 0) {
         start_routine("UpdateScore", UpdateScore(placedBlocks));
@@ -113,11 +68,8 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     }
 
     PlaySound("block_remove1");
-    static const char* effects[] = {"block_remove_effect1", "block_remove_effect2",
-                                    "block_remove_effect3", "block_remove_effect4",
-                                    "block_remove_effect5"};
-    int index = std::min(count, 5) - 1;
-    PlaySound(effects[index]);
+    PlaySound(RemoveEffectFor(count).kind);
+    int index = std::min(count, 5) - 1;  // which praise and number sprites
 
     std::vector<BlockRecord> visits;
     for (const auto& line : full)
@@ -177,9 +129,13 @@ eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
 
 void GamePlay::KeepBestScore() {
     // The end-screen count-up shows and posts a new best seconds after the game is over; the
-    // store gets it at once, so closing the game in between cannot lose it.
-    if (Score > BestScore)
-        engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
+    // store and BestScore take it at once, so neither closing the game in between nor the next
+    // game's score can lose it.
+    beatenBest.reset();
+    if (Score <= BestScore) return;
+    beatenBest = BestScore;
+    BestScore = Score;
+    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
 }
 
 eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
@@ -193,11 +149,14 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     LatestScore = Score;
     engine().seams().prefs().set_int(PrefKeys::latest, LatestScore);
     if (Global* g = Global::Instance()) g->RecordAchievement(Score);
-    if (BestScore >= Score) co_return;
+    // A best that KeepBestScore took still counts up from the one it beat.
+    const int from = beatenBest && BestScore == Score ? *beatenBest : BestScore;
+    beatenBest.reset();
+    if (from >= Score) co_return;
 
     SetLabel(txtBestScore, std::to_string(Score));
     SetLabel(UI_GameSave_Score, std::to_string(Score));
-    for (int count = BestScore; count <= Score; count += 10) {
+    for (int count = from; count <= Score; count += 10) {
         SetLabel(txtBestScore_Main_Layer, std::to_string(count));
         PlaySound("score");
         co_await eng::wait(0.015);
@@ -214,60 +173,31 @@ void GamePlay::CheckForRestObjectPlacing() {
     if (!clearingBlocks.empty()) return;
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
-    for (eng::Node* piece : pieces)
-        for (const auto& cell : BlockManager::instance->BlockList) {
-            if (cell->isFilled) continue;
-            if (CheckForEmptyBlocks2(cell->block, piece)) return;
-        }
+    if (AnyPieceFitsAnywhere(pieces)) return;
     start_routine("LoadGameOver", LoadGameOver());
 }
 
 void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
     ResetBlockColor();
-    BlockManager* board = BlockManager::instance;
     const Block* piece = BlockOf(SelectedObject.get());
-    if (!board) return;
+    // Over a filled cell or off the board nothing is marked, not even a line.
+    if (!BlockManager::instance || !CellFreeOn(BlockToCheck) || !piece) return;
 
-    std::optional<std::pair<int, int>> anchor;
-    if (BlockToCheck) anchor = ParseCellName(BlockToCheck->name);
-    const BlockData* anchorCell = anchor ? FindCell(anchor->first, anchor->second) : nullptr;
-    if (!anchorCell || anchorCell->isFilled || !piece) return;
-
-    bool fits = true;
-    for (const auto& s : piece->ObjectDetails.objectBlocksids) {
-        BlockRecord cell = FindCellRecord(anchor->first + s.rowID, anchor->second + s.columnId);
-        if (!cell || cell->isFilled) {
-            fits = false;
-            break;
+    if (auto cells = ShapeCellsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck)) {
+        for (const BlockRecord& cell : *cells) {
+            cell->isHint = true;
+            hintColorBlocks.push_back(cell->block);
+            hintBlockData.push_back(cell);
         }
-        cell->isHint = true;
-        hintColorBlocks.push_back(cell->block);
-        hintBlockData.push_back(cell);
-    }
-    if (!fits) {
-        for (auto& rec : hintBlockData)
-            rec->isHint = false;
-        hintBlockData.clear();
-        hintColorBlocks.clear();
-    } else {
         for (eng::Node* img : hintColorBlocks)
             if (img && img->image) img->image->color = {1, 1, 1, 0.5f};
     }
-
-    auto highlight = [this](const std::vector<BlockRecord>& line) {
-        if (line.empty()) return;
-        for (const auto& c : line)
-            if (!c->isFilled && !c->isHint) return;
+    for (const auto& line : PreviewedLines())
         for (const auto& c : line)
             if (c->block && c->block->image) {
                 c->block->image->sprite = BlockImage2;
                 c->block->image->color = {1, 1, 1, 1};
             }
-    };
-    for (int c = 0; c < board->TotalColumns; ++c)
-        highlight(Line([c](const BlockData& d) { return d.columnId == c; }));
-    for (int r = 0; r < board->TotalRows; ++r)
-        highlight(Line([r](const BlockData& d) { return d.rowId == r; }));
 }
 
 void GamePlay::ResetBlockColor() {

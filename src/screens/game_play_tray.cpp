@@ -2,6 +2,8 @@
 // reward, and the player's hand (drag and drop, placing).
 #include <string>
 
+#include "board/board_rules.h"
+#include "layout/screen_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
@@ -11,10 +13,6 @@
 namespace tess {
 
 namespace {
-Block* BlockOf(eng::Node* piece) {
-    return piece ? piece->get<Block>() : nullptr;
-}
-
 bool Contains(const eng::Node* n, std::string_view fragment) {
     return n && n->name.find(fragment) != std::string::npos;
 }
@@ -33,6 +31,7 @@ eng::Node* GamePlay::TrayContainer() const {
 
 std::vector<eng::Node*> GamePlay::TrayPieces() const {
     std::vector<eng::Node*> pieces;
+    pieces.reserve(3);
     if (eng::Node* tray = TrayContainer())
         for (const auto& slot : tray->children())
             if (eng::Node* piece = slot->first_child()) pieces.push_back(piece);
@@ -74,7 +73,8 @@ eng::Routine GamePlay::change_tray_active() {
     for (eng::Node* p : TrayPieces())
         old.push_back(p->ref());
     std::vector<eng::Node*> choices = Select_able_block();
-    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 560, 0.3f);
+    if (UI_TrayBLock)
+        engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.away.x, 0.3f);
     PlaySound("block_appear");
     co_await eng::wait(0.32);
 
@@ -97,7 +97,8 @@ eng::Routine GamePlay::change_tray_active() {
             copy.set_active(true);
         }
     }
-    if (UI_TrayBLock) engine().tweens().move_local_x(*UI_TrayBLock, 0, 0.3f);
+    if (UI_TrayBLock)
+        engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     PlaySound("block_appear");
     all_block_on();
 }
@@ -207,17 +208,11 @@ eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     eng::NodeRef placed = SelectedObject;
     const Block* b = BlockOf(placed.get());
     eng::Node* target = BlockToCheck.get();
-    if (target && b) {
-        if (auto rc = ParseCellName(target->name)) {
-            BlockData* anchor = FindCell(rc->first, rc->second);
-            if (anchor && !anchor->isFilled) {
-                for (const auto& s : b->ObjectDetails.objectBlocksids) {
-                    BlockData* cell = FindCell(rc->first + s.rowID, rc->second + s.columnId);
-                    if (!cell || cell->isFilled) continue;
-                    if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
-                    cell->isFilled = true;
-                }
-            }
+    // The release has just found that the piece fits here.
+    if (auto cells = b ? ShapeCellsOn(b->ObjectDetails.objectBlocksids, target) : std::nullopt) {
+        for (const BlockRecord& cell : *cells) {
+            if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
+            cell->isFilled = true;
         }
     }
     blockSelected = false;

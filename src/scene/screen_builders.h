@@ -1,0 +1,24 @@
+#pragma once
+// One builder per screen or popup, each making its objects from its own table. The designer
+// runs them in drawing order: what a later builder makes draws over what an earlier one made.
+// A new screen or popup is one more builder in that list.
+#include <span>
+
+#include "scene/node_table.h"
+
+namespace tess {
+
+void BuildGameScreen(SceneBuild& build);  // the background, the screen's frame and the board
+void BuildTopBar(SceneBuild& build);
+void BuildBoardAndTray(SceneBuild& build);
+void BuildEffects(SceneBuild& build);
+void BuildEndPlate(SceneBuild& build);
+void BuildPieceTemplates(SceneBuild& build);
+// The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
+void BuildServiceControllers(SceneBuild& build);
+void BuildIntro(SceneBuild& build);  // only when the options ask for it
+
+// The controllers' scene references, by object name.
+std::span<const NodeBinding> NodeBindings();
+
+}  // namespace tess

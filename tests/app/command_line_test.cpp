@@ -1,0 +1,141 @@
+// The real program: refused command lines, which folders a run touches, and how a screenshot
+// reaches the disk.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sqlite/test_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;  // stdout and stderr
+};
+
+// Runs `prefix tessaroo args` through the shell; `prefix` sets the environment or limits.
+ProgramRun Tessaroo(const std::string& prefix, const std::string& args) {
+    std::string cmd = prefix + " '" + TESS_BINARY + "' " + args + " 2>&1";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Has(const ProgramRun& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+}
+
+// A player whose own folder is $HOME/.local/share/tessaroo.
+std::string PlayerEnv(const test::TestDir& dir) {
+    fs::create_directories(dir / "home");
+    return "env -u XDG_DATA_HOME -u TESSAROO_DATA_DIR HOME='" + (dir / "home").string() + "'";
+}
+
+TEST(CommandLine, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
+    test::TestDir dir;
+    const std::string player = PlayerEnv(dir);
+    struct Case {
+        std::string prefix, args, message;
+    };
+    const Case cases[] = {
+        {player, "--headless --autoplay 1 --data-dir ''", "--data-dir is empty"},
+        {player + " TESSAROO_DATA_DIR=", "--headless --autoplay 1",
+         "TESSAROO_DATA_DIR is set but empty"},
+        {player + " TESSAROO_DATA_DIR= SDL_VIDEODRIVER=offscreen", "--first-frame-exit",
+         "TESSAROO_DATA_DIR is set but empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.args);
+        ProgramRun r = Tessaroo(c.prefix, c.args);
+        EXPECT_EQ(r.exit_code, 2) << r.out;
+        EXPECT_TRUE(Has(r, c.message)) << r.out;
+        EXPECT_TRUE(Has(r, "Usage: tessaroo")) << r.out;
+        EXPECT_TRUE(Entries(dir / "home").empty()) << "the player's folder stays untouched";
+    }
+}
+
+TEST(CommandLine, HeadlessRunsKeepNothingUnlessAFolderIsNamed) {
+    test::TestDir dir;
+    const std::string player = PlayerEnv(dir);
+    ProgramRun plain = Tessaroo(player, "--headless --autoplay 2 --seed 7");
+    EXPECT_EQ(plain.exit_code, 0) << plain.out;
+    ProgramRun env = Tessaroo(player + " TESSAROO_DATA_DIR='" + (dir / "env").string() + "'",
+                              "--headless --autoplay 2 --seed 7");
+    EXPECT_EQ(env.exit_code, 0) << env.out;
+    EXPECT_TRUE(Entries(dir / "home").empty());
+    EXPECT_FALSE(fs::exists(dir / "env"));
+
+    ProgramRun named = Tessaroo(
+        player, "--headless --autoplay 2 --seed 7 --data-dir '" + (dir / "named").string() + "'");
+    EXPECT_EQ(named.exit_code, 0) << named.out;
+    EXPECT_TRUE(fs::exists(dir / "named" / "prefs.db"));
+    EXPECT_TRUE(Entries(dir / "home").empty());
+}
+
+TEST(CommandLine, ConflictingOptionsExitWithTwoAndTheReason) {
+    test::TestDir dir;
+    const std::string shot = (dir / "x.png").string();
+    ProgramRun r = Tessaroo("", "--headless --screenshot '" + shot + "'");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(Has(r, "--headless and --screenshot do not go together")) << r.out;
+    EXPECT_TRUE(Has(r, "Usage: tessaroo"));
+    ProgramRun twice = Tessaroo("", "--headless --seed 1 --seed 1");
+    EXPECT_EQ(twice.exit_code, 2);
+    EXPECT_TRUE(Has(twice, "--seed is given twice")) << twice.out;
+    EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+// The picture in the README, then the ways a write can fail: each exits 1 with the system's
+// reason and leaves the folder as it was, with no half-written file or temporary behind.
+TEST(Screenshot, WrittenWholeOrNotAtAll) {
+    test::TestDir dir;
+    const std::string shot = (dir / "shot.png").string();
+    ProgramRun ok =
+        Tessaroo("", "--screenshot '" + shot + "' --autoplay-moves 33 --frames 1 --seed 8 --hold");
+    ASSERT_EQ(ok.exit_code, 0) << ok.out;
+    EXPECT_TRUE(Has(ok, "screenshot=" + shot + " score=")) << ok.out;
+    EXPECT_EQ(test::read_bytes(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"shot.png"});
+
+    // A folder that does not exist fails before the run: this one would last for hours.
+    ProgramRun missing = Tessaroo(
+        "timeout 60", "--screenshot '" + (dir / "no" / "x.png").string() + "' --frames 100000000");
+    EXPECT_EQ(missing.exit_code, 1) << missing.out;
+    EXPECT_TRUE(Has(missing, "No such file or directory")) << missing.out;
+
+    ProgramRun folder = Tessaroo("", "--screenshot '" + dir.path().string() + "'");
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(Has(folder, "Is a directory")) << folder.out;
+
+    // The disk fills up mid-write (a file size limit stands in for it).
+    test::write_bytes(shot, "the older picture");
+    ProgramRun full = Tessaroo("trap '' XFSZ; ulimit -f 16;", "--screenshot '" + shot + "'");
+    EXPECT_EQ(full.exit_code, 1) << full.out;
+    EXPECT_TRUE(Has(full, "File too large")) << full.out;
+    EXPECT_FALSE(Has(full, "screenshot="));
+    EXPECT_EQ(test::read_bytes(shot), "the older picture");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"shot.png"});
+}
+
+}  // namespace

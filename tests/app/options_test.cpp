@@ -1,0 +1,122 @@
+// The command line in-process: what every mode accepts, and what is refused with a reason.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tess {
+namespace {
+
+struct Parsed {
+    std::optional<Options> options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tessaroo");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    Parsed p;
+    p.options = ParseOptions(static_cast<int>(argv.size()), argv.data(), p.error);
+    return p;
+}
+
+TEST(Options, EveryDocumentedUseIsAccepted) {
+    const std::vector<std::vector<std::string>> uses = {
+        {},
+        {"--help"},
+        {"-h"},
+        {"--headless", "--frames", "600"},
+        {"--headless", "--autoplay", "20", "--seed", "7"},
+        {"--screenshot", "shot.png", "--autoplay-moves", "33", "--frames", "1", "--seed", "8",
+         "--hold"},
+        {"--first-frame-exit"},
+        {"--idle-bench", "10", "--seed", "3", "--data-dir", "/tmp/d"},
+        {"--headless", "--data-dir", "/tmp/d", "--frames", "0"},
+        {"--seed", "18446744073709551615"},
+        {"--headless", "--autoplay", "007"},
+        {"--help", "--headless", "--screenshot", "x.png"},  // help wins over any conflict
+        {"--help", "-h"},
+    };
+    for (const auto& use : uses) {
+        std::string line;
+        for (const auto& a : use)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        Parsed p = Parse(use);
+        EXPECT_TRUE(p.options) << p.error;
+    }
+
+    Parsed shot = Parse(uses[5]);
+    ASSERT_TRUE(shot.options);
+    EXPECT_EQ(*shot.options->screenshot, "shot.png");
+    EXPECT_EQ(*shot.options->autoplay_moves, 33);
+    EXPECT_EQ(*shot.options->frames, 1);
+    EXPECT_EQ(*shot.options->seed, 8u);
+    EXPECT_TRUE(shot.options->hold);
+    EXPECT_FALSE(shot.options->headless);
+    EXPECT_EQ(*Parse(uses[9]).options->seed, 18446744073709551615u);
+    EXPECT_EQ(*Parse(uses[10]).options->autoplay, 7);
+}
+
+TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--headless", "--screenshot", "x.png"}, "--headless and --screenshot do not go"},
+        {{"--headless", "--frames", "5", "--autoplay", "2"}, "--frames and --autoplay do not go"},
+        {{"--autoplay", "2"}, "--autoplay needs --headless"},
+        {{"--screenshot", "x.png", "--autoplay", "2"}, "--autoplay needs --headless"},
+        {{"--frames", "5"}, "--frames needs --headless or --screenshot"},
+        {{"--headless", "--hold"}, "--hold needs --screenshot"},
+        {{"--hold"}, "--hold needs --screenshot"},
+        {{"--headless", "--autoplay-moves", "3"}, "--autoplay-moves needs --screenshot"},
+        {{"--headless", "--idle-bench", "3"},
+         "--idle-bench is for the game window, not --headless"},
+        {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
+        {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
+        {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
+        {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},
+        {{"--headless", "--headless"}, "--headless is given twice"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
+        {{"--headless", "--frames", "1", "--frames", "2"}, "--frames is given twice"},
+        {{"--headless", "--frames", "-0"}, "--frames needs a whole number, not '-0'"},
+        {{"--headless", "--frames", "+3"}, "not '+3'"},
+        {{"--headless", "--frames", " 3"}, "not ' 3'"},
+        {{"--headless", "--frames", "3x"}, "not '3x'"},
+        {{"--headless", "--frames", "2147483648"}, "not '2147483648'"},
+        {{"--headless", "--autoplay", ""}, "--autoplay needs a whole number, not ''"},
+        {{"--seed", "-0"}, "--seed needs a whole number, not '-0'"},
+        {{"--seed", "18446744073709551616"}, "--seed needs a whole number"},
+        {{"--headless", "--data-dir", ""}, "--data-dir is empty"},
+        {{"--screenshot", ""}, "--screenshot is empty"},
+        {{"--headless", "--frames"}, "--frames needs a value"},
+        {{"--no-such-option"}, "unknown option '--no-such-option'"},
+        {{"--no-such-option", "--no-such-option"}, "unknown option"},
+        {{"headless"}, "unknown option 'headless'"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += "[" + a + "] ";
+        SCOPED_TRACE(line);
+        Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.options);
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+    }
+}
+
+TEST(Options, TheHelpSaysWhatGoesWithWhat) {
+    const std::string help = UsageText();
+    for (const char* part : {"with --headless", "with --screenshot", "window only", "given once",
+                             "digits only", "--data-dir or TESSAROO_DATA_DIR"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+}  // namespace
+}  // namespace tess

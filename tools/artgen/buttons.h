@@ -1,0 +1,29 @@
+// Buttons: round wooden discs with a raised glyph, and pills with a raised caption.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "icons.h"
+#include "raster.h"
+
+namespace artgen {
+
+// A disc of `size` pixels in the look of the pause button, which is its 96-pixel case.
+Image make_round_button(int size, Icon icon, uint32_t seed);
+
+enum class ButtonTone { warm, plain, green, red, stone, ink };
+
+struct TextButton {
+    int w = 210, h = 84;
+    std::string label;
+    ButtonTone tone = ButtonTone::warm;
+    std::optional<Icon> icon;  // a glyph before the caption
+    uint32_t seed = 1;
+    float label_w = 0;     // widest the caption may be (0: all the room there is)
+    float label_h = 0.7f;  // caption height as a share of the pill's inner height
+};
+
+Image make_text_button(const TextButton& b);
+
+}  // namespace artgen

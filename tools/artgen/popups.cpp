@@ -1,0 +1,108 @@
+// Popup boards: a darker frame around a lighter face, with the question burnt into the face.
+#include "icons.h"
+#include "layout.h"
+#include "letters.h"
+#include "panel.h"
+#include "sprites.h"
+#include "woodwork.h"
+
+namespace artgen {
+
+namespace {
+
+constexpr float kFrame = 24;  // width of the frame boards around the face
+
+TextShape script(const std::string& text, Vec2 centre, float w, float h) {
+    return TextShape::fit({{fonts::kScript, text}}, centre, w, h);
+}
+
+Panel popup_panel(int w, int h, uint32_t seed) {
+    Panel pn;
+    pn.w = w;
+    pn.h = h;
+    const Vec2 c{float(w) * 0.5f, float(h) * 0.5f - 4.0f};
+    const float hx = float(w) * 0.5f - 8.0f, hy = float(h) * 0.5f - 12.0f;
+    pn.outline = [=](Vec2 p) { return sd_round_rect(p - c, hx, hy, 30); };
+    pn.wood = panel_wood(seed);
+    pn.vertical_planks = true;
+    for (float x = 128; x < float(w) - 60; x += 118)
+        pn.seams.push_back(x);
+    pn.border = kFrame;
+    pn.edge_w = 9;
+    pn.edge_h = 10;
+    const float ny = float(h) - 44;
+    pn.nails = {{30, 28}, {float(w) - 30, 28}, {30, ny}, {float(w) - 30, ny}};
+    pn.nail_r = 5;
+    pn.shadow_offset = {2, 8};
+    pn.shadow_blur = 6;
+    pn.shadow_alpha = 0.55f;
+    // The frame stands a little proud of the face and is cut from darker wood.
+    pn.frame = kFrame;
+    pn.frame_centre = c;
+    pn.frame_half = {hx, hy};
+    pn.frame_wood = shelf_wood(seed + 1);
+    const Field outline = pn.outline;
+    pn.relief = [outline](Vec2 p) {
+        return 2.5f * (1.0f - smoothstep(-kFrame - 1.0f, -kFrame + 1.0f, outline(p)));
+    };
+    pn.stain = [h](Rgb col, Vec2 p) { return col * mix(1.05f, 0.92f, clamp01(p.y / float(h))); };
+    return pn;
+}
+
+}  // namespace
+
+Image make_pop_panel() {
+    return render_panel(popup_panel(560, 420, 601));
+}
+
+Image make_pop_rateus() {
+    Panel pn = popup_panel(560, 480, 611);
+    const TextShape title = script("Rate us?", {280, 92}, 330, 84);
+    const TextShape line1 = script("Enjoying Tessaroo?", {280, 168}, 380, 42);
+    const TextShape line2 = script("Give it five stars!", {280, 216}, 360, 40);
+    if (title.empty() || line1.empty() || line2.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(line1, 1.0f, 5.0f));
+    pn.burns.push_back(burn_text(line2, 1.0f, 5.0f));
+    pn.overlay = [](Vec2 p, float aa) {
+        Rgba out;
+        for (int i = 0; i < 5; ++i) {
+            const Vec2 c{280.0f + float(i - 2) * 78.0f, layout::kRateStarsY};
+            if (std::fabs(p.x - c.x) < 44 && std::fabs(p.y - c.y) < 44)
+                out = over(gold_sample([c](Vec2 q) { return sd_star(q - c, 32, 5, 2.6f) - 2.0f; },
+                                       p, aa, 64, c.y - 32),
+                           out);
+        }
+        return out;
+    };
+    return render_panel(pn);
+}
+
+Image make_pop_quit() {
+    Panel pn = popup_panel(560, 360, 621);
+    const TextShape title = script("Quit the game?", {280, 112}, 420, 84);
+    const TextShape line = script("See you soon!", {280, 186}, 240, 38);
+    if (title.empty() || line.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
+    return render_panel(pn);
+}
+
+Image make_pop_gamesave() {
+    Panel pn = popup_panel(560, 480, 631);
+    const TextShape title = script("Cloud save", {306, 88}, 300, 76);
+    const TextShape caption = script("Best score", {280, 162}, 190, 38);
+    if (title.empty() || caption.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
+    const Vec2 cloud_c{title.left() - 48.0f, 92};
+    pn.burns.push_back(Burn{
+        [cloud_c](Vec2 p) { return icon_sd(Icon::cloud, (p - cloud_c) * (1.0f / 36.0f)) * 36.0f; },
+        1.4f, 7.0f, 1.0f});
+    const Vec2 slot = layout::kSaveScore + Vec2{280, 240};
+    pn.sockets.push_back(
+        Socket{[slot](Vec2 p) { return sd_round_rect(p - slot, 150, 38, 16); }, 4.0f, 3.5f, 0.3f});
+    return render_panel(pn);
+}
+
+}  // namespace artgen
