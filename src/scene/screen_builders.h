@@ -14,6 +14,8 @@ void BuildBoardAndTray(SceneBuild& build);
 void BuildEffects(SceneBuild& build);
 void BuildEndPlate(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);
+// The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
+void BuildServiceControllers(SceneBuild& build);
 void BuildIntro(SceneBuild& build);  // only when the options ask for it
 
 // The controllers' scene references, by object name.

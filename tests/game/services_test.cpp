@@ -248,15 +248,18 @@ TEST_F(ServicesTest, ClosingTheRewardedAdSaysWhetherTheRewardWasEarned) {
         AdMob_Reward& reward = *AdMob_Reward::instance;
         reward.show_rewardAd(0);
         game.Step();
+        Entity::IsSelectingReward = true;  // the continue popup is up
         if (c.watched) {
             ASSERT_TRUE(game.ads().earn_reward());
             game.Step();
             EXPECT_TRUE(reward.IsRewarded);
+            EXPECT_FALSE(Entity::IsSelectingReward) << "the tray exchange began at once";
         }
         ASSERT_TRUE(game.ads().close(Format::rewarded));
         game.Step(2);  // the close, then the toast's own step
         EXPECT_EQ(game.device().toasts, Strings{c.toast});
         EXPECT_FALSE(reward.IsRewarded);
+        EXPECT_EQ(Entity::IsSelectingReward, !c.watched) << "a cancelled showing changes nothing";
         EXPECT_FALSE(game.ads().live(Format::rewarded)->showing) << "a fresh one is loading";
         game.StepSeconds(0.5);
         EXPECT_FALSE(reward.is_ad_ing);
