@@ -59,4 +59,18 @@ void Intro::complete_move() {
     if (GamePlay::instance) GamePlay::instance->Start_Act();
 }
 
+void CountdownDigit::Show() {
+    eng::Node& n = node();
+    if (!n.text || (synced_ && n.text->text == shown_)) return;
+    shown_ = n.text->text;
+    synced_ = true;
+    eng::Node* digit = n.find_child("digit");
+    const std::string& t = shown_;
+    const bool drawn = digit && digit->image && t.size() == 1 && t[0] >= '0' &&
+                       static_cast<std::size_t>(t[0] - '0') < digits.size();
+    if (drawn) digit->image->sprite = digits[static_cast<std::size_t>(t[0] - '0')];
+    if (digit) digit->set_active(drawn);
+    n.text->color.a = drawn ? 0.0f : 1.0f;
+}
+
 }  // namespace tess

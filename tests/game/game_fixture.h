@@ -95,11 +95,12 @@ class GameScene {
 
     // --- setting up a move ---
     // The home screen is up 0.1 s in; the start button deals the first tray 0.5 s after the
-    // press, and it has slid into place 0.35 s later.
+    // press, and the playing screen has come in (the home panels off the tray, the top bar
+    // down, its wood sounds played) 1.9 s after it.
     void StartGame() {
         StepSeconds(0.2);
         h.gamePlay->OnStartButton();
-        StepSeconds(1.0);
+        StepSeconds(2.0);
     }
     eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
     eng::Node* PieceIn(int s) { return Slot(s).first_child(); }

@@ -195,6 +195,7 @@ TEST_F(ServicesTest, InterstitialShowsATenthOfASecondLaterAndReloadsWhenClosed) 
 }
 
 TEST_F(ServicesTest, InterstitialNotLoadedIsLoadedInsteadOfShown) {
+    game.StepSeconds(0.2);  // the home screen has asked for its banner
     game.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
     AdMob::instance->ADLoad(0);
     game.Step();
@@ -253,16 +254,18 @@ TEST_F(ServicesTest, ClosingTheRewardedAdSaysWhetherTheRewardWasEarned) {
             ASSERT_TRUE(game.ads().earn_reward());
             game.Step();
             EXPECT_TRUE(reward.IsRewarded);
-            EXPECT_FALSE(Entity::IsSelectingReward) << "the tray exchange began at once";
+            EXPECT_EQ(game.engine.routines().running_count("change_tray_active"), 1)
+                << "the tray exchange began at once";
         }
         ASSERT_TRUE(game.ads().close(Format::rewarded));
         game.Step(2);  // the close, then the toast's own step
         EXPECT_EQ(game.device().toasts, Strings{c.toast});
         EXPECT_FALSE(reward.IsRewarded);
-        EXPECT_EQ(Entity::IsSelectingReward, !c.watched) << "a cancelled showing changes nothing";
         EXPECT_FALSE(game.ads().live(Format::rewarded)->showing) << "a fresh one is loading";
-        game.StepSeconds(0.5);
+        game.StepSeconds(0.7);
         EXPECT_FALSE(reward.is_ad_ing);
+        // The exchange closes the continue popup; a cancelled showing leaves it up.
+        EXPECT_EQ(Entity::IsSelectingReward, !c.watched);
     }
 }
 
