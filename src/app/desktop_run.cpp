@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/desktop/desktop_device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
@@ -67,6 +68,9 @@ int RunDesktop(const Options& options) {
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+    auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
+    eng::DesktopDeviceActions& deviceActions = *device;
+    engine.seams().device.install(std::move(device));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});
@@ -97,7 +101,10 @@ int RunDesktop(const Options& options) {
     }
     if (options.idle_bench)
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
+    // Quitting from the game ends the loop as closing the window does.
+    deviceActions.on_quit = [d = desktop.get()] { d->request_quit(); };
     desktop->run_loop();
+    deviceActions.on_quit = nullptr;
     return 0;
 }
 

@@ -174,7 +174,8 @@ GameResult Autoplayer::PlayGame(int max_moves) {
     GamePlay& gp = *scene_.gamePlay;
     game_over_seen_ = gp.GameOverCount;
     GameResult result;
-    if (!StartGame()) return result;
+    // A game already under way (a test's own start) is played as it is.
+    if (!Entity::IsPlaying && !StartGame()) return result;
     WaitUntilReady();
     while (result.moves < max_moves) {
         if (GameOver()) {
@@ -205,8 +206,8 @@ GameResult Autoplayer::PlayGame(int max_moves) {
         result.lines += move->lines;
         WaitUntilReady();
     }
-    // Let the end screen count the score up and store it.
-    StepUntil([&] { return AtEndScreen(); }, 600);
+    // Let the end screen count the score up and store it (a game stopped by max_moves goes on).
+    if (GameOver()) StepUntil([&] { return AtEndScreen(); }, 600);
     result.score = gp.Score;
     return result;
 }

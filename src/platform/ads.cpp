@@ -39,6 +39,13 @@ struct RecordingAdClient::State {
     std::optional<AdError> load_error;
     std::vector<std::string> calls;
     std::vector<Fake*> live;  // oldest first
+
+    // Headless runs play thousands of games on this double: only the newest lines are kept.
+    void record(std::string line) {
+        constexpr std::size_t kKeep = 512;
+        if (calls.size() >= 2 * kKeep) calls.erase(calls.begin(), calls.end() - kKeep);
+        calls.push_back(std::move(line));
+    }
 };
 
 namespace {
@@ -71,7 +78,7 @@ class Fake {
 
   protected:
     void record(std::string_view what) {
-        state_->calls.push_back(std::string(format_name(format)) + " " + std::string(what));
+        state_->record(std::string(format_name(format)) + " " + std::string(what));
     }
     template <class F>
     void post(F fn) {
@@ -196,13 +203,13 @@ RecordingAdClient::RecordingAdClient(MainThreadQueue& main_thread)
 RecordingAdClient::~RecordingAdClient() = default;
 
 std::unique_ptr<InterstitialAd> RecordingAdClient::create_interstitial(std::string_view unit) {
-    state_->calls.push_back("interstitial create " + std::string(unit));
+    state_->record("interstitial create " + std::string(unit));
     return std::make_unique<FakeFullScreen<InterstitialAd>>(state_, Format::interstitial,
                                                             std::string(unit));
 }
 
 std::unique_ptr<RewardedAd> RecordingAdClient::create_rewarded(std::string_view unit) {
-    state_->calls.push_back("rewarded create " + std::string(unit));
+    state_->record("rewarded create " + std::string(unit));
     return std::make_unique<FakeFullScreen<RewardedAd>>(state_, Format::rewarded,
                                                         std::string(unit));
 }
@@ -214,17 +221,16 @@ AdSize RecordingAdClient::anchored_adaptive_banner_size(int width) {
 
 std::unique_ptr<BannerView> RecordingAdClient::create_banner(std::string_view unit, AdSize size,
                                                              AdPosition position) {
-    state_->calls.push_back("banner create " + std::string(unit) + " " +
-                            std::to_string(size.width) + "x" + std::to_string(size.height) +
-                            (position == AdPosition::bottom ? " bottom" : " top"));
+    state_->record("banner create " + std::string(unit) + " " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height) +
+                   (position == AdPosition::bottom ? " bottom" : " top"));
     return std::make_unique<FakeBanner>(state_, Format::banner, std::string(unit));
 }
 
 void RecordingAdClient::load_app_open(std::string_view unit, ScreenOrientation orientation,
                                       AppOpenLoaded done) {
-    state_->calls.push_back(
-        "app_open load " + std::string(unit) +
-        (orientation == ScreenOrientation::portrait ? " portrait" : " landscape"));
+    state_->record("app_open load " + std::string(unit) +
+                   (orientation == ScreenOrientation::portrait ? " portrait" : " landscape"));
     if (!done) return;
     state_->queue->post(life_.guard([state = state_, unit = std::string(unit),
                                      error = state_->load_error, done = std::move(done)] {

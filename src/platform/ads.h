@@ -101,6 +101,7 @@ class AppOpenAd {
 using AppOpenLoaded =
     std::function<void(std::unique_ptr<AppOpenAd> ad, std::optional<AdError> error)>;
 
+// The create operations never answer null.
 class AdClient {
   public:
     virtual ~AdClient() = default;
@@ -114,10 +115,10 @@ class AdClient {
                                AppOpenLoaded done) = 0;
 };
 
-// Records every call as a line ("rewarded create <unit>", "rewarded load", "banner hide", ...)
-// and plays the ad network for tests: loads answer on the next drain, succeeding unless told to
-// fail; a shown ad opens (an app-open ad is presented and records an impression),
-// and then waits for the test to act as the player on it.
+// Records every call as a line ("rewarded create <unit>", "rewarded load", "banner hide", ...;
+// the newest few hundred are kept) and plays the ad network for tests: loads answer on the next
+// drain, succeeding unless told to fail; a shown ad opens (an app-open ad is presented and
+// records an impression), and then waits for the test to act as the player on it.
 class RecordingAdClient final : public AdClient {
   public:
     explicit RecordingAdClient(MainThreadQueue& main_thread);

@@ -7,10 +7,6 @@
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
 #include "screens/sounds.h"
-#include "services/ad_mob.h"
-#include "services/ad_mob_banner.h"
-#include "services/ad_mob_reward.h"
-#include "services/cloud_save.h"
 #include "services/global.h"
 
 namespace tess {
@@ -31,10 +27,6 @@ void LoadSounds(SceneBuild& build) {
 constexpr NodeDef kControllerNodes[] = {
     {.name = "BlockTrayManager"},
     {.name = "Global"},
-    {.name = "AdMob"},
-    {.name = "AdMob_Banner"},
-    {.name = "AdMob_Reward"},
-    {.name = "CGoogleplayGameServiceManager"},
 };
 
 void AddControllers(SceneBuild& build) {
@@ -63,17 +55,16 @@ void AddControllers(SceneBuild& build) {
     gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
 
     build.controllers.global = &build.node("Global").add<Global>();
-    build.node("AdMob").add<AdMob>();
-    build.node("AdMob_Banner").add<AdMob_Banner>();
-    build.node("AdMob_Reward").add<AdMob_Reward>();
-    build.node("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
 }
 
 // In drawing order.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,       BuildGameScreen,   BuildTopBar,         BuildBoardAndTray, BuildEffects,
-    BuildHomeScreen,  BuildPauseScreen,  BuildContinuePop,    BuildRateUsPop,    BuildQuitPop,
-    BuildGameSavePop, BuildCrossPosters, BuildPieceTemplates, AddControllers,    BuildIntro,
+    LoadSounds,          BuildGameScreen,  BuildTopBar,
+    BuildBoardAndTray,   BuildEffects,     BuildHomeScreen,
+    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
+    BuildQuitPop,        BuildGameSavePop, BuildCrossPosters,
+    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {

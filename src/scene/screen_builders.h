@@ -20,6 +20,8 @@ void BuildQuitPop(SceneBuild& build);
 void BuildGameSavePop(SceneBuild& build);
 void BuildCrossPosters(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);
+// The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
+void BuildServiceControllers(SceneBuild& build);
 void BuildIntro(SceneBuild& build);  // only when the options ask for it
 
 // The controllers' scene references, by object name.

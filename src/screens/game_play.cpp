@@ -10,8 +10,6 @@
 #include "records/pref_keys.h"
 #include "screens/sounds.h"
 #include "services/achievements.h"
-#include "services/ad_mob_reward.h"
-#include "services/cloud_save.h"
 
 namespace tess {
 
@@ -26,26 +24,13 @@ void GamePlay::on_destroy() {
     if (instance != this) return;
     instance = nullptr;
     if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
-    if (AdMob_Reward::instance) AdMob_Reward::instance->hooks = {};
-    if (CGoogleplayGameServiceManager::instance)
-        CGoogleplayGameServiceManager::instance->hooks = {};
 }
 
 void GamePlay::start() {
     // The generator sits below the controller: it gets what it reads and resets here as hooks.
-    if (instance == this) {
-        if (BlockTrayManager* tray = BlockTrayManager::instance)
-            tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
-                          .resetGame = [this] { ResetGameState(); }};
-        if (AdMob_Reward* reward = AdMob_Reward::instance)
-            reward->hooks = {.On_change_tray_blocks = [this] { On_change_tray_blocks(); }};
-        if (CGoogleplayGameServiceManager* save = CGoogleplayGameServiceManager::instance)
-            save->hooks = {
-                .BestScore = [this] { return BestScore; },
-                .LoadDataActive = [this](int score) { LoadDataActive(score); },
-                .ShowSlotScore =
-                    [this](const std::string& text) { SetLabel(UI_GameSave_Score, text); }};
-    }
+    if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
+        tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
+                      .resetGame = [this] { ResetGameState(); }};
     invoke(0.1f, [this] { Start_Act(); });
 }
 

@@ -34,7 +34,7 @@ void AdMob_Reward::HandleRewardedAdOpening() {
 void AdMob_Reward::HandleUserEarnedReward(const eng::AdReward& /*reward*/) {
     IsRewarded = true;
     // At once, while the ad may still be on screen.
-    if (hooks.On_change_tray_blocks) hooks.On_change_tray_blocks();
+    if (On_change_tray_blocks) On_change_tray_blocks();
 }
 
 void AdMob_Reward::HandleRewardedAdClosed() {

@@ -26,10 +26,8 @@ class AdMob_Reward : public OneInstance<AdMob_Reward> {
     int load_fail_count = 0;
     int ad_idx = 0;
     int Ad_Index = 0;
-    // The game controller sits above the services: it hands over what the reward does.
-    struct GameHooks {
-        std::function<void()> On_change_tray_blocks;
-    } hooks;
+    // The game controller's tray exchange, handed over by the scene designer.
+    std::function<void()> On_change_tray_blocks;
 
     // A fresh rewarded ad, loading.
     void LoadAD();

@@ -72,6 +72,7 @@ bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
     // Sign-in runs alongside; an open that finds nobody signed in fails and says so.
     if (engine().seams().game_services().local_user_name().empty()) CheckLogin();
     SetShown(overlay, true);
+    if (gamePlay.CloseGameSavePop) gamePlay.CloseGameSavePop();
     return true;
 }
 
@@ -99,14 +100,15 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
         ShowToast(kOpenFailToast);
         return;
     }
-    if (!hooks.BestScore) {
+    std::optional<int> best = gamePlay.BestScore ? gamePlay.BestScore() : std::nullopt;
+    if (!best) {
         // Nothing to take the best score from; writing 0 would wipe the one in the cloud.
         eng::log_warning("Cloud save: no game controller to take the best score from");
         SetShown(POP_saving, false);
         ShowToast(kSaveFailureToast);
         return;
     }
-    NewSaveGame(game, eng::to_bytes(std::to_string(hooks.BestScore())), PlayedTimeNow());
+    NewSaveGame(game, eng::to_bytes(std::to_string(*best)), PlayedTimeNow());
 }
 
 void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& game,
@@ -165,16 +167,17 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
                          std::to_string(data.size()) + " bytes); left as it is");
     if (StartLoad) {
         // Only shown, never applied.
-        if (hooks.ShowSlotScore) hooks.ShowSlotScore(score ? std::to_string(*score) : "NONE");
+        if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text)
+            label->text->text = score ? std::to_string(*score) : "NONE";
         StartLoad = false;
         return;
     }
-    if (!score || !hooks.LoadDataActive) {
+    if (!score || !gamePlay.LoadDataActive) {
         // An empty or damaged slot leaves the best score alone.
         ShowToast(kLoadFailureToast);
         return;
     }
-    hooks.LoadDataActive(*score);
+    gamePlay.LoadDataActive(*score);
     ShowToast(kLoadSuccessToast);
 }
 

@@ -26,13 +26,15 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
     const std::string SaveName = "TessarooBestScore";
     // Read the slot once at start-up to show its score on the cloud-save popup, applying nothing.
     bool StartLoad = false;
-    // The game controller sits above the services: it hands over its best score and what a load
-    // does with one.
-    struct GameHooks {
-        std::function<int()> BestScore;
+
+    // The game controller's side, handed over by the scene designer.
+    struct GamePlaySide {
+        std::function<std::optional<int>()> BestScore;  // none without a game controller
         std::function<void(int)> LoadDataActive;
-        std::function<void(const std::string&)> ShowSlotScore;  // the popup's label
-    } hooks;
+        std::function<void()> CloseGameSavePop;
+        eng::Node* UI_GameSave_Score = nullptr;  // the cloud-save popup's score label
+    };
+    GamePlaySide gamePlay;
 
     void awake() override;
     void start() override;

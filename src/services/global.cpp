@@ -1,5 +1,6 @@
 #include "services/global.h"
 
+#include "platform/log.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "services/achievements.h"

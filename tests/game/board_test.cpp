@@ -438,6 +438,10 @@ TEST(BoardBits, AgreeWithTheRecordsThroughGamesClearsAndNewGames) {
             ExpectBitsAgree("after game " + std::to_string(g));
         }
         // A move that clears two rows, and a new game while they are still clearing.
+        if (!Entity::IsPlaying) {
+            ASSERT_TRUE(bot.StartGame());
+        }
+        game.StepSeconds(2.0);  // the playing screen is in
         game.SetBoard({"#####...", "#####...", "..#....#", "", "", ".##.....", "", "#......#"});
         ExpectBitsAgree("the test's board");
         game.Deal({"slab-wide", "single", ""});

@@ -47,6 +47,11 @@ struct Screens : test::QuietLog, test::GameScene {
         gp().CheckForRestObjectPlacing();
         ASSERT_EQ(engine.routines().running_count("LoadGameOver"), 1);
     }
+    // Steps until the engine's clock has reached `time`.
+    void StepTo(double time) {
+        while (engine.time() < time - 1e-9)
+            Step();
+    }
     bool Shown(const eng::Node* n) const { return n && n->active_in_hierarchy(); }
     int StoredBest() { return prefs().get_int(PrefKeys::bestscore(GameMode::classic), 0); }
 
@@ -148,27 +153,30 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     EXPECT_EQ(t.StoredBest(), 100) << "not final while the offer stands";
 
     gp.OnGameOver();  // the decline control
+    const double t0 = t.engine.time();
     EXPECT_EQ(t.StoredBest(), 150);
     EXPECT_EQ(gp.BestScore, 150) << "the game and its store agree once the game is final";
     EXPECT_TRUE(t.Shown(gp.UI_Best_Effect));
-    t.StepSeconds(0.15);
+    t.StepTo(t0 + 0.15);
     EXPECT_EQ(t.Played("audio_clip_new_record"), 0);
-    t.StepSeconds(0.1);
+    t.StepTo(t0 + 0.25);
     EXPECT_EQ(t.Played("audio_clip_new_record"), 1);
-    t.StepSeconds(0.5);
+    t.StepTo(t0 + 0.65);
+    EXPECT_EQ(t.Played("audio_clip_new_mark1"), 0);
+    t.StepTo(t0 + 0.75);
     EXPECT_EQ(t.Played("audio_clip_new_mark1"), 1);
-    t.StepSeconds(1.2);
+    t.StepTo(t0 + 1.95);
     EXPECT_FALSE(t.Shown(gp.UI_Best_Effect));
     EXPECT_FALSE(Entity::IsGameEnd);
-    t.StepSeconds(0.1);  // 2.0 s after the popup began to close
+    t.StepTo(t0 + 2.05);  // 2.0 s after the popup began to close
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_EQ(Entity::BestScoreCount, 1);
     EXPECT_TRUE(gp.IsBest);
 
     eng::Node* mark = gp.UI_wood_center->find_child("new");
-    t.StepSeconds(1.3);
+    t.StepTo(t0 + 2.0 + 1.35);
     EXPECT_FALSE(t.Shown(mark));
-    t.StepSeconds(0.15);
+    t.StepTo(t0 + 2.0 + 1.45);
     EXPECT_TRUE(t.Shown(mark)) << "1.4 s after the end screen began";
     t.StepSeconds(0.9);
     EXPECT_EQ(t.Played("audio_clip_new_mark2"), 1);

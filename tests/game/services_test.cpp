@@ -195,6 +195,7 @@ TEST_F(ServicesTest, InterstitialShowsATenthOfASecondLaterAndReloadsWhenClosed) 
 }
 
 TEST_F(ServicesTest, InterstitialNotLoadedIsLoadedInsteadOfShown) {
+    game.StepSeconds(0.2);  // the home screen has asked for its banner
     game.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
     AdMob::instance->ADLoad(0);
     game.Step();
@@ -248,18 +249,23 @@ TEST_F(ServicesTest, ClosingTheRewardedAdSaysWhetherTheRewardWasEarned) {
         AdMob_Reward& reward = *AdMob_Reward::instance;
         reward.show_rewardAd(0);
         game.Step();
+        Entity::IsSelectingReward = true;  // the continue popup is up
         if (c.watched) {
             ASSERT_TRUE(game.ads().earn_reward());
             game.Step();
             EXPECT_TRUE(reward.IsRewarded);
+            EXPECT_EQ(game.engine.routines().running_count("change_tray_active"), 1)
+                << "the tray exchange began at once";
         }
         ASSERT_TRUE(game.ads().close(Format::rewarded));
         game.Step(2);  // the close, then the toast's own step
         EXPECT_EQ(game.device().toasts, Strings{c.toast});
         EXPECT_FALSE(reward.IsRewarded);
         EXPECT_FALSE(game.ads().live(Format::rewarded)->showing) << "a fresh one is loading";
-        game.StepSeconds(0.5);
+        game.StepSeconds(0.7);
         EXPECT_FALSE(reward.is_ad_ing);
+        // The exchange closes the continue popup; a cancelled showing leaves it up.
+        EXPECT_EQ(Entity::IsSelectingReward, !c.watched);
     }
 }
 
