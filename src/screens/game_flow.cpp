@@ -60,7 +60,9 @@ eng::Routine GamePlay::Wiggle(eng::Node* button, std::string name) {
         Tw().rotate_z(*b, 0, 0.05f).set_ease(eng::ease::linear).set_delay(0.35f);
     }
     // A fresh run of the same routine under the same name, so stopping by name stops the chain.
-    start_routine(name, Wiggle(button, name));
+    // (Through the named routine, not a call of this one: the call only makes the coroutine,
+    // but a compiler that reads it as endless recursion refuses the build.)
+    start_routine(name, name == "BtnAction" ? BtnAction() : BtnAction2());
 }
 
 eng::Routine GamePlay::BtnAction() {

@@ -260,6 +260,35 @@ TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
     EXPECT_TRUE(gp.UI_GameOver_Btn->active_in_hierarchy());
 }
 
+// The start and replay buttons wiggle every few seconds, run after run; a game stops the start
+// button's.
+TEST(ScreensScene, TheTurningButtonsWiggleRunAfterRunUntilAGameStopsTheStartButtons) {
+    Scene t;
+    GamePlay& gp = t.gp();
+    auto wiggles = [&](eng::Node* button, double seconds) {
+        const float rest = button->rotation;
+        bool turned = false;
+        for (double s = 0; s < seconds; s += test::kFrame) {
+            t.Step();
+            turned = turned || std::abs(button->rotation - rest) > 1;
+        }
+        return turned;
+    };
+    // The home screen came 0.1 s in; each run waits 3 s, then wiggles for 0.4 s.
+    t.StepSeconds(0.5);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_FALSE(wiggles(gp.UI_Button_start, 2.2)) << "between wiggles";
+        EXPECT_TRUE(wiggles(gp.UI_Button_start, 0.8));
+    }
+    gp.UI_Button_replay->rotation = 0;  // as on the pause screen
+    EXPECT_TRUE(wiggles(gp.UI_Button_replay, 3.5));
+    gp.StartButtonActive();
+    t.StepSeconds(1);
+    EXPECT_FALSE(wiggles(gp.UI_Button_start, 7)) << "turned away, and still";
+    EXPECT_EQ(gp.UI_Button_start->rotation, kScreens.Button_start.playing.rotation);
+}
+
 // The countdown draws the number the game writes as its golden digit; anything else as text.
 TEST(ScreensScene, TheCountdownShowsTheDigitOfItsLabel) {
     Scene t;
