@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scene/screen_builders.h"
+#include "screens/effects.h"
 
 namespace tess {
 
@@ -23,8 +24,8 @@ constexpr NodeDef RoundButton(std::string_view name, std::string_view parent, en
 }
 
 // A score plate on the centre panel, with its number in the room on the plate's right. The plates
-// start where a game keeps them, and at nothing: the home screen brings in only those with a
-// score to show.
+// start where a game keeps them, out of sight: the home screen brings in only those with a score
+// to show.
 constexpr std::array<NodeDef, 2> ScorePlate(std::string_view name, std::string_view sprite,
                                             std::string_view label, Layout::Place away) {
     return {{
@@ -32,8 +33,9 @@ constexpr std::array<NodeDef, 2> ScorePlate(std::string_view name, std::string_v
          .parent = "UI_wood_center",
          .size = {340, 100},
          .at = away.xy(),
-         .scale = {0, 0, 1},
-         .image = ImageDef{.sprite = sprite}},
+         .scale = {away.scale, away.scale, 1},
+         .image = ImageDef{.sprite = sprite},
+         .group_alpha = 0},
         {.name = label,
          .parent = name,
          .size = {170, 56},
@@ -109,6 +111,12 @@ void BuildHomeScreen(SceneBuild& build) {
     BuildNodes(build, kBestPlate);
     BuildNodes(build, kScorePlate);
     BuildNode(build, kCentreMark);
+    for (const auto& [name, stops] :
+         {std::pair{"UI_WC_best", kScreens.WC_best}, std::pair{"UI_WC_score", kScreens.WC_score}}) {
+        auto& plate = build.node(name).add<RisesIntoView>();
+        plate.away_y = stops.playing.y;
+        plate.home_y = stops.home.y;
+    }
 }
 
 }  // namespace tess

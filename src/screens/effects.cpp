@@ -1,5 +1,7 @@
 #include "screens/effects.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "screens/game_play.h"
 
@@ -71,6 +73,12 @@ void CountdownDigit::Show() {
     if (drawn) digit->image->sprite = digits[static_cast<std::size_t>(t[0] - '0')];
     if (digit) digit->set_active(drawn);
     n.text->color.a = drawn ? 0.0f : 1.0f;
+}
+
+void RisesIntoView::Show() {
+    const float span = home_y - away_y;
+    const float risen = span != 0 ? (node().local_position().y - away_y) / span : 1.0f;
+    node().group_alpha = std::clamp(risen, 0.0f, 1.0f);
 }
 
 }  // namespace tess

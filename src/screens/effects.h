@@ -46,4 +46,18 @@ class CountdownDigit : public eng::Behaviour {
     bool synced_ = false;
 };
 
+// A home plate shows only as far as it has risen from its place in a game (where it waits, out of
+// use) toward its home place, as if it came up from behind the panels: a plate that no score
+// brought home never shows, and one that sinks away fades as it goes.
+class RisesIntoView : public eng::Behaviour {
+  public:
+    float away_y = 0;  // local y: hidden here and below
+    float home_y = 0;  // fully shown here and above
+    void awake() override { Show(); }
+    void update(float) override { Show(); }
+
+  private:
+    void Show();
+};
+
 }  // namespace tess

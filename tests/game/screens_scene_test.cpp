@@ -71,11 +71,30 @@ TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
         EXPECT_EQ(plate->local_position().y, kScreens.WT_best.home.y) << plate->name;
     EXPECT_EQ(gp.UI_Button_start->rotation, kScreens.Button_start.home.rotation);
     EXPECT_EQ(gp.UI_Button_replay->rotation, kScreens.Button_replay.home.rotation);
-    // No scores: the home plates stay where a game keeps them, and show nothing.
+    // No scores: the home plates stay where a game keeps them, out of sight.
     EXPECT_EQ(gp.UI_WC_best->local_position().y, kScreens.WC_best.playing.y);
     EXPECT_EQ(gp.UI_WC_score->local_position().y, kScreens.WC_score.playing.y);
-    EXPECT_EQ(gp.UI_WC_best->local_scale.x, 0);
-    EXPECT_EQ(gp.UI_WC_score->local_scale.x, 0);
+    EXPECT_EQ(gp.UI_WC_best->group_alpha, 0);
+    EXPECT_EQ(gp.UI_WC_score->group_alpha, 0);
+}
+
+// A plate only shows once a score has brought it home: a first game left through pause and home
+// has none, and its plates, turned to full size by the start, stay out of sight.
+TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
+    Scene t;
+    GamePlay& gp = t.gp();
+    gp.OnStartButton();
+    t.StepSeconds(2.0);
+    gp.OnOpenPause();
+    t.StepSeconds(1.0);
+    gp.OnHomeActive();
+    t.StepSeconds(2.5);
+    EXPECT_FALSE(Entity::IsPlaying);
+    EXPECT_EQ(gp.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
+    for (eng::Node* plate : {gp.UI_WC_best, gp.UI_WC_score}) {
+        EXPECT_EQ(plate->local_scale.x, 1) << plate->name;
+        EXPECT_EQ(plate->group_alpha, 0) << plate->name;
+    }
 }
 
 TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
@@ -86,6 +105,7 @@ TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
     GamePlay& gp = t.gp();
     EXPECT_FLOAT_EQ(gp.UI_WC_best->local_position().y, kScreens.WC_best.home.y);
     EXPECT_FLOAT_EQ(gp.UI_WC_best->local_scale.x, 0.97f);
+    EXPECT_EQ(gp.UI_WC_best->group_alpha, 1);
     // Its place reads in canvas units: the plate sits on the centre panel's wood.
     const eng::Node& wood = Child(gp.UI_wood_center, "wood_center_face");
     const float per_unit = t.engine.scene().world_per_canvas_unit();
@@ -93,7 +113,16 @@ TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
     const float wood_y = wood.world_position().y / per_unit;
     EXPECT_FLOAT_EQ(plate_y, kScreens.WC_best.home.y);
     EXPECT_LT(std::abs(plate_y - wood_y) + 50, wood.size.y / 2);
-    EXPECT_FALSE(gp.UI_WC_score->local_scale.x > 0) << "no last score yet";
+    EXPECT_EQ(gp.UI_WC_score->group_alpha, 0) << "no last score yet";
+
+    // A game begins: the plate fades as it sinks, and is gone before its panel slides away.
+    gp.OnStartButton();
+    t.StepSeconds(0.1);
+    EXPECT_GT(*gp.UI_WC_best->group_alpha, 0);
+    EXPECT_LT(*gp.UI_WC_best->group_alpha, 1);
+    t.StepSeconds(0.3);
+    EXPECT_EQ(gp.UI_WC_best->group_alpha, 0);
+    EXPECT_EQ(gp.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
 }
 
 // The flow moves the pause button between the third place among its siblings (under the panels)
