@@ -1,24 +1,33 @@
 // The desktop game's costs: frame time of the busiest scene with the software renderer, an idle
-// game screen, and the cold start of the program.
+// game screen, and the cold start of the program. Whole-process timings run the game and a bare
+// SDL program (bench/floors/first_frame.cpp) in pairs, run by run, and report the ratio; the
+// visible-window measures run on a private Xvfb (or $DISPLAY) and are skipped without either.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/game_settings.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
+#include "platform/log.h"
 #include "platform/sdl/desktop.h"
 #include "scene/piece_table.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
+
+extern char** environ;
 
 namespace {
 
@@ -30,6 +39,130 @@ double Percentile(std::vector<double> v, double p) {
     std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
 }
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The environment of this process with some variables set and some removed.
+std::vector<std::string> EnvWith(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string key = kv.substr(0, kv.find('='));
+        bool changed = std::any_of(changes.begin(), changes.end(),
+                                   [&](const auto& c) { return c.first == key; });
+        if (!changed) env.push_back(kv);
+    }
+    for (const auto& [key, value] : changes)
+        if (value) env.push_back(key + "=" + *value);
+    return env;
+}
+
+// Runs a program to its end with output discarded; its wall time in ms, or -1.
+double RunTimed(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    auto t0 = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// The game and the floor, alternately first, `pairs` times: medians and the median ratio.
+void PairedColdStart(benchmark::State& state, const std::vector<std::string>& game,
+                     const std::vector<std::string>& floor, const std::vector<std::string>& env) {
+    std::vector<double> game_ms, floor_ms, ratio;
+    bool odd = false;
+    for (auto _ : state) {
+        double f, g;
+        if ((odd = !odd)) {
+            f = RunTimed(floor, env);
+            g = RunTimed(game, env);
+        } else {
+            g = RunTimed(game, env);
+            f = RunTimed(floor, env);
+        }
+        if (f <= 0 || g <= 0) {
+            state.SkipWithError("a program failed to run");
+            return;
+        }
+        game_ms.push_back(g);
+        floor_ms.push_back(f);
+        ratio.push_back(g / f);
+    }
+    state.counters["game_ms"] = Percentile(game_ms, 0.5);
+    state.counters["floor_ms"] = Percentile(floor_ms, 0.5);
+    state.counters["ratio"] = Percentile(ratio, 0.5);
+}
+
+// A private X server for the visible-window measures, or the one in $DISPLAY.
+class Display {
+  public:
+    Display() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+        close(fds[0]);
+        if (n > 0) {
+            name_ = ":" + std::string(buf, static_cast<std::size_t>(n));
+            while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' '))
+                name_.pop_back();
+            what_ = "a private Xvfb on " + name_;
+            return;
+        }
+        stop();
+        if (const char* d = std::getenv("DISPLAY"); d && *d) {
+            name_ = d;
+            what_ = "the display " + name_;
+        }
+    }
+    ~Display() { stop(); }
+    const std::string& name() const { return name_; }
+    const std::string& what() const { return what_; }
+
+  private:
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string name_, what_;
+};
+
+Display* g_display = nullptr;
 
 void Fill(int row, int column) {
     if (tess::BlockData* c = tess::FindCell(row, column)) {
@@ -55,19 +188,22 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
     engine.step(1.0 / 60);
 }
 
-void BM_BusiestFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+// Renders `frames` frames of the busiest scene: a two-line clear flying off while another piece
+// is held over the board, started over every 50 frames. CPU ms (every thread) of each render.
+std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bool& software,
+                                  std::string& error) {
+    struct Quiet {
+        Quiet() { eng::set_log_quiet(true); }
+        ~Quiet() { eng::set_log_quiet(false); }
+    } quiet;
     tess::ResetProcessState();
     eng::Engine engine;
     engine.random().seed(11);
-    eng::DesktopOptions opt{
-        .offscreen = true, .asset_dir = TESS_ASSET_DIR, .fonts = tess::GameFonts(), .audio = false};
-    std::string error;
     auto desktop = eng::Desktop::create(engine, opt, error);
-    if (!desktop) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!desktop) return {};
+    desktop->on_viewport_changed = [](int, int) {
+        if (tess::GamePlay::instance) tess::GamePlay::instance->FitCanvasToScreen();
+    };
     tess::SceneHandles h = tess::BuildScene(engine, {});
     desktop->load_sprites();
     tess::Autoplayer bot(engine, h);
@@ -75,9 +211,7 @@ void BM_BusiestFrame(benchmark::State& state) {
     bot.WaitUntilReady();
 
     std::vector<double> ms;
-    int frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (int frame = 0; frame < frames; ++frame) {
         if (frame % 50 == 0) {
             // Start a fresh two-line clear, then hold another piece over the board.
             h.board->ReInitializeBlocks();
@@ -93,48 +227,100 @@ void BM_BusiestFrame(benchmark::State& state) {
             if (auto move = bot.Choose()) bot.Hold(*move);
         }
         engine.step(1.0 / 60);
-        ++frame;
-        state.ResumeTiming();
-        auto t0 = Clock::now();
+        double t0 = CpuMs();
         desktop->render();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back(CpuMs() - t0);
     }
-    state.counters["median_ms"] = Percentile(ms, 0.5);
-    state.counters["p99_ms"] = Percentile(ms, 0.99);
-    state.counters["software"] = desktop->software() ? 1 : 0;
+    software = desktop->software();
+    return ms;
 }
-BENCHMARK(BM_BusiestFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-// Runs the game binary and returns its wall time in ms (and its stdout).
-double RunGame(const std::string& args, std::string* out) {
+void BM_BusiestFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::DesktopOptions opt{
+        .offscreen = true, .asset_dir = TESS_ASSET_DIR, .fonts = tess::GameFonts(), .audio = false};
+    std::vector<double> ms;
+    bool software = false;
+    for (auto _ : state) {
+        std::string error;
+        ms = BusiestFrames(opt, 600, software, error);
+        if (ms.empty()) state.SkipWithError(error.c_str());
+    }
+    state.counters["median_cpu_ms"] = Percentile(ms, 0.5);
+    state.counters["p99_cpu_ms"] = Percentile(ms, 0.99);
+    state.counters["software"] = software ? 1 : 0;
+}
+BENCHMARK(BM_BusiestFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same frames in a visible window on a machine without a GPU: the renderer the game picks
+// against its own software renderer in the same window, and (for the record) OpenGL forced onto
+// the CPU rasteriser.
+void BM_BusiestFrameVisible(benchmark::State& state) {
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("DISPLAY", g_display->name().c_str(), 1);
+    auto run = [&](eng::RendererChoice choice, bool& software) {
+        eng::DesktopOptions opt{.asset_dir = TESS_ASSET_DIR,
+                                .fonts = tess::GameFonts(),
+                                .renderer = choice,
+                                .vsync = false,
+                                .audio = false};
+        std::string error;
+        std::vector<double> ms = BusiestFrames(opt, 300, software, error);
+        if (ms.empty()) state.SkipWithError(error.c_str());
+        return Percentile(ms, 0.5);
+    };
+    for (auto _ : state) {
+        bool picked_software = false, floor_software = false, gl_software = false;
+        double picked = run(eng::RendererChoice::automatic, picked_software);
+        double floor = run(eng::RendererChoice::software, floor_software);
+        double gl = run(eng::RendererChoice::accelerated, gl_software);
+        state.counters["game_cpu_ms"] = picked;
+        state.counters["floor_cpu_ms"] = floor;
+        state.counters["ratio"] = floor > 0 ? picked / floor : 0;
+        state.counters["picked_software"] = picked_software ? 1 : 0;
+        state.counters["forced_gl_cpu_ms"] = gl_software ? 0 : gl;
+    }
+    state.SetLabel(g_display->what());
+}
+
+// Cold start to the first frame, the whole process, against the bare SDL program.
+void BM_ColdStartOffscreen(benchmark::State& state) {
+    std::vector<std::string> env = EnvWith({{"SDL_VIDEODRIVER", "offscreen"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"TESSAROO_DATA_DIR", "/tmp/tess-bench"}});
+    PairedColdStart(state, {TESS_BINARY, "--first-frame-exit"},
+                    {TESS_FLOOR_FIRST_FRAME, "--offscreen"}, env);
+}
+BENCHMARK(BM_ColdStartOffscreen)->Iterations(21)->Unit(benchmark::kMillisecond);
+
+void BM_ColdStartVisible(benchmark::State& state) {
+    std::vector<std::string> env = EnvWith({{"SDL_VIDEODRIVER", std::nullopt},
+                                            {"DISPLAY", g_display->name()},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"TESSAROO_DATA_DIR", "/tmp/tess-bench"}});
+    PairedColdStart(state, {TESS_BINARY, "--first-frame-exit"}, {TESS_FLOOR_FIRST_FRAME}, env);
+    state.SetLabel(g_display->what());
+}
+
+// Runs the game binary and returns its stdout.
+std::string RunGame(const std::string& args) {
     std::string cmd =
         std::string(
             "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench ") +
         TESS_BINARY + " " + args + " 2>/dev/null";
-    auto t0 = Clock::now();
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
+    if (!p) return {};
     char buf[512];
     std::string text;
     while (fgets(buf, sizeof buf, p))
         text += buf;
     pclose(p);
-    if (out) *out = text;
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return text;
 }
-
-void BM_ColdStart(benchmark::State& state) {
-    std::vector<double> ms;
-    for (auto _ : state)
-        ms.push_back(RunGame("--first-frame-exit", nullptr));
-    state.counters["median_ms"] = Percentile(ms, 0.5);
-}
-BENCHMARK(BM_ColdStart)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_IdleGameScreen(benchmark::State& state) {
     for (auto _ : state) {
-        std::string out;
-        RunGame("--idle-bench 10", &out);
+        std::string out = RunGame("--idle-bench 10");
         int frames = -1;
         double cpu = -1;
         if (auto at = out.find("idle_seconds="); at != std::string::npos)
@@ -148,4 +334,23 @@ BENCHMARK(BM_IdleGameScreen)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Display display;
+    g_display = &display;
+    if (display.name().empty()) {
+        std::fprintf(stderr,
+                     "bench_desktop: no Xvfb (scripts/setup.sh installs it) and no $DISPLAY: the "
+                     "visible-window measures are skipped\n");
+    } else {
+        benchmark::RegisterBenchmark("BM_BusiestFrameVisible", BM_BusiestFrameVisible)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ColdStartVisible", BM_ColdStartVisible)
+            ->Iterations(21)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

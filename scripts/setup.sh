@@ -6,10 +6,11 @@ packages=(
   build-essential cmake pkg-config clang-format
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev
+  libsqlite3-dev libdeflate-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-nanum fonts-dejavu-core fonts-lobster
   xdg-utils
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

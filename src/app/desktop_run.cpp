@@ -91,14 +91,13 @@ int RunDesktop(const Options& options) {
     };
     desktop->load_sprites(sprites.get());
     sprites.reset();
+    // The first frame goes up before the audio device opens; nothing sounds that early.
+    engine.step(0);
+    desktop->render();
+    if (options.first_frame_exit) return 0;
     for (auto& clip : clips.get())
         engine.audio().add(clip.name, std::move(clip.clip));
     desktop->load_sounds();
-    if (options.first_frame_exit) {
-        engine.step(0);
-        desktop->render();
-        return 0;
-    }
     if (options.idle_bench)
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     // Quitting from the game ends the loop as closing the window does.

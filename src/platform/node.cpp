@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/behaviour.h"
 #include "platform/scene.h"
@@ -19,7 +20,11 @@ Node* NodeRef::get() const {
     return scene_ ? scene_->resolve(index_, gen_) : nullptr;
 }
 
-Node::Node(Scene& scene, std::string node_name) : name(std::move(node_name)), scene_(&scene) {
+Node::Node(Scene& scene, std::string node_name)
+    : name(std::move(node_name)),
+      collider(&scene.order_changes_),
+      sorting(&scene.order_changes_),
+      scene_(&scene) {
     std::uint32_t gen = 0;
     slot_ = scene_->register_node(this, gen);
 }
@@ -75,6 +80,7 @@ void Node::set_sibling_index(int index) {
     auto mine = std::move(sib[static_cast<std::size_t>(from)]);
     sib.erase(sib.begin() + from);
     sib.insert(sib.begin() + index, std::move(mine));
+    scene_->order_changed();
 }
 
 void Node::set_as_last_sibling() {
@@ -96,6 +102,7 @@ void Node::set_parent(Node* new_parent, bool keep_world_placement) {
     old.erase(it);
     parent_ = new_parent;
     new_parent->children_.push_back(std::move(mine));
+    scene_->order_changed();
 
     if (keep_world_placement) {
         Affine local = new_parent->world_matrix().inverse() * world;
@@ -118,6 +125,7 @@ void Node::set_active(bool active) {
     if (active_ == active) return;
     bool was = active_in_hierarchy();
     active_ = active;
+    scene_->order_changed();
     bool now = active_in_hierarchy();
     if (was != now) scene_->activation_changed(*this, now);
 }
@@ -142,16 +150,40 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
+void Node::refresh_local() const {
+    Vec2 r = anchor_reference();
+    const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
+                         local_scale.x,       local_scale.y};
+    if (local_stamp_ != 0 && std::memcmp(in, local_inputs_, sizeof in) == 0) return;
+    std::memcpy(local_inputs_, in, sizeof in);
+    local_ = Affine::trs({in[0] + in[2], in[1] + in[3]}, rotation, {local_scale.x, local_scale.y});
+    local_stamp_ = scene_->next_stamp();
+}
+
 Affine Node::local_matrix() const {
-    Vec3 p = local_position();
-    return Affine::trs({p.x, p.y}, rotation, {local_scale.x, local_scale.y});
+    refresh_local();
+    return local_;
 }
 
 Affine Node::world_matrix() const {
-    Affine m = local_matrix();
-    for (const Node* p = parent_; p; p = p->parent_)
-        m = p->local_matrix() * m;
-    return m;
+    refresh_world();
+    return world_;
+}
+
+void Node::refresh_world(std::uint64_t pass) const {
+    if (pass != 0 && checked_pass_ == pass) return;
+    checked_pass_ = pass;
+    refresh_local();
+    std::uint64_t parent_stamp = 0;
+    if (parent_) {
+        parent_->refresh_world(pass);
+        parent_stamp = parent_->world_stamp_;
+    }
+    if (world_stamp_ != 0 && world_local_ == local_stamp_ && world_parent_ == parent_stamp) return;
+    world_ = parent_ ? parent_->world_ * local_ : local_;
+    world_local_ = local_stamp_;
+    world_parent_ = parent_stamp;
+    world_stamp_ = scene_->next_stamp();
 }
 
 Vec3 Node::world_position() const {

@@ -70,6 +70,56 @@ struct ButtonPart {
     bool pressed = false;  // set by input while the pointer holds it
 };
 
+// An optional part the scene's probes depend on (what sorts the drawing order, what a probe can
+// hit). The scene keeps what its probes need between changes, so every access that could write
+// (through a non-const node) counts as a change; reads through a const node are free.
+template <class T>
+class TrackedPart {
+  public:
+    explicit TrackedPart(std::uint64_t* changes) : changes_(changes) {}
+    TrackedPart(const TrackedPart&) = delete;
+    TrackedPart& operator=(const TrackedPart& o) {
+        touch();
+        value_ = o.value_;
+        return *this;
+    }
+    TrackedPart& operator=(const T& v) {
+        touch();
+        value_ = v;
+        return *this;
+    }
+    TrackedPart& operator=(std::nullopt_t) {
+        reset();
+        return *this;
+    }
+    template <class... Args>
+    T& emplace(Args&&... args) {
+        touch();
+        return value_.emplace(std::forward<Args>(args)...);
+    }
+    void reset() {
+        touch();
+        value_.reset();
+    }
+    bool has_value() const { return value_.has_value(); }
+    explicit operator bool() const { return value_.has_value(); }
+    T* operator->() {
+        touch();
+        return &*value_;
+    }
+    const T* operator->() const { return &*value_; }
+    T& operator*() {
+        touch();
+        return *value_;
+    }
+    const T& operator*() const { return *value_; }
+
+  private:
+    void touch() { ++*changes_; }
+    std::optional<T> value_;
+    std::uint64_t* changes_;
+};
+
 // Handle to a node that may have been destroyed; get() answers nullptr then.
 class NodeRef {
   public:
@@ -101,10 +151,10 @@ class Node {
 
     std::optional<ImagePart> image;
     std::optional<TextPart> text;
-    std::optional<BoxCollider> collider;
+    TrackedPart<BoxCollider> collider;
     std::optional<RigidBody> body;
     std::optional<float> group_alpha;  // canvas group
-    std::optional<SortOverride> sorting;
+    TrackedPart<SortOverride> sorting;
     std::optional<ButtonPart> button;
 
     Node(Scene& scene, std::string node_name);
@@ -143,6 +193,8 @@ class Node {
     Vec2 anchor_reference() const;  // where the anchor point lies in the parent's local space
     Vec3 local_position() const;
     void set_local_position(Vec3 p);
+    // Both are cached and checked against the fields they were made from on every call, so
+    // writing the fields directly is always safe.
     Affine local_matrix() const;
     Affine world_matrix() const;
     Vec3 world_position() const;
@@ -179,6 +231,23 @@ class Node {
     friend class NodeRef;
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
+    void refresh_local() const;
+    // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
+    // changes) is not checked again.
+    void refresh_world(std::uint64_t pass = 0) const;
+
+    // What the cached local matrix was made from, compared bit for bit: anchored x, y, anchor
+    // reference x, y, rotation, scale x, y.
+    mutable float local_inputs_[7] = {};
+    mutable Affine local_;
+    mutable Affine world_;
+    // Stamps come from one scene-wide counter and are never reused, so a matching pair proves
+    // nothing above or on this node has changed since the world matrix was made.
+    mutable std::uint64_t local_stamp_ = 0;   // 0: no local matrix yet
+    mutable std::uint64_t world_stamp_ = 0;   // names this node's current world matrix
+    mutable std::uint64_t world_local_ = 0;   // local stamp the world matrix was made with
+    mutable std::uint64_t world_parent_ = 0;  // parent's world stamp it was made with
+    mutable std::uint64_t checked_pass_ = 0;
 
     Scene* scene_;
     Node* parent_ = nullptr;

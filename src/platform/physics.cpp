@@ -22,15 +22,57 @@ void Physics::add_torque(Node& n, float torque) {
     n.body->pending_torque += torque;
 }
 
+void Physics::fill_frame(ParentFrame& f, const Node* parent) {
+    f.parent = parent;
+    f.active = parent->active_in_hierarchy();
+    f.world = parent->world_matrix();
+    f.to_local = f.world.inverse();
+    f.zs.clear();
+    f.z = 0;
+    for (const Node* a = parent; a; a = a->parent()) {
+        f.zs.push_back(a->local_position().z);
+        f.z += f.zs.back();
+    }
+}
+
+namespace {
+// A body at or above the parent moves during the step, and the parent with it.
+bool moves_in_step(const Node* parent) {
+    for (const Node* a = parent; a; a = a->parent())
+        if (a->body && !a->body->kinematic) return true;
+    return false;
+}
+}  // namespace
+
 void Physics::step(double dt_d) {
     float dt = static_cast<float>(dt_d);
     std::erase_if(bodies_, [](const NodeRef& r) {
         Node* n = r.get();
         return !n || !n->body || n->body->kinematic;
     });
+    // Parents no body moves keep one frame for the whole step; kept between steps for their
+    // allocations only.
+    std::size_t used = 0;
     for (const NodeRef& r : bodies_) {
         Node* n = r.get();
-        if (!n->active_in_hierarchy()) continue;
+        const Node* parent = n->parent();
+        const ParentFrame* f = nullptr;
+        if (parent) {
+            auto end = frames_.begin() + static_cast<std::ptrdiff_t>(used);
+            auto it = std::find_if(frames_.begin(), end,
+                                   [parent](const ParentFrame& x) { return x.parent == parent; });
+            if (it != end) {
+                f = &*it;
+            } else if (moves_in_step(parent)) {
+                fill_frame(fresh_, parent);
+                f = &fresh_;
+            } else {
+                if (used == frames_.size()) frames_.emplace_back();
+                fill_frame(frames_[used], parent);
+                f = &frames_[used++];
+            }
+        }
+        if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         RigidBody& b = *n->body;
         float m = b.mass > 0 ? b.mass : 1;
         float inertia = b.inertia > 0 ? b.inertia : 1;
@@ -38,8 +80,19 @@ void Physics::step(double dt_d) {
         b.angular_velocity += rad_to_deg(b.pending_torque * kForceStep / inertia);
         b.pending_force = {0, 0};
         b.pending_torque = 0;
-        Vec3 p = n->world_position();
-        n->set_world_position({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
+        // world_position() then set_world_position(), with the parent's part looked up once.
+        Vec3 local = n->local_position();
+        float z = 0;
+        z += local.z;
+        Vec2 world{local.x, local.y};
+        if (f) {
+            for (float az : f->zs)
+                z += az;
+            world = f->world.apply(world);
+        }
+        Vec2 moved{world.x + b.velocity.x * dt, world.y + b.velocity.y * dt};
+        if (f) moved = f->to_local.apply(moved);
+        n->set_local_position({moved.x, moved.y, f ? z - f->z : z});
         n->rotation += b.angular_velocity * dt;
     }
 }

@@ -20,7 +20,20 @@ class Physics {
     int moving_count() const;
 
   private:
+    // What a body needs from its parent to move in world space. Bodies mostly share a parent
+    // that no body moves, so it is looked up once a step, not once a body.
+    struct ParentFrame {
+        const Node* parent = nullptr;
+        bool active = true;
+        Affine world, to_local;
+        std::vector<float> zs;  // local z of the parent and each node above it, bottom up
+        float z = 0;            // the parent's world z
+    };
+    static void fill_frame(ParentFrame& f, const Node* parent);
+
     std::vector<NodeRef> bodies_;
+    std::vector<ParentFrame> frames_;
+    ParentFrame fresh_;
 };
 
 }  // namespace eng

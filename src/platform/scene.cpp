@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -53,6 +54,7 @@ Node& Scene::create(std::string name, Node* parent) {
     Node& ref = *node;
     ref.parent_ = p;
     p->children_.push_back(std::move(node));
+    order_changed();
     return ref;
 }
 
@@ -112,6 +114,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
         }
     }
     p->children_.push_back(std::move(detached));
+    order_changed();
     // From a list, not the nodes' vectors: an awake may add behaviours (which register
     // themselves) and so move those vectors.
     for (auto& [dst, b] : made)
@@ -202,7 +205,10 @@ void Scene::flush_destroyed() {
             auto& sib = n->parent_->children_;
             auto it =
                 std::find_if(sib.begin(), sib.end(), [n](const auto& c) { return c.get() == n; });
-            if (it != sib.end()) sib.erase(it);
+            if (it != sib.end()) {
+                sib.erase(it);
+                order_changed();
+            }
         }
     }
 }
@@ -252,13 +258,21 @@ Vec2 Scene::world_to_screen(Vec2 w) const {
 }
 
 namespace {
+// Read through a const node: a non-const look at the part counts as a change to the order.
+bool overridden(const Node& n) {
+    return n.sorting && n.sorting->enabled;
+}
+int override_order(const Node& n) {
+    return n.sorting->order;
+}
+
 void collect(Node& n, const Affine& parent_world, float parent_alpha, bool is_root,
              std::vector<DrawEntry>& out, std::vector<DrawEntry>& deferred_roots) {
     if (!n.active_self()) return;
     Affine world = is_root ? n.local_matrix() : parent_world * n.local_matrix();
     float alpha = parent_alpha * n.group_alpha.value_or(1.0f);
     DrawEntry e{&n, world, alpha};
-    if (!is_root && n.sorting && n.sorting->enabled) {
+    if (!is_root && overridden(n)) {
         deferred_roots.push_back(e);
         return;
     }
@@ -274,7 +288,7 @@ bool collapsed(const Affine& m) {
 
 void sort_overrides(std::vector<DrawEntry>& roots) {
     std::stable_sort(roots.begin(), roots.end(), [](const DrawEntry& a, const DrawEntry& b) {
-        return a.node->sorting->order < b.node->sorting->order;
+        return override_order(*a.node) < override_order(*b.node);
     });
 }
 
@@ -300,32 +314,75 @@ void Scene::collect_draw_order(std::vector<DrawEntry>& out) const {
         collect_override(d, out);
 }
 
+namespace {
+// The same walk as collect() and collect_override(), keeping only the nodes.
+void order_nodes(Node& n, bool is_root, std::vector<Node*>& out, std::vector<Node*>& deferred) {
+    if (!n.active_self()) return;
+    if (!is_root && overridden(n)) {
+        deferred.push_back(&n);
+        return;
+    }
+    out.push_back(&n);
+    for (auto& c : n.children())
+        order_nodes(*c, false, out, deferred);
+}
+
+void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out) {
+    std::stable_sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) {
+        return override_order(*a) < override_order(*b);
+    });
+    for (Node* d : roots) {
+        out.push_back(d);
+        std::vector<Node*> nested;
+        for (auto& c : d->children())
+            order_nodes(*c, false, out, nested);
+        order_overrides(nested, out);
+    }
+}
+}  // namespace
+
+void Scene::refresh_probe_order() const {
+    if (probe_order_at_ == order_changes_) return;
+    probe_order_.clear();
+    std::vector<Node*> deferred;
+    order_nodes(*root_, true, probe_order_, deferred);
+    order_overrides(deferred, probe_order_);
+    probe_colliders_.clear();
+    for (Node* n : probe_order_)
+        if (std::as_const(*n).collider) probe_colliders_.push_back(n);
+    probe_order_at_ = order_changes_;
+}
+
 Node* Scene::probe_collider(Vec2 world) const {
-    std::vector<DrawEntry> order;
-    collect_draw_order(order);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Node* n = it->node;
-        if (!n->collider) continue;
-        if (collapsed(it->world)) continue;
-        Vec2 local = it->world.inverse().apply(world);
+    refresh_probe_order();
+    // Nothing changes during a probe: parents shared by many colliders are checked once.
+    std::uint64_t pass = next_stamp();
+    for (auto it = probe_colliders_.rbegin(); it != probe_colliders_.rend(); ++it) {
+        const Node* n = *it;
+        n->refresh_world(pass);
+        const Affine& m = n->world_;
+        if (collapsed(m)) continue;
+        Vec2 local = m.inverse().apply(world);
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
         if (std::abs(local.x - centre.x) <= size.x / 2 &&
             std::abs(local.y - centre.y) <= size.y / 2)
-            return n;
+            return *it;
     }
     return nullptr;
 }
 
 Node* Scene::raycast_ui(Vec2 world) const {
-    std::vector<DrawEntry> order;
-    collect_draw_order(order);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Node* n = it->node;
+    refresh_probe_order();
+    std::uint64_t pass = next_stamp();
+    for (auto it = probe_order_.rbegin(); it != probe_order_.rend(); ++it) {
+        Node* n = *it;
         if (!n->image || !n->image->raycast_target) continue;
-        if (collapsed(it->world)) continue;
-        Vec2 local = it->world.inverse().apply(world);
+        n->refresh_world(pass);
+        const Affine& m = n->world_;
+        if (collapsed(m)) continue;
+        Vec2 local = m.inverse().apply(world);
         Vec2 lo = n->rect_min(), hi = n->rect_max();
         if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;
     }

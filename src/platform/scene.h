@@ -100,6 +100,18 @@ class Scene {
     Vec2 screen_{720, 1280};
     CanvasSettings canvas_;
     bool tearing_down_ = false;
+
+    // The nodes in drawing order, kept for probes between changes to the tree: children added,
+    // removed or reordered, activation, sorting overrides, colliders. World matrices are not
+    // kept here; nodes cache their own.
+    std::uint64_t next_stamp() const { return ++stamps_; }
+    void order_changed() { ++order_changes_; }
+    void refresh_probe_order() const;
+    mutable std::uint64_t stamps_ = 0;
+    std::uint64_t order_changes_ = 1;
+    mutable std::vector<Node*> probe_order_;
+    mutable std::vector<Node*> probe_colliders_;  // the nodes in probe_order_ with a collider
+    mutable std::uint64_t probe_order_at_ = 0;    // order_changes_ they were built at
 };
 
 }  // namespace eng

@@ -33,6 +33,8 @@ class Mixer : public ::testing::Test {
         std::string error;
         desktop = eng::Desktop::create(engine, opt, error);
         ASSERT_TRUE(desktop) << error;
+        EXPECT_FALSE(desktop->audio_open()) << "the device opens with the sounds";
+        desktop->load_sounds();
         ASSERT_TRUE(desktop->audio_open()) << "the dummy audio driver should always open";
     }
 

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -186,6 +188,64 @@ TEST_P(Render, SpriteTopLeftTexelDrawsTopLeft) {
     EXPECT_TRUE(near(at(frame(), 230, 1010), Rgb{128, 64, 64}));
     group.group_alpha = 0.0f;
     EXPECT_TRUE(near(at(frame(), 230, 1010), kBlack));
+}
+
+// What lies under an opaque sprite covering the whole viewport is skipped; it must come back
+// whole the moment the cover stops hiding it.
+TEST_P(Render, WhatACoverHidesShowsAgainWhenItGoes) {
+    backdrop();
+    eng::SpriteId quad = engine.sprites().add_pixels(
+        "quadrants", {2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}});
+    ASSERT_NE(quad, 0);
+    eng::Node& under = box("under", {-200, -300}, {200, 200}, {1, 1, 1, 1});  // centre (160, 940)
+    under.image->sprite = quad;
+    eng::Image blue{4, 4, {}};
+    for (int i = 0; i < 16; ++i)
+        blue.rgba.insert(blue.rgba.end(), {0, 0, 255, 255});
+    eng::SpriteId plain = engine.sprites().add_pixels("plain", blue);
+    ASSERT_NE(plain, 0);
+    eng::Node& cover = box("cover", {0, 0}, {720, 1280}, {1, 1, 1, 1});
+    cover.image->sprite = plain;
+
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+        Rgb top_left, bottom_right;  // of the sprite underneath
+    };
+    const Step steps[] = {
+        {"covered", [] {}, kBlue, kBlue},
+        {"cover gone", [&] { cover.set_active(false); }, kRed, kWhite},
+        {"covered again", [&] { cover.set_active(true); }, kBlue, kBlue},
+        {"cover half faded", [&] { cover.image->color.a = 0.5f; }, Rgb{128, 0, 128},
+         Rgb{128, 128, 255}},
+        {"cover tinted but opaque",
+         [&] {
+             cover.image->color = {0, 0, 0.5f, 1};
+         },
+         Rgb{0, 0, 128}, Rgb{0, 0, 128}},
+        {"cover smaller than the view",
+         [&] {
+             cover.size = {700, 1280};
+         },
+         Rgb{0, 0, 128}, Rgb{0, 0, 128}},
+        {"cover moved off the sprite", [&] { cover.anchored_position.x = 500; }, kRed, kWhite},
+    };
+    for (const Step& s : steps) {
+        s.make();
+        eng::Image img = frame();
+        EXPECT_TRUE(near(at(img, 90, 870), s.top_left)) << s.what;
+        EXPECT_TRUE(near(at(img, 230, 1010), s.bottom_right)) << s.what;
+    }
+
+    // A cover with a see-through corner over the sprite hides nothing.
+    cover.anchored_position.x = 0;
+    cover.size = {720, 1280};
+    cover.image->color = {1, 1, 1, 1};
+    eng::SpriteId holed = engine.sprites().add_pixels(
+        "holed", {2, 2, {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255}});
+    ASSERT_NE(holed, 0);
+    cover.image->sprite = holed;
+    EXPECT_GT(at(frame(), 90, 870).r, 150);
 }
 
 TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
@@ -411,10 +471,21 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     };
     write_png("tile.png", 0xFF00FF00u);
     write_png("late.png", 0xFF0000FFu);
+    {
+        // A palette file: not the quick reader's, so SDL_image reads it.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
+        ASSERT_NE(s, nullptr);
+        SDL_Color red{255, 0, 0, 255};
+        SDL_SetPaletteColors(s->format->palette, &red, 0, 1);
+        SDL_FillRect(s, nullptr, 0);
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "pal.png").c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    }
 
     backdrop();
     box("tile", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("tile");
     box("gone", {0, 0}, {100, 100}, {1, 1, 0, 1}).image->sprite = engine.sprites().id("gone");
+    box("pal", {0, 300}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("pal");
     eng::LogCapture log;
     desktop->load_sprites();
     EXPECT_EQ(log.lines().size(), 1u);
@@ -426,6 +497,7 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     EXPECT_TRUE(near(at(img, 160, 640), kGreen));
     EXPECT_TRUE(near(at(img, 360, 640), Rgb{255, 255, 0}));
     EXPECT_TRUE(near(at(img, 560, 640), kBlue));
+    EXPECT_TRUE(near(at(img, 360, 340), kRed));
     frame();
     EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
 }
@@ -472,6 +544,56 @@ TEST_P(Render, PixelsGivenAtRunTimeReachTheScreen) {
     EXPECT_TRUE(near(at(img, 160, 640), kRed));
     ASSERT_EQ(log.lines().size(), 1u) << "only the refusal is reported";
     EXPECT_TRUE(log.has_warning("downloaded_icon"));
+}
+
+// Sprites decoded ahead on worker threads arrive whole whenever the decoding ends: before the
+// renderer takes them, while it does, or not at all (a file SDL_image alone can read, a missing
+// or damaged one), and the frame is the one loading them on the spot gives.
+TEST_P(Render, PrefetchedSpritesMatchSpritesLoadedOnTheSpot) {
+    fs::create_directories(assets / "sprites");
+    std::vector<eng::SpriteId> ids;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "s" + std::to_string(i);
+        ids.push_back(engine.sprites().id(name));
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 20 + i, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr,
+                     0xFF000000u | (static_cast<Uint32>(i * 40 % 256) << 16) |
+                         static_cast<Uint32>(i * 90 % 256) << 8 | (255 - i * 10));
+        SDL_Rect hole{2, 2, 5, 5};
+        SDL_FillRect(s, &hole, 0x80FFFFFFu);  // some alpha to premultiply
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / (name + ".png")).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    std::ofstream(assets / "sprites" / "s5.png", std::ios::binary) << "not a png";
+    fs::remove(assets / "sprites" / "s9.png");
+
+    backdrop();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        eng::Node& n = box(
+            "sprite",
+            {-300.0f + 120 * static_cast<float>(i % 6), 400.0f - 150 * static_cast<float>(i / 6)},
+            {60 + static_cast<float>(i), 90}, {1, 1, 1, 1});
+        n.image->sprite = ids[i];
+    }
+    eng::LogCapture log;
+    desktop->load_sprites();
+    const eng::Image want = frame();
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    for (bool decoded_first : {true, false}) {
+        open(720, 1280);
+        eng::LogCapture again;
+        auto prefetch = eng::SpritePrefetch::start(engine.sprites(), assets.string());
+        if (decoded_first) prefetch->wait();
+        desktop->load_sprites(prefetch.get());
+        prefetch.reset();
+        eng::Image got = frame();
+        EXPECT_TRUE(got.rgba == want.rgba) << (decoded_first ? "decoded first" : "while loading");
+        EXPECT_EQ(again.count("sprite 's5'"), 1) << decoded_first;
+        EXPECT_EQ(again.count("sprite 's9'"), 1) << decoded_first;
+    }
 }
 
 TEST_P(Render, ScreenshotIsThePngOfTheFrame) {

@@ -105,6 +105,37 @@ TEST(SoftRaster, MinifiedTexturesAverageInsteadOfAliasing) {
         EXPECT_NEAR(red(c.at(x, 16)), 128, 2) << x;
 }
 
+TEST(SoftRaster, MipsMadeOnDemandDrawTheSameAsMipsMadeAtOnce) {
+    std::vector<std::uint32_t> px(64 * 48);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u & 0xFFFFFF);
+    const Texture eager = make_texture(px.data(), 64, 48, 64);
+    struct Edges {
+        float exx, exy, eyx, eyy;
+        bool minified;  // to half size or less along some direction
+    };
+    const Edges cases[] = {
+        {64, 0, 0, 48, false},   // its own size
+        {100, 0, 0, 70, false},  // larger
+        {40, 0, 0, 40, false},   // smaller, but not by half
+        {20, 0, 0, 40, true},    // half width
+        {22, 13, -9, 15, true},  // turned and small
+        {-30, 0, 0, -24, true},  // mirrored
+    };
+    for (const Edges& e : cases) {
+        Texture lazy = make_texture(px.data(), 64, 48, 64, false);
+        ASSERT_EQ(lazy.levels.size(), 1u);
+        prepare_mips(lazy, e.exx, e.exy, e.eyx, e.eyy);
+        EXPECT_EQ(lazy.levels.size() > 1, e.minified) << e.exx << "x" << e.eyy;
+        Canvas want(120, 120), got(120, 120);
+        draw_quad(want.target(), {0, 0, 120, 120}, &eager, 60, 60, e.exx, e.exy, e.eyx, e.eyy,
+                  {1, 1, 1, 1});
+        draw_quad(got.target(), {0, 0, 120, 120}, &lazy, 60, 60, e.exx, e.exy, e.eyx, e.eyy,
+                  {1, 1, 1, 1});
+        EXPECT_EQ(want.px, got.px) << e.exx << "x" << e.eyy;
+    }
+}
+
 TEST(SoftRaster, TexelExactDrawIsACopy) {
     std::vector<std::uint32_t> px = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
     Texture t = make_texture(px.data(), 2, 2, 2);

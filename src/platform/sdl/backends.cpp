@@ -2,9 +2,12 @@
 // straight into the window surface.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -13,6 +16,21 @@
 #include "platform/sdl/soft_raster.h"
 
 namespace eng {
+
+std::unique_ptr<BackendTexture> DrawBackend::make_texture(soft::PaddedRgba&& rgba) {
+    if (rgba.px.empty()) {
+        SDL_SetError("no pixels");
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgba.bytes() + rgba.first_row_offset(), rgba.w, rgba.h, 32, static_cast<int>(rgba.pitch()),
+        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    std::unique_ptr<BackendTexture> t = make_texture(s);
+    SDL_FreeSurface(s);
+    rgba = {};
+    return t;
+}
 
 namespace {
 
@@ -31,6 +49,7 @@ class GpuTexture final : public BackendTexture {
 
 class GpuBackend final : public DrawBackend {
   public:
+    using DrawBackend::make_texture;
     GpuBackend(SDL_Renderer* r, bool vsync) : renderer_(r), vsync_(vsync) {
         vertices_.reserve(2048);
         indices_.reserve(3072);
@@ -198,7 +217,9 @@ int worker_count(int wanted) {
 class SoftTexture final : public BackendTexture {
   public:
     SoftTexture() : serial(next_serial()) {}
-    soft::Texture texture;
+    // Its mip chain is made on the first draw that needs it (most sprites never do); drawing
+    // happens on this thread, between frames, while nothing else reads it.
+    mutable soft::Texture texture;
     const std::uint64_t serial;  // never reused, unlike addresses: keys the resample cache
 
   private:
@@ -220,9 +241,23 @@ class SoftBackend final : public DrawBackend {
         commands_.reserve(512);
         band_job_ = [this](int band) { draw_band(band); };
         resample_job_ = [this](int i) {
-            const Miss& m = misses_[static_cast<std::size_t>(i)];
-            soft::resample(m.entry->block, *m.texture, m.w, m.h);
+            Part& p = parts_[static_cast<std::size_t>(i)];
+            const Miss& m = misses_[p.miss];
+            p.opaque = soft::resample_rows(m.entry->block, *m.texture, m.w, m.h, p.y0, p.y1);
         };
+    }
+
+    std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba) override {
+        int w = rgba.w, h = rgba.h;
+        auto out = std::make_unique<SoftTexture>();
+        out->texture = soft::make_texture(std::move(rgba), false);
+        if (out->texture.levels.empty()) {
+            SDL_SetError("texture of %dx%d is not drawable", w, h);
+            return nullptr;
+        }
+        out->w = w;
+        out->h = h;
+        return out;
     }
 
     std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) override {
@@ -231,7 +266,7 @@ class SoftBackend final : public DrawBackend {
         auto out = std::make_unique<SoftTexture>();
         if (SDL_LockSurface(argb) == 0) {
             out->texture = soft::make_texture(static_cast<const std::uint32_t*>(argb->pixels),
-                                              argb->w, argb->h, argb->pitch / 4);
+                                              argb->w, argb->h, argb->pitch / 4, false);
             SDL_UnlockSurface(argb);
         }
         SDL_FreeSurface(argb);
@@ -275,9 +310,10 @@ class SoftBackend final : public DrawBackend {
         Command cmd;
         const auto* soft_texture = static_cast<const SoftTexture*>(texture);
         cmd.texture = soft_texture ? &soft_texture->texture : nullptr;
+        if (soft_texture) soft::prepare_mips(soft_texture->texture, ex.x, ex.y, ey.x, ey.y);
         if (soft_texture && ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y > 0)
-            cmd.block = cached_block(*soft_texture, ex.x, ey.y);
-        if (cmd.block) {
+            cmd.entry = cached_block(*soft_texture, ex.x, ey.y);
+        if (cmd.entry) {
             // Whole-pixel placement, so the resampled block is valid wherever it lands.
             cmd.bx = static_cast<int>(std::lround(std::clamp(o.x, -1e8f, 1e8f)));
             cmd.by = static_cast<int>(std::lround(std::clamp(o.y, -1e8f, 1e8f)));
@@ -294,19 +330,38 @@ class SoftBackend final : public DrawBackend {
         commands_.push_back(cmd);
     }
 
+    bool hides_viewport(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+                        Color c) const override {
+        const auto* t = static_cast<const SoftTexture*>(texture);
+        if (!target_.px || !t || !t->texture.opaque || !(c.a >= 1) || ex.y != 0 || ey.x != 0 ||
+            !(ex.x > 0) || !(ey.y > 0))
+            return false;
+        // The pixels both ways of drawing it would cover, from a resampled block placed on whole
+        // pixels or sampled at the pixel centres; each must take in the whole viewport.
+        auto covers = [](float at, float side, int lo, int hi) {
+            if (!(std::abs(at) < 1e8f && side < 1e8f)) return false;
+            int block = static_cast<int>(std::lround(at));
+            // A hair inside, as pixel centres are taken a hair right of and below the middle.
+            int first = static_cast<int>(std::ceil(at - 0.5f + 0.01f));
+            int end = static_cast<int>(std::ceil(at + side - 0.5f - 0.01f));
+            return block <= lo && block + soft::block_side(side) >= hi && first <= lo && end >= hi;
+        };
+        return covers(o.x, ex.x, clip_.x, clip_.x + clip_.w) &&
+               covers(o.y, ey.y, clip_.y, clip_.y + clip_.h);
+    }
+
     void end() override {
         if (!surface_) return;
         if (target_.px) {
-            pool_.run(static_cast<int>(misses_.size()), resample_job_);
-            misses_.clear();
+            resample_misses();
             const Command* first = commands_.empty() ? nullptr : &commands_.front();
             // An opaque backdrop over the whole viewport: filling under it would be wasted.
-            viewport_covered_ = first && first->block && first->block->opaque &&
+            viewport_covered_ = first && first->entry && first->entry->block.opaque &&
                                 first->tint.r >= 1 && first->tint.g >= 1 && first->tint.b >= 1 &&
                                 first->tint.a >= 1 && first->bx <= clip_.x &&
                                 first->by <= clip_.y &&
-                                first->bx + first->block->w >= clip_.x + clip_.w &&
-                                first->by + first->block->h >= clip_.y + clip_.h;
+                                first->bx + first->entry->block.w >= clip_.x + clip_.w &&
+                                first->by + first->entry->block.h >= clip_.y + clip_.h;
             pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
             evict_unused();
         }
@@ -340,20 +395,14 @@ class SoftBackend final : public DrawBackend {
 
     bool software() const override { return true; }
     bool vsync() const override { return false; }
+    bool textures_from_any_thread() const override { return true; }  // plain memory only
 
   private:
     static constexpr int kBandRows = 32;
+    static constexpr int kResampleRows = 64;
     static constexpr std::size_t kMaxCacheBytes = 96u << 20;
     static constexpr std::size_t kMaxSpareBlocks = 16;
 
-    struct Command {
-        const soft::Texture* texture = nullptr;
-        const soft::Block* block = nullptr;  // upright sprites: drawn from the resample cache
-        int bx = 0, by = 0;
-        SDL_FPoint o{}, ex{}, ey{};
-        soft::Tint tint;
-        int y0 = 0, y1 = 0;  // rows touched
-    };
     struct CacheKey {
         std::uint64_t texture;
         float w, h;
@@ -374,14 +423,27 @@ class SoftBackend final : public DrawBackend {
         std::uint64_t used = 0;
         std::size_t bytes = 0;
     };
+    struct Command {
+        const soft::Texture* texture = nullptr;
+        CacheEntry* entry = nullptr;  // upright sprites: drawn from the resample cache
+        int bx = 0, by = 0;
+        SDL_FPoint o{}, ex{}, ey{};
+        soft::Tint tint;
+        int y0 = 0, y1 = 0;  // rows touched
+    };
     struct Miss {
         CacheEntry* entry;
         const soft::Texture* texture;
         float w, h;
     };
+    struct Part {
+        std::size_t miss;
+        int y0, y1;
+        bool opaque;
+    };
 
     // The block for an upright quad of this size, resampled at end() when new this frame.
-    const soft::Block* cached_block(const SoftTexture& t, float w, float h) {
+    CacheEntry* cached_block(const SoftTexture& t, float w, float h) {
         // Texel-exact quads are already a straight copy; nothing to gain.
         if (w == t.texture.width() && h == t.texture.height()) return nullptr;
         std::size_t bytes = static_cast<std::size_t>(std::ceil(w)) * std::ceil(h) * 4;
@@ -401,7 +463,24 @@ class SoftBackend final : public DrawBackend {
             misses_.push_back({&e, &t.texture, w, h});
         }
         e.used = frame_;
-        return &e.block;
+        return &e;
+    }
+
+    // New blocks, in parts of a few rows each, so one big block keeps every thread busy.
+    void resample_misses() {
+        parts_.clear();
+        for (std::size_t i = 0; i < misses_.size(); ++i) {
+            soft::Block& b = misses_[i].entry->block;
+            soft::size_block(b, misses_[i].w, misses_[i].h);
+            for (int y = 0; y < b.h; y += kResampleRows)
+                parts_.push_back({i, y, std::min(b.h, y + kResampleRows), false});
+        }
+        pool_.run(static_cast<int>(parts_.size()), resample_job_);
+        for (const Miss& m : misses_)
+            m.entry->block.opaque = m.entry->block.w > 0 && m.entry->block.h > 0;
+        for (const Part& p : parts_)
+            if (!p.opaque) misses_[p.miss].entry->block.opaque = false;
+        misses_.clear();
     }
 
     void evict_unused() {
@@ -434,8 +513,8 @@ class SoftBackend final : public DrawBackend {
         const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
         for (const Command& c : commands_) {
             if (c.y1 <= cy0 || c.y0 >= cy1) continue;
-            if (c.block)
-                soft::draw_block(target_, clip, *c.block, c.bx, c.by, c.tint);
+            if (c.entry)
+                soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
             else
                 soft::draw_quad(target_, clip, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
                                 c.ey.y, c.tint);
@@ -448,7 +527,8 @@ class SoftBackend final : public DrawBackend {
     std::vector<Command> commands_;
     std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache_;
     std::vector<Miss> misses_;
-    std::vector<std::vector<std::uint32_t>> spare_;
+    std::vector<Part> parts_;
+    std::vector<soft::BlockPixels> spare_;
     std::size_t cache_bytes_ = 0;
     std::uint64_t frame_ = 1;
     bool viewport_covered_ = false;
@@ -463,7 +543,47 @@ class SoftBackend final : public DrawBackend {
 
 }  // namespace
 
-std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error) {
+namespace {
+// The GL_RENDERER string of an OpenGL renderer (its context is current right after creation).
+std::string gl_renderer_name(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+}  // namespace
+
+bool gpu_device_present() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        sw && *sw && std::strcmp(sw, "0") != 0 && std::strcmp(sw, "false") != 0)
+        return false;
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    // NVIDIA's own driver, and the GPU a WSL machine lends its guests.
+    for (const char* dev : {"/dev/nvidiactl", "/dev/dxg"})
+        if (std::filesystem::exists(dev, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool is_cpu_rasteriser(const std::string& gl_renderer) {
+    std::string lower = gl_renderer;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bool accept_cpu_gl,
+                                              std::string& error) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) {
@@ -475,6 +595,12 @@ std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, st
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         SDL_DestroyRenderer(r);
         error = "only SDL's software renderer is available";
+        return nullptr;
+    }
+    std::string gl = gl_renderer_name(info);
+    if (!accept_cpu_gl && is_cpu_rasteriser(gl)) {
+        SDL_DestroyRenderer(r);
+        error = "OpenGL there is a CPU rasteriser (" + gl + ")";
         return nullptr;
     }
     return std::make_unique<GpuBackend>(r, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);

@@ -56,6 +56,7 @@ struct Desktop::Impl {
     std::unique_ptr<DrawBackend> backend;
     std::unique_ptr<SceneRenderer> scene_renderer;
     MixerOut mixer;
+    bool audio_tried = false;
     bool audio_installed = false;
 
     int out_w = 0, out_h = 0;  // renderer output, pixels
@@ -230,16 +231,28 @@ struct Desktop::Impl {
 
     bool open_backend(std::string& error) {
         RendererChoice choice = options.renderer;
+        // The offscreen and dummy drivers have no GPU behind them, and neither has a machine
+        // without a GPU device: GL there is a CPU rasteriser, slower to start (~90 ms) and to
+        // draw (~10x) than the game's own software renderer.
+        const bool no_gpu = options.offscreen || headless_driver || !gpu_device_present();
         if (choice == RendererChoice::automatic)
-            // The offscreen and dummy drivers have no GPU behind them; GL there is only a slower
-            // software renderer that takes ~90 ms to start.
-            choice = options.offscreen || headless_driver ? RendererChoice::software
-                                                          : RendererChoice::accelerated;
+            choice = no_gpu ? RendererChoice::software : RendererChoice::accelerated;
+        bool cpu_gl = no_gpu;
         if (choice == RendererChoice::accelerated) {
             std::string why;
-            backend = make_gpu_backend(window, options.vsync, why);
-            if (!backend) log_warning("no accelerated renderer (" + why + "); drawing in software");
+            bool accept_cpu_gl = options.renderer == RendererChoice::accelerated;
+            backend = make_gpu_backend(window, options.vsync, accept_cpu_gl, why);
+            if (!backend) {
+                cpu_gl = cpu_gl || why.find("CPU rasteriser") != std::string::npos;
+                if (cpu_gl)
+                    log_info("drawing in software: " + why);
+                else
+                    log_warning("no accelerated renderer (" + why + "); drawing in software");
+            }
         }
+        // SDL would otherwise put the window surface itself behind a GL texture, on that same
+        // CPU rasteriser: an upload and a draw per frame for nothing.
+        if (!backend && cpu_gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!backend) backend = make_soft_backend(window, options.render_threads, error);
         return backend != nullptr;
     }
@@ -308,7 +321,6 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
 
     auto impl = std::make_unique<Impl>();
     impl->engine = &engine;
@@ -354,11 +366,12 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
     if (SDL_RWops* probe = SDL_RWFromFile(icon.c_str(), "rb")) {
         SDL_RWclose(probe);
-        if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+        std::string why;
+        if (SDL_Surface* s = load_png(icon, why)) {
             SDL_SetWindowIcon(impl->window, s);
             SDL_FreeSurface(s);
         } else {
-            log_warning("window icon " + icon + ": " + IMG_GetError());
+            log_warning("window icon " + why);
         }
     }
 
@@ -369,12 +382,6 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     }
     impl->scene_renderer =
         std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir, options.fonts);
-
-    if (options.audio) {
-        std::string audio_error;
-        if (!impl->mixer.open(audio_error))
-            log_warning("no audio output (" + audio_error + "); the game stays silent");
-    }
 
     // Work posted from another thread while the loop sleeps in wait_for_events wakes it.
     engine.main_thread().set_wake([] {
@@ -393,6 +400,14 @@ void Desktop::load_sprites(SpritePrefetch* prefetched) {
 }
 
 void Desktop::load_sounds() {
+    // The device opens here rather than at create: the first frame never waits for it, and a run
+    // that ends before its first sound never waits for SDL to drain it (two buffers, ~50 ms).
+    if (impl_->options.audio && !impl_->audio_tried) {
+        impl_->audio_tried = true;
+        std::string audio_error;
+        if (!impl_->mixer.open(audio_error))
+            log_warning("no audio output (" + audio_error + "); the game stays silent");
+    }
     if (!impl_->mixer.is_open()) return;
     impl_->mixer.load(impl_->engine->audio());
     impl_->engine->audio().set_output(&impl_->mixer);

@@ -8,8 +8,8 @@
 //   auto desktop = eng::Desktop::create(engine, options, error);
 //   if (!desktop) { print error; return 1; }
 //   desktop->on_viewport_changed = [&](int w, int h) { /* re-apply the canvas rule */ };
-//   build the scene; desktop->load_sprites(); desktop->load_sounds();
-//   desktop->run_loop();
+//   build the scene; desktop->load_sprites(); desktop->render();  // the first frame
+//   desktop->load_sounds(); desktop->run_loop();
 //
 // The engine must outlive the desktop. Only one desktop exists at a time.
 #include <cstdint>
@@ -32,6 +32,7 @@ class SpritePrefetch {
   public:
     static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
                                                  const std::string& asset_dir);
+    void wait();  // until every file is decoded
     ~SpritePrefetch();
     SpritePrefetch(const SpritePrefetch&) = delete;
     SpritePrefetch& operator=(const SpritePrefetch&) = delete;
@@ -93,11 +94,12 @@ class Desktop {
     // Pixels given through SpriteRegistry::add_pixels need no call: they upload on first draw.
     void load_sprites(SpritePrefetch* prefetched = nullptr);
 
-    // Converts every clip in engine.audio() for the device and installs the mixer as the
-    // engine's audio output. Clips added later convert on their first play. Silent (one
-    // warning at create) when no audio device could be opened.
+    // Opens the audio device (the first call only, unless options.audio is false), converts
+    // every clip in engine.audio() for it and installs the mixer as the engine's audio output.
+    // Clips added later convert on their first play. Silent (one warning) when no audio device
+    // could be opened.
     void load_sounds();
-    bool audio_open() const;
+    bool audio_open() const;     // after load_sounds
     int sounds_playing() const;  // mixer channels sounding now
 
     // Drains pending window, mouse, touch and key events into engine.input().

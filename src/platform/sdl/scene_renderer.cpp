@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/sdl/png_read.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/soft_raster.h"
 
 namespace eng {
 
@@ -72,6 +79,97 @@ SceneRenderer::~SceneRenderer() {
         TTF_CloseFont(f);
 }
 
+namespace {
+std::string sprite_path(const std::string& asset_dir, const std::string& name) {
+    return (asset_dir.empty() ? std::string() : asset_dir + "/") + "sprites/" + name + ".png";
+}
+
+// One sprite file, read by the quick PNG reader where it can, by SDL_image otherwise.
+struct Decoded {
+    soft::PaddedRgba pixels;
+    SDL_Surface* surface = nullptr;
+    std::string error;  // why neither could read it
+    Decoded() = default;
+    Decoded(Decoded&& o) noexcept
+        : pixels(std::move(o.pixels)),
+          surface(std::exchange(o.surface, nullptr)),
+          error(std::move(o.error)) {}
+    Decoded& operator=(Decoded&& o) noexcept {
+        std::swap(pixels, o.pixels);
+        std::swap(surface, o.surface);
+        std::swap(error, o.error);
+        return *this;
+    }
+    ~Decoded() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    bool ready() const { return !pixels.px.empty() || surface; }
+};
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+Decoded decode_sprite(const std::string& path) {
+    Decoded d;
+    std::vector<std::uint8_t> file = read_file(path);
+    png::Info info;
+    if (png::read_header(file.data(), file.size(), info)) {
+        d.pixels = soft::PaddedRgba::sized(info.width, info.height);
+        if (!d.pixels.px.empty() && png::decode(info, d.pixels.bytes(), d.pixels.size_bytes(),
+                                                d.pixels.first_row_offset(), d.pixels.pitch()))
+            return d;
+        d.pixels = {};
+    }
+    // Everything else, and whatever the quick reader found damaged: SDL_image has the last word.
+    d.surface = IMG_Load(path.c_str());
+    if (!d.surface) d.error = path + " (" + IMG_GetError() + ")";
+    return d;
+}
+
+}  // namespace
+
+SDL_Surface* load_png(const std::string& path, std::string& error) {
+    Decoded d = decode_sprite(path);
+    if (!d.ready()) {
+        error = d.error;
+        return nullptr;
+    }
+    if (d.surface) return std::exchange(d.surface, nullptr);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, d.pixels.w, d.pixels.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = path + " (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    for (int y = 0; y < d.pixels.h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                    d.pixels.bytes() + d.pixels.first_row_offset() + y * d.pixels.pitch(),
+                    static_cast<std::size_t>(d.pixels.w) * 4);
+    return s;
+}
+
+namespace {
+std::unique_ptr<BackendTexture> make_texture(DrawBackend& backend, Decoded& d, std::string& error) {
+    std::unique_ptr<BackendTexture> t =
+        d.surface ? backend.make_texture(d.surface) : backend.make_texture(std::move(d.pixels));
+    if (!t) error = SDL_GetError();
+    d = {};
+    return t;
+}
+}  // namespace
+
 SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     static Sprite none;
     const SpriteRegistry& reg = engine_->sprites();
@@ -91,18 +189,15 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     if (s.tried) return s;
     s.tried = true;
     const std::string& name = reg.name(id);
-    std::string path =
-        (asset_dir_.empty() ? std::string() : asset_dir_ + "/") + "sprites/" + name + ".png";
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) {
-        log_warning("sprite '" + name + "': cannot load " + path + " (" + IMG_GetError() +
-                    "); drawing its tint colour instead");
+    Decoded d = decode_sprite(sprite_path(asset_dir_, name));
+    if (!d.ready()) {
+        log_warning("sprite '" + name + "': cannot load " + d.error +
+                    "; drawing its tint colour instead");
         return s;
     }
-    s.texture = backend_->make_texture(surface);
-    SDL_FreeSurface(surface);
-    if (!s.texture)
-        log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
+    std::string error;
+    s.texture = make_texture(*backend_, d, error);
+    if (!s.texture) log_warning("sprite '" + name + "': cannot make a texture (" + error + ")");
     return s;
 }
 
@@ -123,113 +218,192 @@ std::unique_ptr<BackendTexture> SceneRenderer::texture_from(const Image& image,
     return texture;
 }
 
-// Decoded surfaces by sprite id; the decoding runs on a few threads of its own.
+// Sprites by id, decoded on a few threads of their own. Once the renderer can take textures made
+// on any thread, the workers make those too, each right after its decode.
 struct SpritePrefetch::State {
-    std::vector<SDL_Surface*> surfaces;
-    std::vector<std::string> errors;
+    struct Item {
+        SpriteId id = 0;
+        std::string path;
+        Decoded decoded;  // waiting for a texture
+        std::unique_ptr<BackendTexture> texture;
+        std::string make_error;  // why a decoded file made no texture
+        bool done = false;       // decoded (or found unreadable)
+        bool waiting = false;    // decoded before there was a backend; under mutex
+    };
+    std::vector<Item> items;  // biggest file first
+    std::vector<int> by_id;   // index into items, -1 for none
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> running{0};  // worker threads not yet done
+    std::mutex mutex;
+    DrawBackend* maker = nullptr;  // under mutex
+    std::vector<Item*> late;       // waiting when the backend came; under mutex
+    std::size_t late_next = 0;     // under mutex
     std::vector<std::thread> threads;
+
+    State(const SpriteRegistry& reg, const std::string& asset_dir, const std::vector<bool>& skip);
+    // Claims and decodes until no work is left, then makes the textures the late list holds;
+    // every worker and the waiting caller run this.
+    void run();
+    void start_workers();
+    // From now on textures are made right after decoding, and what was decoded before is made
+    // by whichever thread is free (new workers if the first ones are done).
+    void hand_over(DrawBackend& backend) {
+        {
+            std::lock_guard lock(mutex);
+            if (maker) return;
+            maker = &backend;
+            for (Item& item : items)
+                if (item.waiting) late.push_back(&item);
+        }
+        if (running == 0 && late.size() > 1) start_workers();
+    }
+    // Textures for what no worker could make (a backend that takes them on this thread only).
+    void make_remaining(DrawBackend& backend);
     void join() {
         for (auto& t : threads)
             t.join();
         threads.clear();
     }
+    Item* find(SpriteId id) {
+        auto i = static_cast<std::size_t>(id);
+        if (i >= by_id.size() || by_id[i] < 0) return nullptr;
+        Item& it = items[static_cast<std::size_t>(by_id[i])];
+        return it.done ? &it : nullptr;
+    }
     ~State() {
+        next = items.size();  // whatever was not started stays undone
         join();
-        for (SDL_Surface* s : surfaces)
-            if (s) SDL_FreeSurface(s);
     }
 };
 
-namespace {
-std::string sprite_path(const std::string& asset_dir, const std::string& name) {
-    return (asset_dir.empty() ? std::string() : asset_dir + "/") + "sprites/" + name + ".png";
-}
-
-// Decodes the listed sprites into state->surfaces; `threads` workers, the last one may be the
-// caller (wait == true) so a synchronous load uses every core it asked for.
-void decode_sprites(SpritePrefetch::State& state,
-                    std::vector<std::pair<SpriteId, std::string>> work, bool wait) {
-    IMG_Init(IMG_INIT_PNG);  // once, here, before any worker touches the codec
-    // Likewise SDL's CPU feature flags: every new surface asks for them, and SDL fills them in
-    // lazily without a lock. Two threads filling them at once can drop SSE2 for the whole run,
-    // and then no clip converts for the mixer: a silent game.
-    SDL_HasSSE2();
-    auto shared = std::make_shared<std::vector<std::pair<SpriteId, std::string>>>(std::move(work));
-    auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    auto run = [&state, shared, next] {
-        for (std::size_t i; (i = (*next)++) < shared->size();) {
-            auto [id, path] = (*shared)[i];
-            SDL_Surface* s = IMG_Load(path.c_str());
-            state.surfaces[static_cast<std::size_t>(id)] = s;
-            if (!s) state.errors[static_cast<std::size_t>(id)] = path + " (" + IMG_GetError() + ")";
-        }
-    };
-    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    for (unsigned t = wait ? 1 : 0; t < workers && t < shared->size(); ++t)
-        state.threads.emplace_back(run);
-    if (wait) {
-        run();
-        state.join();
+SpritePrefetch::State::State(const SpriteRegistry& reg, const std::string& asset_dir,
+                             const std::vector<bool>& skip) {
+    std::vector<std::pair<std::uintmax_t, Item>> sized;
+    for (SpriteId id = 1; id < reg.count(); ++id) {
+        if (static_cast<std::size_t>(id) < skip.size() && skip[static_cast<std::size_t>(id)])
+            continue;
+        if (reg.pixels(id)) continue;  // pixels of its own, no file: the first draw uploads them
+        Item item;
+        item.id = id;
+        item.path = sprite_path(asset_dir, reg.name(id));
+        std::error_code ec;
+        std::uintmax_t bytes = std::filesystem::file_size(item.path, ec);
+        sized.emplace_back(ec ? 0 : bytes, std::move(item));
+    }
+    // The biggest files take longest; started first, they finish with the rest.
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    by_id.assign(static_cast<std::size_t>(reg.count()), -1);
+    for (auto& [bytes, item] : sized) {
+        by_id[static_cast<std::size_t>(item.id)] = static_cast<int>(items.size());
+        items.push_back(std::move(item));
     }
 }
-}  // namespace
+
+void SpritePrefetch::State::run() {
+    for (std::size_t i; (i = next++) < items.size();) {
+        Item& item = items[i];
+        item.decoded = decode_sprite(item.path);
+        DrawBackend* m;
+        {
+            std::lock_guard lock(mutex);
+            m = maker;
+            item.waiting = !m && item.decoded.ready();
+            item.done = true;
+        }
+        if (m && item.decoded.ready())
+            item.texture = make_texture(*m, item.decoded, item.make_error);
+    }
+    for (;;) {
+        Item* item;
+        DrawBackend* m;
+        {
+            std::lock_guard lock(mutex);
+            if (late_next >= late.size()) return;
+            item = late[late_next++];
+            item->waiting = false;
+            m = maker;
+        }
+        item->texture = make_texture(*m, item->decoded, item->make_error);
+    }
+}
+
+void SpritePrefetch::State::start_workers() {
+    // SDL fills in its CPU feature flags lazily and without a lock, and a new surface asks for
+    // them. Two threads filling them at once can drop SSE2 for the whole run, and then no clip
+    // converts for the mixer: a silent game. Settled here, before any worker starts.
+    SDL_HasSSE2();
+    std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (std::size_t t = 0; t < workers && t < items.size(); ++t) {
+        ++running;
+        threads.emplace_back([this] {
+            run();
+            --running;
+        });
+    }
+}
+
+void SpritePrefetch::State::make_remaining(DrawBackend& backend) {
+    for (Item& item : items)
+        if (item.decoded.ready())
+            item.texture = make_texture(backend, item.decoded, item.make_error);
+}
 
 SpritePrefetch::SpritePrefetch(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SpritePrefetch::~SpritePrefetch() = default;
+void SpritePrefetch::wait() {
+    state_->join();
+}
 
 std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& sprites,
                                                       const std::string& asset_dir) {
-    auto state = std::make_unique<State>();
-    std::size_t n = static_cast<std::size_t>(sprites.count());
-    state->surfaces.assign(n, nullptr);
-    state->errors.assign(n, {});
-    std::vector<std::pair<SpriteId, std::string>> work;
-    for (SpriteId id = 1; id < sprites.count(); ++id)
-        if (!sprites.pixels(id)) work.emplace_back(id, sprite_path(asset_dir, sprites.name(id)));
-    decode_sprites(*state, std::move(work), false);
+    auto state = std::make_unique<State>(sprites, asset_dir, std::vector<bool>{});
+    state->start_workers();
     return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
 }
 
 void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
-    // PNG decoding is most of the start-up; it runs on worker threads, textures are made here.
+    // PNG decoding is most of the start-up: it runs on worker threads, and so does making the
+    // textures where the backend allows it. This thread joins in rather than waiting idle.
     const SpriteRegistry& reg = engine_->sprites();
     if (sprites_.size() < static_cast<std::size_t>(reg.count()))
         sprites_.resize(static_cast<std::size_t>(reg.count()));
-    SpritePrefetch::State own;
-    if (prefetched) prefetched->join();
-    own.surfaces.assign(static_cast<std::size_t>(reg.count()), nullptr);
-    own.errors.assign(static_cast<std::size_t>(reg.count()), {});
-    std::vector<std::pair<SpriteId, std::string>> work;
-    auto ready = [&](SpriteId id) {
-        return prefetched && static_cast<std::size_t>(id) < prefetched->surfaces.size() &&
-               (prefetched->surfaces[static_cast<std::size_t>(id)] ||
-                !prefetched->errors[static_cast<std::size_t>(id)].empty());
+    const bool any_thread = backend_->textures_from_any_thread();
+    auto finish = [&](SpritePrefetch::State& st) {
+        if (any_thread) st.hand_over(*backend_);
+        st.run();
+        st.join();
+        st.make_remaining(*backend_);
     };
-    // Sprites with pixels of their own have no file; the first draw uploads them.
-    auto has_file = [&](SpriteId id) { return !reg.pixels(id); };
+    if (prefetched) finish(*prefetched);
+    // Sprites registered after the prefetch started, or all of them without one.
+    std::vector<bool> skip(static_cast<std::size_t>(reg.count()));
     for (SpriteId id = 1; id < reg.count(); ++id)
-        if (!sprites_[static_cast<std::size_t>(id)].tried && !ready(id) && has_file(id))
-            work.emplace_back(id, sprite_path(asset_dir_, reg.name(id)));
-    if (!work.empty()) decode_sprites(own, std::move(work), true);
+        skip[static_cast<std::size_t>(id)] =
+            sprites_[static_cast<std::size_t>(id)].tried || (prefetched && prefetched->find(id));
+    SpritePrefetch::State own(reg, asset_dir_, skip);
+    if (!own.items.empty()) {
+        if (any_thread) own.hand_over(*backend_);  // before any decoding starts
+        own.start_workers();
+        finish(own);
+    }
 
     for (SpriteId id = 1; id < reg.count(); ++id) {
-        std::size_t i = static_cast<std::size_t>(id);
-        Sprite& sp = sprites_[i];
-        if (sp.tried || !has_file(id)) continue;
-        SDL_Surface*& surface = ready(id) ? prefetched->surfaces[i] : own.surfaces[i];
-        const std::string& error = ready(id) ? prefetched->errors[i] : own.errors[i];
+        Sprite& sp = sprites_[static_cast<std::size_t>(id)];
+        if (sp.tried) continue;
+        SpritePrefetch::State::Item* item = prefetched ? prefetched->find(id) : nullptr;
+        if (!item) item = own.find(id);
+        if (!item) continue;  // not decoded: it loads on its first draw
         sp.tried = true;
         const std::string& name = reg.name(id);
-        if (!surface) {
-            log_warning("sprite '" + name + "': cannot load " + error +
+        if (item->texture) {
+            sp.texture = std::move(item->texture);
+        } else if (!item->make_error.empty()) {
+            log_warning("sprite '" + name + "': cannot make a texture (" + item->make_error + ")");
+        } else {
+            log_warning("sprite '" + name + "': cannot load " + item->decoded.error +
                         "; drawing its tint colour instead");
-            continue;
         }
-        sp.texture = backend_->make_texture(surface);
-        SDL_FreeSurface(surface);
-        surface = nullptr;
-        if (!sp.texture)
-            log_warning("sprite '" + name + "': cannot make a texture (" + SDL_GetError() + ")");
     }
 }
 
@@ -386,29 +560,57 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     const Affine screen{ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
     float px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
 
-    for (const DrawEntry& e : list_) {
+    // An image's quad in output pixels; false when it draws nothing.
+    struct ImageQuad {
+        const BackendTexture* texture;
+        SDL_FPoint o, ex, ey;
+        Color colour;
+    };
+    // An entry's own space in output pixels: a held button's subtree squeezed toward its centre.
+    auto entry_matrix = [&](const DrawEntry& e) {
+        const Node* pressed = pressed_button(e.node);
+        return pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
+    };
+    auto image_quad = [&](const DrawEntry& e, ImageQuad& q) {
+        const Node& n = *e.node;
+        if (e.alpha <= 0 || !n.image) return false;
+        q.colour = n.image->color;
+        q.colour.a *= e.alpha;
+        if (q.colour.a <= 0) return false;
+        float tint = pressed_button(&n) ? kPressedTint : 1.0f;
+        q.colour.r *= tint;
+        q.colour.g *= tint;
+        q.colour.b *= tint;
+        q.texture = n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
+        // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
+        Affine m = entry_matrix(e);
+        Vec2 lo = n.rect_min(), hi = n.rect_max();
+        Vec2 tl = m.apply({lo.x, hi.y});
+        q.o = point(tl);
+        q.ex = point(m.apply({hi.x, hi.y}) - tl);
+        q.ey = point(m.apply({lo.x, lo.y}) - tl);
+        return true;
+    };
+    // Nothing under the last opaque image that fills the viewport can show (the intro over the
+    // game screen): it is neither drawn nor are its texts rendered.
+    std::size_t first = 0;
+    for (std::size_t i = list_.size(); i-- > 0;) {
+        ImageQuad q;
+        if (image_quad(list_[i], q) &&
+            backend_->hides_viewport(q.texture, q.o, q.ex, q.ey, q.colour)) {
+            first = i;
+            break;
+        }
+    }
+
+    for (std::size_t i = first; i < list_.size(); ++i) {
+        const DrawEntry& e = list_[i];
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
         if (!n.image && !n.text) continue;
-        const Node* pressed = pressed_button(&n);
-        Affine m = pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
+        Affine m = entry_matrix(e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
-        if (n.image) {
-            Color c = n.image->color;
-            c.a *= e.alpha;
-            if (c.a > 0) {
-                float tint = pressed ? kPressedTint : 1.0f;
-                c.r *= tint;
-                c.g *= tint;
-                c.b *= tint;
-                const BackendTexture* tex =
-                    n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
-                // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
-                Vec2 tl = m.apply({lo.x, hi.y});
-                backend_->quad(tex, point(tl), point(m.apply({hi.x, hi.y}) - tl),
-                               point(m.apply({lo.x, lo.y}) - tl), c);
-            }
-        }
+        if (ImageQuad q; image_quad(e, q)) backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
         if (n.text && !n.text->text.empty() && px_per_unit > 0) {
             Color c = n.text->color;
             c.a *= e.alpha;

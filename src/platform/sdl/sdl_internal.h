@@ -14,10 +14,14 @@
 #include "platform/assets.h"
 #include "platform/scene.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/gpu_probe.h"
 
 namespace eng {
 
 class Engine;
+namespace soft {
+struct PaddedRgba;
+}
 
 // A texture made by a drawing backend.
 class BackendTexture {
@@ -33,6 +37,8 @@ class DrawBackend {
     virtual ~DrawBackend() = default;
     // From any SDL surface with straight alpha. Null (SDL error set) on failure.
     virtual std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) = 0;
+    // From decoded RGBA, taking the buffer over where it can.
+    virtual std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba);
     virtual void output_size(int& w, int& h) = 0;
     // Fills the whole output with the bar colour and clips what follows to the viewport.
     virtual void begin(const ViewportRect& vp, SDL_Color bars) = 0;
@@ -40,16 +46,31 @@ class DrawBackend {
     // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
     virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
                       Color colour) = 0;
+    // True when that quad, drawn now, would leave nothing of what was drawn before it showing
+    // (after begin; false when unsure): what lies under it need not be drawn at all.
+    virtual bool hides_viewport(const BackendTexture*, SDL_FPoint /*o*/, SDL_FPoint /*ex*/,
+                                SDL_FPoint /*ey*/, Color) const {
+        return false;
+    }
     virtual void end() = 0;
     virtual void present() = 0;
     // The drawn frame inside `r` as RGBA rows (before present).
     virtual bool read(const SDL_Rect& r, std::uint8_t* rgba) = 0;
     virtual bool software() const = 0;
     virtual bool vsync() const = 0;
+    // make_texture may be called from other threads, concurrently with drawing.
+    virtual bool textures_from_any_thread() const { return false; }
 };
 
-std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, std::string& error);
+// Null with `error` set when there is none, or when its OpenGL runs on the CPU (llvmpipe and
+// the like) and that is not accepted: the software renderer beats those by far.
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bool accept_cpu_gl,
+                                              std::string& error);
 std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads, std::string& error);
+
+// A PNG file as an RGBA surface, through the quick reader where it can (SDL_image otherwise);
+// null with `error` ("<path> (<reason>)") set when neither can read it.
+SDL_Surface* load_png(const std::string& path, std::string& error);
 
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {

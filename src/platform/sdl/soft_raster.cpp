@@ -1,6 +1,7 @@
 #include "platform/sdl/soft_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 // TESS_SOFT_SCALAR builds the portable paths on x86 too (they must give the same pixels).
@@ -271,6 +272,12 @@ void sample_upright(std::uint32_t* out, int n, const Texture::Level& l, std::int
     }
 }
 
+// Mip level: the one whose texels are at most about one pixel apart on screen.
+int wanted_level(int w0, int h0, double dudx, double dudy, double dvdx, double dvdy) {
+    double scale = std::max(std::hypot(dudx * w0, dvdx * h0), std::hypot(dudy * w0, dvdy * h0));
+    return scale > 1 ? static_cast<int>(std::floor(std::log2(scale))) : 0;
+}
+
 void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const Texture& tex,
                    double ox, double oy, double det, double exx, double exy, double eyx, double eyy,
                    const Modulation& m) {
@@ -296,11 +303,7 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
         return;
     }
 
-    // Mip level: the one whose texels are at most about one pixel apart on screen.
-    double scale = std::max(std::hypot(dudx * w0, dvdx * h0), std::hypot(dudy * w0, dvdy * h0));
-    int level = 0;
-    if (scale > 1)
-        level = std::min(static_cast<int>(std::floor(std::log2(scale))),
+    int level = std::min(wanted_level(w0, h0, dudx, dudy, dvdx, dvdy),
                          static_cast<int>(tex.levels.size()) - 1);
     const Texture::Level& l = tex.levels[static_cast<std::size_t>(level)];
     const double W = l.w, H = l.h;
@@ -333,26 +336,16 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
 
 }  // namespace
 
-Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
-    Texture tex;
-    if (!argb || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || pitch_px < w)
-        return tex;
-    Texture::Level l0 = make_level(w, h);
-    bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* src = argb + static_cast<std::ptrdiff_t>(y) * pitch_px;
-        std::uint32_t* dst = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = src[x], a = p >> 24;
-            if (a != 255) opaque = false;
-            std::uint64_t c = scale255(expand(p & 0x00FFFFFFu), a);
-            dst[x] = pack(c) | (a << 24);
-        }
-    }
-    fill_border(l0);
-    tex.opaque = opaque;
-    tex.levels.push_back(std::move(l0));
-    // Box-filtered halves down to one texel.
+namespace {
+inline std::uint32_t premultiply(std::uint32_t argb, bool& opaque) {
+    std::uint32_t a = argb >> 24;
+    if (a != 255) opaque = false;
+    return pack(scale255(expand(argb & 0x00FFFFFFu), a)) | (a << 24);
+}
+
+// Box-filtered halves of the first level down to one texel.
+void add_mips(Texture& tex) {
+    tex.mipped = true;
     while (tex.levels.back().w > 1 || tex.levels.back().h > 1) {
         const Texture::Level& p = tex.levels.back();
         Texture::Level n = make_level(std::max(1, p.w / 2), std::max(1, p.h / 2));
@@ -370,7 +363,81 @@ Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px) {
         fill_border(n);
         tex.levels.push_back(std::move(n));
     }
+}
+}  // namespace
+
+Texture make_texture(const std::uint32_t* argb, int w, int h, int pitch_px, bool mips) {
+    Texture tex;
+    if (!argb || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide || pitch_px < w)
+        return tex;
+    Texture::Level l0 = make_level(w, h);
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* src = argb + static_cast<std::ptrdiff_t>(y) * pitch_px;
+        std::uint32_t* dst = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
+        for (int x = 0; x < w; ++x)
+            dst[x] = premultiply(src[x], opaque);
+    }
+    fill_border(l0);
+    tex.opaque = opaque;
+    tex.levels.push_back(std::move(l0));
+    if (mips) add_mips(tex);
     return tex;
+}
+
+PaddedRgba PaddedRgba::sized(int w, int h) {
+    PaddedRgba p;
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return p;
+    p.w = w;
+    p.h = h;
+    p.px.resize(static_cast<std::size_t>(w + 2) * (h + 2));
+    return p;
+}
+
+Texture make_texture(PaddedRgba&& rgba, bool mips) {
+    Texture tex;
+    if (rgba.w <= 0 || rgba.h <= 0 ||
+        rgba.px.size() != static_cast<std::size_t>(rgba.w + 2) * (rgba.h + 2))
+        return tex;
+    Texture::Level l0;
+    l0.w = rgba.w;
+    l0.h = rgba.h;
+    l0.stride = rgba.w + 2;
+    l0.px = std::move(rgba.px);
+    rgba = {};
+    bool opaque = true;
+    for (int y = 0; y < l0.h; ++y) {
+        std::uint32_t* row = l0.px.data() + static_cast<std::size_t>(y + 1) * l0.stride + 1;
+        // RGBA bytes to 0xAARRGGBB first (a loop the compiler vectorises); a row found opaque
+        // is then done, since premultiplying by 255 changes nothing.
+        std::uint32_t alphas = 0xFF000000u;
+        for (int x = 0; x < l0.w; ++x) {
+            std::uint32_t v = row[x];
+            if constexpr (std::endian::native == std::endian::little)
+                v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            else
+                v = (v >> 8) | (v << 24);
+            row[x] = v;
+            alphas &= v;
+        }
+        if ((alphas >> 24) == 255) continue;
+        for (int x = 0; x < l0.w; ++x)
+            row[x] = premultiply(row[x], opaque);
+    }
+    fill_border(l0);
+    tex.opaque = opaque;
+    tex.levels.push_back(std::move(l0));
+    if (mips) add_mips(tex);
+    return tex;
+}
+
+void prepare_mips(Texture& tex, float exx, float exy, float eyx, float eyy) {
+    if (tex.mipped || tex.levels.empty()) return;
+    // The same arithmetic as draw_quad, so the level asked for here is the level drawn.
+    double det = static_cast<double>(exx) * eyy - static_cast<double>(exy) * eyx;
+    if (!(std::abs(det) >= 1e-9)) return;
+    const double dudx = eyy / det, dudy = -eyx / det, dvdx = -exy / det, dvdy = exx / det;
+    if (wanted_level(tex.width(), tex.height(), dudx, dudy, dvdx, dvdy) >= 1) add_mips(tex);
 }
 
 void fill(const Target& t, Rect r, std::uint32_t argb) {
@@ -431,16 +498,28 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
     }
 }
 
-void resample(Block& out, const Texture& tex, float w, float h) {
-    out.w = std::max(0, static_cast<int>(std::ceil(w - 0.5f)));
-    out.h = std::max(0, static_cast<int>(std::ceil(h - 0.5f)));
-    out.px.assign(static_cast<std::size_t>(out.w) * out.h, 0);
+void size_block(Block& out, float w, float h) {
+    out.w = block_side(w);
+    out.h = block_side(h);
+    out.px.resize(static_cast<std::size_t>(out.w) * out.h);
     out.opaque = false;
-    if (out.w == 0 || out.h == 0) return;
+}
+
+bool resample_rows(Block& out, const Texture& tex, float w, float h, int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, out.h);
+    if (out.w == 0 || y0 >= y1) return true;
+    std::uint32_t* first = out.px.data() + static_cast<std::size_t>(y0) * out.w;
+    std::uint32_t* last = out.px.data() + static_cast<std::size_t>(y1) * out.w;
+    std::fill(first, last, 0u);
     const Target t{out.px.data(), out.w, out.h, out.w};
-    draw_quad(t, {0, 0, out.w, out.h}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
-    out.opaque =
-        std::all_of(out.px.begin(), out.px.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
+    draw_quad(t, {0, y0, out.w, y1 - y0}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
+    return std::all_of(first, last, [](std::uint32_t p) { return (p >> 24) == 255; });
+}
+
+void resample(Block& out, const Texture& tex, float w, float h) {
+    size_block(out, w, h);
+    out.opaque = out.w > 0 && out.h > 0 && resample_rows(out, tex, w, h, 0, out.h);
 }
 
 void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint tint) {
