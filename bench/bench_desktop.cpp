@@ -207,7 +207,7 @@ std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bo
     tess::SceneHandles h = tess::BuildScene(engine, {});
     desktop->load_sprites();
     tess::Autoplayer bot(engine, h);
-    bot.Step(6);
+    bot.StartGame();
     bot.WaitUntilReady();
 
     std::vector<double> ms;

@@ -18,8 +18,11 @@ struct GameScene {
         tess::ResetProcessState();
         engine.scene().set_screen_size(720, 1280);
         h = tess::BuildScene(engine, {});
+        for (int i = 0; i < 12; ++i)
+            engine.step(kFrame);  // the home screen is up
+        h.gamePlay->OnStartButton();
         for (int i = 0; i < 120; ++i)
-            engine.step(kFrame);  // the first deal has landed
+            engine.step(kFrame);  // the playing screen is in and the first deal has landed
     }
 };
 

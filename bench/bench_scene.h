@@ -12,6 +12,7 @@
 #include "scene/piece_table.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
+#include "screens/game_play.h"
 #include "tray/block_tray_manager.h"
 
 namespace tess::bench {
@@ -27,7 +28,9 @@ struct Game {
         ResetProcessState();
         engine.random().seed(seed);
         h = BuildScene(engine, SceneOptions{});
-        Step(60);  // start-up, the first deal and its slide
+        Step(12);  // the home screen
+        h.gamePlay->OnStartButton();
+        Step(120);  // the playing screen, the first deal and its slide
     }
     ~Game() { eng::set_log_quiet(false); }
     Game(const Game&) = delete;

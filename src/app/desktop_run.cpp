@@ -1,6 +1,7 @@
 #include "app/desktop_run.h"
 
 #include "app/game_settings.h"
+#include "app/screenshot_scenes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "bot/autoplay.h"
 #include "platform/data_dir.h"
+#include "platform/desktop/desktop_device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
@@ -67,11 +68,12 @@ int RunDesktop(const Options& options) {
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+    auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
+    eng::DesktopDeviceActions& deviceActions = *device;
+    engine.seams().device.install(std::move(device));
 
     // The scene first, so its sprites can be decoding while the window opens.
-    SceneHandles h = BuildScene(engine, SceneOptions{.intro = true});
-    // Until the home and end screens exist, a finished game is followed by a new one.
-    h.gamePlay->autoRestart = true;
+    BuildScene(engine, SceneOptions{.intro = true});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};
@@ -98,7 +100,10 @@ int RunDesktop(const Options& options) {
     desktop->load_sounds();
     if (options.idle_bench)
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
+    // Quitting from the game ends the loop as closing the window does.
+    deviceActions.on_quit = [d = desktop.get()] { d->request_quit(); };
     desktop->run_loop();
+    deviceActions.on_quit = nullptr;
     return 0;
 }
 
@@ -126,20 +131,17 @@ int RunScreenshot(const Options& options) {
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
+    const std::string scene = options.scene.value_or("play");
+    SeedStoreForScene(scene, engine.seams().prefs());
     SceneHandles h = BuildScene(engine, SceneOptions{});
     desktop->load_sprites();
 
-    Autoplayer bot(engine, h);
-    bot.Step(6);
-    bot.WaitUntilReady();
-    for (int i = 0; i < options.autoplay_moves.value_or(0) && !bot.GameOver(); ++i) {
-        auto move = bot.Choose();
-        if (!move || !bot.Perform(*move)) break;
-        bot.WaitUntilReady();
+    if (!ReachScene(scene, engine, h, options)) {
+        std::fprintf(stderr, "tessaroo: the %s screen did not come up\n", scene.c_str());
+        return 1;
     }
-    if (options.hold && !bot.GameOver())
-        if (auto move = bot.Choose()) bot.Hold(*move);
-    bot.Step(options.frames.value_or(1));
+    for (int i = 0; i < options.frames.value_or(1); ++i)
+        engine.step(1.0 / 60.0);
     std::vector<std::uint8_t> png;
     if (!desktop->encode_png(png)) {
         std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",

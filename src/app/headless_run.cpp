@@ -36,7 +36,6 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
 
 int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
     Autoplayer bot(engine, h, kDt);
-    bot.Step(6);  // the game controller's start-up
     long long total_score = 0, total_moves = 0;
     int max_score = 0;
     for (int g = 1; g <= games; ++g) {

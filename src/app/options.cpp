@@ -24,9 +24,10 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 11> kNames = {
+constexpr std::array<std::string_view, 13> kNames = {
     "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
-    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot"};
+    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue",
+    "--scene"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -37,9 +38,13 @@ std::string Conflict(const Options& o) {
     if (o.frames && o.autoplay)
         return "--frames and --autoplay do not go together (the bot's games end by themselves)";
     if (o.autoplay && !o.headless) return "--autoplay needs --headless";
+    if (o.continue_answer && !o.autoplay) return "--continue needs --autoplay";
     if (o.frames && !mode) return "--frames needs --headless or --screenshot";
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
+    if (o.scene && !o.screenshot) return "--scene needs --screenshot";
+    if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
+        return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
@@ -62,11 +67,16 @@ const char* UsageText() {
            "                           with --screenshot: frames to run before the picture (1)\n"
            "  --autoplay N             with --headless, instead of --frames: the bot plays N "
            "games\n"
+           "  --continue ANSWER        with --autoplay: what the bot answers a continue offer,\n"
+           "                           accept or decline (decline)\n"
            "  --seed S                 seed the game's random generator\n"
            "  --screenshot FILE.png    render offscreen and write a 720x1280 PNG of the game\n"
            "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
+           "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
+           "                           home, play, pause, continue, end, newbest, rateus, quit\n"
+           "                           or save (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
@@ -152,6 +162,34 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
+        } else if (arg == "--scene") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (std::find(kScreenshotScenes.begin(), kScreenshotScenes.end(), *v) ==
+                kScreenshotScenes.end()) {
+                error =
+                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit or "
+                    "save, not '" +
+                    std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.scene = std::string(*v);
+        } else if (arg == "--continue") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (*v == "decline") {
+                o.continue_answer = ContinueAnswer::decline;
+            } else if (*v == "accept") {
+                // Watching the rewarded ad to its end is what earns the continue, and this build
+                // has no advertising to watch yet.
+                error =
+                    "--continue accept needs the rewarded advertisement, which this build "
+                    "does not have yet; use --continue decline";
+                return std::nullopt;
+            } else {
+                error = "--continue takes accept or decline, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         }
     }
     if (o.help) return o;  // the help text, whatever else was asked

@@ -1,20 +1,31 @@
 #pragma once
 // The command line.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tess {
+
+// The screens a screenshot can show, each reached through the game's own handlers.
+inline constexpr std::array<std::string_view, 9> kScreenshotScenes = {
+    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save"};
+
+// What the bot answers when a game over offers the continue.
+enum class ContinueAnswer { decline, accept };
 
 struct Options {
     bool headless = false;
     bool help = false;
     std::optional<int> frames;
-    std::optional<int> autoplay;        // games
+    std::optional<int> autoplay;  // games
+    std::optional<ContinueAnswer> continue_answer;
     std::optional<int> autoplay_moves;  // moves before a screenshot
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;
     std::optional<std::string> screenshot;
+    std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

@@ -4,6 +4,7 @@
 
 #include "board/block.h"
 #include "board/board_rules.h"
+#include "records/entity.h"
 #include "screens/game_play.h"
 
 namespace tess {
@@ -126,16 +127,78 @@ bool Autoplayer::Perform(const PlannedMove& move) {
     return true;
 }
 
+namespace {
+const eng::Node* FirstButton(const eng::Node& node) {
+    if (node.button && node.active_in_hierarchy()) return &node;
+    for (const auto& c : node.children())
+        if (const eng::Node* b = FirstButton(*c)) return b;
+    return nullptr;
+}
+}  // namespace
+
+bool Autoplayer::Press(const eng::Node& node) {
+    const eng::Node* button = FirstButton(node);
+    if (!button) return false;
+    eng::Vec2 at = ToScreen(button->world_position());
+    engine_.input().pointer_down(at);
+    Step();
+    engine_.input().pointer_up(at);
+    Step();
+    return true;
+}
+
+bool Autoplayer::AtEndScreen() const {
+    return Entity::IsGameEnd && !Entity::IsPlaying && !Entity::IsSelectingReward &&
+           engine_.routines().running_count("UpdateScore2") == 0 &&
+           engine_.routines().running_count("GameOverActive") == 0;
+}
+
+bool Autoplayer::StartGame() {
+    GamePlay& gp = *scene_.gamePlay;
+    // The start button answers once its screen is in: it has turned back to upright.
+    if (!StepUntil([&] { return gp.UI_Button_start->rotation == 0 && !Entity::IsPlaying; }, 10))
+        return false;
+    if (!Press(*gp.UI_Button_start)) return false;
+    if (Entity::IsRateUs) {
+        // The popup stands in for the start; its "later" starts the game when it has closed.
+        StepUntil([&] { return gp.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);
+        Step();
+        const eng::Node* later = gp.UI_pop_rateus->find_descendant("btn_later");
+        if (later) Press(*later);
+        if (Entity::IsRateUs) gp.CloseRateUsPop();
+    }
+    return StepUntil([&] { return Entity::IsPlaying; }, 2);
+}
+
 GameResult Autoplayer::PlayGame(int max_moves) {
     GamePlay& gp = *scene_.gamePlay;
     game_over_seen_ = gp.GameOverCount;
-    engine_.routines().stop(nullptr, "LoadGameOver");
-    scene_.tray->ResetGame();
     GameResult result;
+    // A game already under way (a test's own start) is played as it is.
+    if (!Entity::IsPlaying && !StartGame()) return result;
     WaitUntilReady();
-    while (!GameOver() && result.moves < max_moves) {
+    while (result.moves < max_moves) {
+        if (GameOver()) {
+            // An offer shows 1.3 s in; without one the sequence goes on to the end screen.
+            StepUntil(
+                [&] {
+                    return !Entity::IsSelectingReward ||
+                           gp.UI_GameOver_All_Btn->active_in_hierarchy();
+                },
+                5);
+            if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy()) {
+                StepUntil([&] { return gp.UI_GameOver_Title->local_scale.x >= 1; }, 1);
+                Press(*gp.UI_GameOver_All_Btn);  // "No thanks"
+            }
+            break;
+        }
         auto move = Choose();
-        if (!move) break;  // nothing fits: the out-of-moves test has started the game over
+        if (!move) {
+            // Nothing fits: the out-of-moves test has started the game over.
+            StepUntil([&] { return GameOver(); }, 1);
+            if (!GameOver()) break;
+            continue;
+        }
         int before = gp.TotalMoves;
         if (!Perform(*move)) break;
         if (gp.TotalMoves == before) break;  // the drop did not land; stop rather than spin
@@ -143,10 +206,8 @@ GameResult Autoplayer::PlayGame(int max_moves) {
         result.lines += move->lines;
         WaitUntilReady();
     }
-    // Let the game-over sequence count the score up and store it.
-    for (int guard = 0; guard < 100000 && engine_.routines().running_count("LoadGameOver") > 0;
-         ++guard)
-        Step();
+    // Let the end screen count the score up and store it (a game stopped by max_moves goes on).
+    if (GameOver()) StepUntil([&] { return AtEndScreen(); }, 600);
     result.score = gp.Score;
     return result;
 }

@@ -26,8 +26,14 @@ class Autoplayer {
   public:
     Autoplayer(eng::Engine& engine, SceneHandles scene, double dt = 1.0 / 60.0);
 
-    // Starts a new game (ResetGame) and plays it to its end.
+    // From the home or end screen: presses the start button (and, when the rate-us popup takes
+    // its place, "later"), plays the game to its end, declines a continue offer, and waits for
+    // the end screen to count the score up and store it.
     GameResult PlayGame(int max_moves = 1000000);
+    // Presses the first button in the node's subtree where a player would: its centre.
+    bool Press(const eng::Node& node);
+    // From the home or end screen into a game whose first tray is dealt.
+    bool StartGame();
     // The placement that clears the most lines, else the first that fits; none if nothing fits.
     std::optional<PlannedMove> Choose() const;
     // Drags the piece of the planned move onto its cell and lets the move run to its end.
@@ -38,11 +44,22 @@ class Autoplayer {
     void WaitUntilReady(double max_seconds = 10);
     void Step(int frames = 1);
     bool GameOver() const;
+    // The game-over sequence, its offer and the end screen's count-up have all run.
+    bool AtEndScreen() const;
 
   private:
     eng::Vec2 ToScreen(eng::Vec3 world) const;
     // Presses the slot and drags until the anchor is over the cell; where the finger ended up.
     std::optional<eng::Vec2> DragOver(const PlannedMove& move);
+    // Steps until `done` holds, at most `max_seconds` of game time; whether it came to hold.
+    template <class F>
+    bool StepUntil(F done, double max_seconds) {
+        for (double t = 0; t < max_seconds; t += dt_) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
     eng::Engine& engine_;
     SceneHandles scene_;
     double dt_;

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's seams to the world outside the game: one member per outside client (preferences,
-// game services; advertising, saved games, device actions and the web client join the same way).
+// game services, saved games, advertising, the device; the web client joins the same way).
 // Every seam always holds an implementation, a local one until the program installs its own, so
 // game code never checks for null:
 //
@@ -13,8 +13,11 @@
 #include <cassert>
 #include <memory>
 
+#include "platform/ads.h"
+#include "platform/device_actions.h"
 #include "platform/main_thread.h"
 #include "platform/prefs.h"
+#include "platform/saved_games.h"
 #include "platform/services.h"
 
 namespace eng {
@@ -43,6 +46,9 @@ struct Seams {
     MainThreadQueue& main_thread;
     Seam<PrefStore> prefs{std::make_unique<MemoryPrefStore>()};
     Seam<GameServices> game_services{std::make_unique<RecordingGameServices>(main_thread)};
+    Seam<SavedGamesClient> saved_games{std::make_unique<RecordingSavedGames>(main_thread)};
+    Seam<AdClient> ads{std::make_unique<RecordingAdClient>(main_thread)};
+    Seam<DeviceActions> device{std::make_unique<RecordingDeviceActions>(main_thread)};
 };
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-// The game screen: its frame, the board and the tray, the top bar and the end-of-game plate.
+// The game screen: its frame, the board and the tray, the top bar with the pause button.
 #include <array>
 #include <string>
 
@@ -11,7 +11,6 @@ namespace {
 using Layout::kPlaces;
 
 constexpr eng::Color kCream{1.0f, 0.95f, 0.84f, 1};
-constexpr eng::Color kCaption{0.98f, 0.86f, 0.62f, 1};
 constexpr eng::Color kClear{0, 0, 0, 0};
 constexpr eng::Vec2 kCell{Layout::kCellPitch, Layout::kCellPitch};
 
@@ -30,32 +29,43 @@ constexpr NodeDef kFrame[] = {
     {.name = "GamePlay-Content", .parent = "GamePlay", .size = {720, 1280}},
 };
 
-// A top-bar plate: the wooden plate at its place, its caption, and the label the game fills.
-constexpr std::array<NodeDef, 3> TopBarPlate(std::string_view name, std::string_view caption,
+// A top-bar plate with its caption burnt in, and the label the game fills in its groove.
+constexpr std::array<NodeDef, 2> TopBarPlate(std::string_view name, std::string_view sprite,
                                              std::string_view label, Layout::Place place) {
     return {{
         {.name = name,
          .parent = "GamePlay-Content",
          .size = {210, 96},
          .at = place.xy(),
-         .image = ImageDef{.sprite = "plate"}},
-        {.name = "caption",
-         .parent = name,
-         .size = {200, 24},
-         .at = {0, 26},
-         .text = TextDef{.text = caption, .size = 20, .color = kCaption}},
+         .scale = {place.scale, place.scale, 1},
+         .image = ImageDef{.sprite = sprite}},
         {.name = label,
          .parent = name,
-         .size = {200, 56},
-         .at = {0, -10},
-         .text = TextDef{.text = "0", .size = 44, .color = kCream}},
+         .size = {170, 40},
+         .at = {0, -13},
+         .text = TextDef{.text = "0", .size = 34, .color = kCream}},
     }};
 }
 
+// They wait under the title panel until a game begins.
 constexpr auto kScorePlate =
-    TopBarPlate("UI_WT_score", "SCORE", "txtScore", kPlaces.score_plate.shown);
+    TopBarPlate("UI_WT_score", "plate_top_score", "txtScore", Layout::kScreens.WT_score.home);
 constexpr auto kBestPlate =
-    TopBarPlate("UI_WT_best", "BEST", "txtBestScore", kPlaces.best_plate.shown);
+    TopBarPlate("UI_WT_best", "plate_top_best", "txtBestScore", Layout::kScreens.WT_best.home);
+
+constexpr NodeDef kPauseCorner[] = {
+    {.name = "UI_WT_puase",
+     .parent = "GamePlay-Content",
+     .size = {112, 96},
+     .at = Layout::kScreens.WT_puase.home.xy(),
+     .image = ImageDef{.sprite = "plate_pause"}},
+    // The third child of the screen: under every panel that follows it.
+    {.name = "UI_Button_puase",
+     .parent = "GamePlay",
+     .size = {96, 96},
+     .at = Layout::kPauseButton,
+     .image = ImageDef{.sprite = "button_pause", .raycast = true}},
+};
 
 // One per board cell, named "Block_<row>_<column>".
 constexpr NodeDef kBoardCell{
@@ -67,7 +77,7 @@ constexpr NodeDef kTray[] = {
     {.name = "TrayShelf",
      .parent = "GamePlay-Content",
      .size = {720, 240},
-     .at = {0, -292},
+     .at = {0, Layout::kTrayShelfY},
      .image = ImageDef{.sprite = "tray_panel"}},
     {.name = "NextBlocks-Container",
      .parent = "GamePlay-Content",
@@ -77,59 +87,24 @@ constexpr NodeDef kTray[] = {
 
 // One per slot, named "objcontainer_<slot>". The slot catches the press; the piece's own images
 // never do.
-constexpr NodeDef kTraySlot{.size = {Layout::kSlotSpacing, 240},
+constexpr NodeDef kTraySlot{.size = {Layout::kSlotSpacing, Layout::kSlotPressHeight},
                             .image = ImageDef{.color = {1, 1, 1, 0}, .raycast = true}};
 
-// Dragging the finger into these sends the piece home.
+// Dragging the finger into these sends the piece home: above the board, and below the slots (the
+// banner's strip). Deep enough for the tallest screens.
 constexpr NodeDef kDragCancel[] = {
     {.name = "DragCancel_Top",
      .parent = "GamePlay-Content",
-     .size = {720, 240},
-     .at = {0, 540},
+     .size = {720, 600},
+     .at = {0, 720},
      .collider = true},
     {.name = "DragCancel_Bottom",
      .parent = "GamePlay-Content",
-     .size = {720, 220},
-     .at = {0, -560},
+     .size = {720, 600},
+     .at = {0, -640 + Layout::kBannerStrip - 300},
      .collider = true},
 };
 
-// The end-of-game plate over the board, with the labels the end-screen count-up fills.
-// (The home and end screens' own panels come later; until then this plate stands in.)
-constexpr NodeDef kEndPlate[] = {
-    {.name = "MainLayer",
-     .parent = "GamePlay-Content",
-     .size = {460, 230},
-     .at = Layout::kBoardCentre,
-     .image = ImageDef{.sprite = "plate"},
-     .active = false},
-    {.name = "caption",
-     .parent = "MainLayer",
-     .size = {440, 44},
-     .at = {0, 72},
-     .text = TextDef{.text = "GAME OVER", .size = 34, .color = kCaption}},
-    {.name = "txtScore_Main_Layer",
-     .parent = "MainLayer",
-     .size = {440, 84},
-     .at = {0, 8},
-     .text = TextDef{.text = "0", .size = 72, .color = kCream}},
-    {.name = "bestCaption",
-     .parent = "MainLayer",
-     .size = {120, 30},
-     .at = {-50, -66},
-     .text = TextDef{.text = "BEST", .size = 24, .color = kCaption}},
-    {.name = "txtBestScore_Main_Layer",
-     .parent = "MainLayer",
-     .size = {160, 36},
-     .at = {40, -66},
-     .text = TextDef{.text = "0", .size = 30, .color = kCream}},
-    // The cloud-save popup's label; the popup comes later.
-    {.name = "UI_GameSave_Score",
-     .parent = "MainLayer",
-     .size = {300, 60},
-     .text = TextDef{.text = "0", .size = 40, .color = kCream},
-     .active = false},
-};
 }  // namespace
 
 void BuildGameScreen(SceneBuild& build) {
@@ -139,6 +114,7 @@ void BuildGameScreen(SceneBuild& build) {
 void BuildTopBar(SceneBuild& build) {
     BuildNodes(build, kScorePlate);
     BuildNodes(build, kBestPlate);
+    BuildNodes(build, kPauseCorner);
 }
 
 void BuildBoardAndTray(SceneBuild& build) {
@@ -160,10 +136,6 @@ void BuildBoardAndTray(SceneBuild& build) {
         slot.anchored_position = {(s - 1) * Layout::kSlotSpacing, 0, 0};
     }
     BuildNodes(build, kDragCancel);
-}
-
-void BuildEndPlate(SceneBuild& build) {
-    BuildNodes(build, kEndPlate);
 }
 
 }  // namespace tess

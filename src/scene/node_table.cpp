@@ -35,6 +35,7 @@ eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& d
     n.size = def.size;
     n.anchored_position = {def.at.x, def.at.y, 0};
     n.pivot = def.pivot;
+    n.rotation = def.rotation;
     n.local_scale = def.scale;
     if (def.image) {
         eng::SpriteId sprite = build.engine.sprites().id(def.image->sprite);
@@ -61,6 +62,23 @@ void BuildNodes(SceneBuild& build, std::span<const NodeDef> defs) {
         BuildNode(build, def);
 }
 
+void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDef> defs) {
+    std::map<std::string_view, eng::Node*> made;
+    for (const NodeDef& def : defs) {
+        eng::Node* parent = &under;
+        if (!def.parent.empty()) {
+            auto it = made.find(def.parent);
+            if (it == made.end()) {
+                DesignError("\"" + std::string(def.parent) + "\" is not built before \"" +
+                            std::string(def.name) + "\" under \"" + under.name + "\"");
+                continue;
+            }
+            parent = it->second;
+        }
+        made[def.name] = &BuildNodeUnder(build, *parent, def, std::string(def.name));
+    }
+}
+
 std::vector<std::string_view> BindNodes(const NodeIndex& nodes,
                                         std::span<const NodeBinding> bindings,
                                         const SceneHandles& controllers) {
@@ -82,6 +100,24 @@ std::vector<std::string_view> BindNodes(const NodeIndex& nodes,
                     controllers.tray->*member = node;
             },
             b.member);
+    }
+    return missing;
+}
+
+std::vector<std::string_view> BindButtons(const NodeIndex& nodes,
+                                          std::span<const ButtonBinding> bindings,
+                                          GamePlay& controller) {
+    std::vector<std::string_view> missing;
+    for (const ButtonBinding& b : bindings) {
+        eng::Node* node = nodes.find(b.node);
+        if (!node || !node->image || !node->image->raycast_target) {
+            eng::log_warning("scene designer: no single object \"" + std::string(b.node) +
+                             (node ? "\" that catches presses" : "\"") + " for a button");
+            missing.push_back(b.node);
+            continue;
+        }
+        node->button = eng::ButtonPart{
+            .on_click = controller.guard([&controller, h = b.handler] { (controller.*h)(); })};
     }
     return missing;
 }

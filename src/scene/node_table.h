@@ -1,8 +1,8 @@
 #pragma once
 // Scene objects from tables. A builder (one per screen or popup) lists its objects as rows of
 // NodeDef, in drawing order, parents before children; `BuildNodes` makes them. Controllers get
-// their scene references by name through one table of NodeBinding rows, checked when the scene
-// is built.
+// their scene references by name through one table of NodeBinding rows, and buttons their
+// handlers through one table of ButtonBinding rows, both checked when the scene is built.
 #include <map>
 #include <optional>
 #include <span>
@@ -35,6 +35,7 @@ struct NodeDef {
     eng::Vec2 size{100, 100};
     eng::Vec2 at{0, 0};  // anchored position
     eng::Vec2 pivot{0.5f, 0.5f};
+    float rotation = 0;  // degrees
     eng::Vec3 scale{1, 1, 1};
     std::optional<ImageDef> image{};
     std::optional<TextDef> text{};
@@ -72,6 +73,9 @@ void DesignError(const std::string& message);
 // One object under the row's parent, found by name.
 eng::Node& BuildNode(SceneBuild& build, const NodeDef& def);
 void BuildNodes(SceneBuild& build, std::span<const NodeDef> defs);
+// The same for the rows of one of several alike objects (a popup): rows without a parent go
+// under `under`, the others under objects of their own table, looked up among those it built.
+void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDef> defs);
 // A row repeated by a loop (cells, slots, a piece's blocks): the parent and name are the loop's.
 eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& def,
                           std::string name);
@@ -86,5 +90,18 @@ struct NodeBinding {
 std::vector<std::string_view> BindNodes(const NodeIndex& nodes,
                                         std::span<const NodeBinding> bindings,
                                         const SceneHandles& controllers);
+
+// A button: the object of that name calls the game controller's handler when it is clicked.
+struct ButtonBinding {
+    std::string_view node;
+    void (GamePlay::*handler)();
+};
+
+// Makes each named object a button that calls its handler (nothing once the controller is gone).
+// Returns the names that no single object answers, or whose object has no image that catches
+// presses (each one logged).
+std::vector<std::string_view> BindButtons(const NodeIndex& nodes,
+                                          std::span<const ButtonBinding> bindings,
+                                          GamePlay& controller);
 
 }  // namespace tess

@@ -8,7 +8,8 @@ namespace tess {
 
 struct PieceKind {
     std::string_view name;
-    // Rows of the shape, '#' for a block; the anchor is the first block in reading order.
+    // Rows of the shape, '#' for a block, top row first; the anchor is the lowest row's leftmost
+    // block.
     std::vector<std::string_view> rows;
     int weight;  // entries in the pool (kinds 0 and 14 take theirs from the generator)
     int tone;    // which wood: piece_<tone> sprite

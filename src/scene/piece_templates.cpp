@@ -34,9 +34,20 @@ void BuildPiece(SceneBuild& build, eng::Node& holder, int kind, const PieceKind&
     container.size = root.size;
 
     const eng::SpriteId sprite = build.engine.sprites().id("piece_" + std::to_string(def.tone));
+    // The anchor is the lowest row's leftmost block: a lifted piece's lowest blocks then ride a
+    // fixed height above the finger, whatever the shape, and a tap on the tray cannot reach the
+    // board.
+    int anchorRow = -1, anchorCol = 0;
+    for (int r = 0; r < rows; ++r) {
+        const std::string_view row = def.rows[static_cast<std::size_t>(r)];
+        if (const auto c = row.find('#'); c != std::string_view::npos) {
+            anchorRow = r;
+            anchorCol = static_cast<int>(c);
+        }
+    }
     std::vector<BlockShapeDetails> offsets;
     eng::Node* anchor = nullptr;
-    int anchorRow = 0, anchorCol = 0, index = 0;
+    int index = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < static_cast<int>(def.rows[static_cast<std::size_t>(r)].size()); ++c) {
             if (def.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != '#') continue;
@@ -44,11 +55,7 @@ void BuildPiece(SceneBuild& build, eng::Node& holder, int kind, const PieceKind&
                 BuildNodeUnder(build, container, kPieceBlock, "b" + std::to_string(index++));
             img.anchored_position = {(c - (cols - 1) / 2.0f) * P, -(r - (rows - 1) / 2.0f) * P, 0};
             img.image->sprite = sprite;
-            if (!anchor) {
-                anchor = &img;
-                anchorRow = r;
-                anchorCol = c;
-            }
+            if (r == anchorRow && c == anchorCol) anchor = &img;
             offsets.push_back({r - anchorRow, c - anchorCol});
         }
 

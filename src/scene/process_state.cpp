@@ -4,6 +4,10 @@
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 #include "tray/block_tray_manager.h"
 
@@ -16,6 +20,10 @@ void ResetProcessState() {
     BlockManager::instance = nullptr;
     BlockTrayManager::instance = nullptr;
     Global::instance = nullptr;
+    AdMob::instance = nullptr;
+    AdMob_Banner::instance = nullptr;
+    AdMob_Reward::instance = nullptr;
+    CGoogleplayGameServiceManager::instance = nullptr;
 }
 
 }  // namespace tess

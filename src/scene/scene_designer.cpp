@@ -59,8 +59,12 @@ void AddControllers(SceneBuild& build) {
 
 // In drawing order.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,    BuildGameScreen,     BuildTopBar,    BuildBoardAndTray, BuildEffects,
-    BuildEndPlate, BuildPieceTemplates, AddControllers, BuildIntro,
+    LoadSounds,          BuildGameScreen,  BuildTopBar,
+    BuildBoardAndTray,   BuildEffects,     BuildHomeScreen,
+    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
+    BuildQuitPop,        BuildGameSavePop, BuildCrossPosters,
+    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -73,15 +77,75 @@ constexpr NodeBinding kNodeBindings[] = {
     {"txtScore_Main_Layer", &GamePlay::txtScore_Main_Layer},
     {"txtBestScore_Main_Layer", &GamePlay::txtBestScore_Main_Layer},
     {"UI_GameSave_Score", &GamePlay::UI_GameSave_Score},
-    {"MainLayer", &GamePlay::UI_GameOver_Plate},
     {"NextBlocks-Container", &GamePlay::UI_TrayBLock},
     {"NextBlocks-Container", &BlockTrayManager::blockContainer},
+    {"UI_wood_top", &GamePlay::UI_wood_top},
+    {"UI_wood_bottom", &GamePlay::UI_wood_bottom},
+    {"UI_wood_center", &GamePlay::UI_wood_center},
+    {"UI_wood_puzzle", &GamePlay::UI_wood_puzzle},
+    {"UI_WC_best", &GamePlay::UI_WC_best},
+    {"UI_WC_score", &GamePlay::UI_WC_score},
+    {"UI_WT_best", &GamePlay::UI_WT_best},
+    {"UI_WT_score", &GamePlay::UI_WT_score},
+    {"UI_WT_puase", &GamePlay::UI_WT_puase},
+    {"UI_Button_start", &GamePlay::UI_Button_start},
+    {"UI_Button_replay", &GamePlay::UI_Button_replay},
+    {"UI_Button_puase", &GamePlay::UI_Button_puase},
+    {"UI_wood_top_pause", &GamePlay::UI_wood_top_pause},
+    {"UI_wood_bottom_pause", &GamePlay::UI_wood_bottom_pause},
+    {"UI_pop_rateus", &GamePlay::UI_pop_rateus},
+    {"UI_pop_quit", &GamePlay::UI_pop_quit},
+    {"UI_pop_gamesave", &GamePlay::UI_pop_gamesave},
+    {"UI_GameOver_Title", &GamePlay::UI_GameOver_Title},
+    {"UI_GameOver_Btn", &GamePlay::UI_GameOver_Btn},
+    {"UI_GameOver_All_Btn", &GamePlay::UI_GameOver_All_Btn},
+    {"UI_GameOver_Counter", &GamePlay::UI_GameOver_Counter},
+    {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
+    {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
+    {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+};
+
+constexpr ButtonBinding kButtonBindings[] = {
+    // Home
+    {"UI_Button_start", &GamePlay::OnStartButton},
+    {"btn_leaderboard", &GamePlay::OnShowBorad},
+    {"btn_achievements", &GamePlay::OnShowAchievement},
+    {"btn_heart", &GamePlay::OnFavor},
+    {"btn_share", &GamePlay::OnShare},
+    {"btn_cloud", &GamePlay::OpenGameSavePop},
+    {"btn_terms", &GamePlay::OnProvision},
+    // Playing and pause
+    {"UI_Button_puase", &GamePlay::OnOpenPause},
+    {"btn_home", &GamePlay::OnHomeActive},
+    {"UI_Button_replay", &GamePlay::OnClosePause},
+    {"btn_sound_on", &GamePlay::OnSoundOn},
+    {"btn_sound_off", &GamePlay::OnSoundOff},
+    // Continue offer
+    {"UI_GameOver_Btn", &GamePlay::OnMoreChance},
+    {"btn_no_thanks", &GamePlay::OnGameOver},
+    // Popups
+    {"btn_rate", &GamePlay::OnRateUs},
+    {"btn_later", &GamePlay::CloseRateUsPop},
+    {"btn_yes", &GamePlay::OnQuitGameYes},
+    {"btn_no", &GamePlay::OnQuitGameNo},
+    {"btn_save", &GamePlay::OnGameSave},
+    {"btn_load", &GamePlay::OnGameLoad},
+    {"btn_slots", &GamePlay::OnGameSaveUI},
+    {"btn_close_gamesave", &GamePlay::CloseGameSavePop},
+    {"btn_cross_go_driftstone", &GamePlay::OnCrossGoDriftstone},
+    {"btn_close_driftstone", &GamePlay::OnCrossClose},
+    {"btn_cross_go_quillmere", &GamePlay::OnCrossGoQuillmere},
+    {"btn_close_quillmere", &GamePlay::OnCrossClose},
 };
 
 }  // namespace
 
 std::span<const NodeBinding> NodeBindings() {
     return kNodeBindings;
+}
+
+std::span<const ButtonBinding> ButtonBindings() {
+    return kButtonBindings;
 }
 
 const std::vector<const char*>& SoundClipNames() {
@@ -101,6 +165,8 @@ SceneHandles BuildScene(eng::Engine& engine, const SceneOptions& options) {
         builder(build);
     auto missing = BindNodes(build.nodes, kNodeBindings, build.controllers);
     if (!missing.empty()) DesignError("a controller's scene reference has no object");
+    auto loose = BindButtons(build.nodes, kButtonBindings, *build.controllers.gamePlay);
+    if (!loose.empty()) DesignError("a button's handler has no object to press");
     return build.controllers;
 }
 

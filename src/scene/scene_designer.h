@@ -4,10 +4,13 @@
 //
 // Where things are:
 //   layout/screen_layout.h   - measures, and the places the flow moves objects between
-//   scene/game_screen.cpp    - the game screen's objects: board and tray, top bar, end plate
+//   scene/game_screen.cpp    - the game screen's objects: board and tray, top bar, pause button
+//   scene/home_screen.cpp, scene/pause_screen.cpp - the panels that slide over the game
+//   scene/continue_screen.cpp, scene/popup_screens.cpp - the continue offer, the popups, posters
 //   scene/effects_layer.cpp  - the clear's effect templates
 //   scene/piece_templates.cpp, scene/intro_screen.cpp
-//   scene/scene_designer.cpp - the order of the builders, the controllers and their references
+//   scene/scene_designer.cpp - the order of the builders, the controllers, their references and
+//                              which button calls which handler
 //   screens/sounds.cpp       - the sounds
 #include <vector>
 

@@ -9,14 +9,24 @@
 namespace tess {
 
 void BuildGameScreen(SceneBuild& build);  // the background, the screen's frame and the board
-void BuildTopBar(SceneBuild& build);
+void BuildTopBar(SceneBuild& build);      // with the pause button
 void BuildBoardAndTray(SceneBuild& build);
 void BuildEffects(SceneBuild& build);
-void BuildEndPlate(SceneBuild& build);
+void BuildHomeScreen(SceneBuild& build);
+void BuildPauseScreen(SceneBuild& build);
+void BuildContinuePop(SceneBuild& build);  // and the new-best effect
+void BuildRateUsPop(SceneBuild& build);
+void BuildQuitPop(SceneBuild& build);
+void BuildGameSavePop(SceneBuild& build);
+void BuildCrossPosters(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);
+// The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
+void BuildServiceControllers(SceneBuild& build);
 void BuildIntro(SceneBuild& build);  // only when the options ask for it
 
 // The controllers' scene references, by object name.
 std::span<const NodeBinding> NodeBindings();
+// Which button calls which of the game controller's handlers.
+std::span<const ButtonBinding> ButtonBindings();
 
 }  // namespace tess

@@ -1,5 +1,7 @@
 #include "screens/effects.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "screens/game_play.h"
 
@@ -57,6 +59,26 @@ void Intro::start() {
 void Intro::complete_move() {
     node().set_active(false);
     if (GamePlay::instance) GamePlay::instance->Start_Act();
+}
+
+void CountdownDigit::Show() {
+    eng::Node& n = node();
+    if (!n.text || (synced_ && n.text->text == shown_)) return;
+    shown_ = n.text->text;
+    synced_ = true;
+    eng::Node* digit = n.find_child("digit");
+    const std::string& t = shown_;
+    const bool drawn = digit && digit->image && t.size() == 1 && t[0] >= '0' &&
+                       static_cast<std::size_t>(t[0] - '0') < digits.size();
+    if (drawn) digit->image->sprite = digits[static_cast<std::size_t>(t[0] - '0')];
+    if (digit) digit->set_active(drawn);
+    n.text->color.a = drawn ? 0.0f : 1.0f;
+}
+
+void RisesIntoView::Show() {
+    const float span = home_y - away_y;
+    const float risen = span != 0 ? (node().local_position().y - away_y) / span : 1.0f;
+    node().group_alpha = std::clamp(risen, 0.0f, 1.0f);
 }
 
 }  // namespace tess

@@ -6,6 +6,7 @@
 //   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
 //   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/behaviour.h"
 #include "platform/input.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
 #include "records/pref_keys.h"
 #include "tray/block_tray_manager.h"
 
@@ -55,7 +57,32 @@ class GamePlay : public eng::Behaviour {
     eng::Node* txtBestScore_Main_Layer = nullptr;
     eng::Node* UI_GameSave_Score = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
-    eng::Node* UI_GameOver_Plate = nullptr;  // stands in for the end screen until it exists
+    // The screens: home panels and plates, the top bar, the pause panels, the buttons that turn.
+    eng::Node* UI_wood_top = nullptr;
+    eng::Node* UI_wood_bottom = nullptr;
+    eng::Node* UI_wood_center = nullptr;
+    eng::Node* UI_wood_puzzle = nullptr;
+    eng::Node* UI_WC_best = nullptr;
+    eng::Node* UI_WC_score = nullptr;
+    eng::Node* UI_WT_best = nullptr;
+    eng::Node* UI_WT_score = nullptr;
+    eng::Node* UI_WT_puase = nullptr;
+    eng::Node* UI_Button_start = nullptr;
+    eng::Node* UI_Button_replay = nullptr;
+    eng::Node* UI_Button_puase = nullptr;
+    eng::Node* UI_wood_top_pause = nullptr;
+    eng::Node* UI_wood_bottom_pause = nullptr;
+    // Popups, each with a "bg" and an "in_layer"; the continue offer; the new-best effect.
+    eng::Node* UI_pop_rateus = nullptr;
+    eng::Node* UI_pop_quit = nullptr;
+    eng::Node* UI_pop_gamesave = nullptr;
+    eng::Node* UI_GameOver_Title = nullptr;
+    eng::Node* UI_GameOver_Btn = nullptr;
+    eng::Node* UI_GameOver_All_Btn = nullptr;
+    eng::Node* UI_GameOver_Counter = nullptr;
+    eng::Node* UI_Best_Effect = nullptr;
+    eng::Node* UI_Cross_Driftstone = nullptr;
+    eng::Node* UI_Cross_Quillmere = nullptr;
     eng::SpriteId BlockImage1 = 0;
     eng::SpriteId BlockImage2 = 0;
     eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
@@ -90,9 +117,6 @@ class GamePlay : public eng::Behaviour {
     eng::NodeRef SelectedObject;
     eng::NodeRef LastCheckedBlock;
 
-    // Until the home and end screens exist, a finished game starts the next one by itself.
-    bool autoRestart = false;
-    float autoRestartDelay = 2.5f;
     int GameOverCount = 0;  // game-over sequences started in this process
 
     // Lifecycle
@@ -130,13 +154,61 @@ class GamePlay : public eng::Behaviour {
     void on_pointer_up(const eng::PointerEvent& e) override;
     eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
 
-    // Flow
+    // Flow: home, playing and end screens, the back key (game_flow.cpp)
+    void update(float dt) override;  // the back key
     void Start_Act();
+    void OnStartButton();
+    void StartButtonActive();
+    void OnStartComplete();
+    void OnEndActive();
+    void OnHomeActive();
+    eng::Routine BtnAction();
+    eng::Routine BtnAction2();
+    eng::Routine main_new_mark();
     void ResetGameState();  // the controller's part of the generator's ResetGame
     void all_block_off();
     void all_block_on();
+
+    // Game over and the continue offer (game_over.cpp)
     eng::Routine LoadGameOver();
+    void OpenContinuePop();
+    eng::Routine More_Chance_Counter();
+    void DoMoreCounter();
+    void OnMoreChance();
+    void OnGameOver();
+    eng::Routine GameOverActive();
     void CloseContinuePop();
+    void CloseContinuePop_Complete();
+    void LoadDataActive(int getScore);
+
+    // Popups, pause, the sound switch and the service buttons (popups.cpp)
+    void OnOpenPause();
+    void OnClosePause();
+    void OnSoundOn();
+    void OnSoundOff();
+    void OpenRateUsPop();
+    void OnRateUs();
+    void CloseRateUsPop();
+    void CloseRateUsPop_Complete();
+    void OpenQuitPop();
+    void CloseQuitPop();
+    void CloseQuitPop_Complete();
+    void OnQuitGameYes();
+    void OnQuitGameNo();
+    void OpenGameSavePop();
+    void CloseGameSavePop();
+    void CloseGameSavePop_Complete();
+    void OnGameSaveUI();
+    void OnGameSave();
+    void OnGameLoad();
+    void OnShowBorad();
+    void OnShowAchievement();
+    void OnFavor();
+    void OnShare();
+    void OnProvision();
+    void OnCrossGoDriftstone();
+    void OnCrossGoQuillmere();
+    void OnCrossClose();
 
     // Sounds
     void PlaySound(std::string_view kind);
@@ -148,9 +220,15 @@ class GamePlay : public eng::Behaviour {
     std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
     eng::Node* TrayContainer() const;
     static void SetLabel(eng::Node* label, const std::string& text);
+    static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
+    static int LoadScore(eng::PrefStore& prefs, std::string_view key);  // below 0 reads as 0
     void FitCanvasToScreen();
 
   private:
+    eng::Routine Wiggle(eng::Node* button, std::string name);
+    void FadeFilledCells(float alpha);
+    void OpenPopup(eng::Node& popup);
+    void ClosePopup(eng::Node& popup, std::function<void()> complete);
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
     void BackToSlot();

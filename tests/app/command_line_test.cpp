@@ -100,6 +100,9 @@ TEST(CommandLine, ConflictingOptionsExitWithTwoAndTheReason) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(Has(r, "--headless and --screenshot do not go together")) << r.out;
     EXPECT_TRUE(Has(r, "Usage: tessaroo"));
+    ProgramRun scene = Tessaroo("", "--screenshot '" + shot + "' --scene menu");
+    EXPECT_EQ(scene.exit_code, 2);
+    EXPECT_TRUE(Has(scene, "--scene takes home, play")) << scene.out;
     ProgramRun twice = Tessaroo("", "--headless --seed 1 --seed 1");
     EXPECT_EQ(twice.exit_code, 2);
     EXPECT_TRUE(Has(twice, "--seed is given twice")) << twice.out;
@@ -136,6 +139,18 @@ TEST(Screenshot, WrittenWholeOrNotAtAll) {
     EXPECT_FALSE(Has(full, "screenshot="));
     EXPECT_EQ(test::read_bytes(shot), "the older picture");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"shot.png"});
+}
+
+// Each screen a screenshot names comes up through the game's own flow, seeded or not.
+TEST(Screenshot, EveryNamedScreenComesUp) {
+    test::TestDir dir;
+    for (const char* scene :
+         {"home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save"}) {
+        const std::string shot = (dir / (std::string(scene) + ".png")).string();
+        ProgramRun r = Tessaroo("", "--screenshot '" + shot + "' --scene " + scene + " --seed 5");
+        EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.out;
+        EXPECT_EQ(test::read_bytes(shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << scene;
+    }
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "007"},
         {"--help", "--headless", "--screenshot", "x.png"},  // help wins over any conflict
         {"--help", "-h"},
+        {"--screenshot", "x.png", "--scene", "newbest", "--seed", "3", "--frames", "2"},
+        {"--screenshot", "x.png", "--scene", "play", "--autoplay-moves", "3", "--hold"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -99,6 +101,15 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--no-such-option"}, "unknown option '--no-such-option'"},
         {{"--no-such-option", "--no-such-option"}, "unknown option"},
         {{"headless"}, "unknown option 'headless'"},
+        {{"--scene", "home"}, "--scene needs --screenshot"},
+        {{"--headless", "--scene", "home"}, "--scene needs --screenshot"},
+        {{"--screenshot", "x.png", "--scene", "menu"}, "--scene takes home, play, pause"},
+        {{"--screenshot", "x.png", "--scene", "Home"}, "not 'Home'"},
+        {{"--screenshot", "x.png", "--scene", ""}, "not ''"},
+        {{"--screenshot", "x.png", "--scene"}, "--scene needs a value"},
+        {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
+        {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
+         "with --scene play only"},
     };
     for (const auto& c : cases) {
         std::string line;

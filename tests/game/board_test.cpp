@@ -438,10 +438,14 @@ TEST(BoardBits, AgreeWithTheRecordsThroughGamesClearsAndNewGames) {
             ExpectBitsAgree("after game " + std::to_string(g));
         }
         // A move that clears two rows, and a new game while they are still clearing.
+        if (!Entity::IsPlaying) {
+            ASSERT_TRUE(bot.StartGame());
+        }
+        game.StepSeconds(2.0);  // the playing screen is in
         game.SetBoard({"#####...", "#####...", "..#....#", "", "", ".##.....", "", "#......#"});
         ExpectBitsAgree("the test's board");
         game.Deal({"slab-wide", "single", ""});
-        game.Release(game.HoldOver(0, 0, 5));
+        game.Release(game.HoldOver(0, 1, 5));  // the slab by its lower left block
         game.Step(5);
         ASSERT_EQ(game.engine.routines().running_count("CheckForRowColumn"), 1);
         game.h.tray->ResetGame();
@@ -532,7 +536,7 @@ TEST(BoardBits, AShapeGivenNewBlocksTestsWithTheNewOnes) {
 
 TEST(BlockScale, ResetGivesTheContainerBackItsScaleAtCreation) {
     GameScene game;
-    game.StepSeconds(1.0);  // the first game deals the tray
+    game.StartGame();
     std::vector<eng::Node*> pieces = game.h.gamePlay->TrayPieces();
     ASSERT_EQ(pieces.size(), 3u);
     for (eng::Node* piece : pieces) {

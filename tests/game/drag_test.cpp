@@ -133,6 +133,51 @@ TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
         ExpectInSlot(hand, s, hand.PieceIn(s));
 }
 
+// A press and release with no drag in between never places a piece: wherever on a slot the finger
+// lands, the held piece's anchor stays below the board. Every kind, every slot, a grid of points
+// over each slot, on the reference screen and on taller ones, where a world unit spans more canvas.
+TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
+    const std::pair<int, int> screens[] = {{720, 1280}, {1080, 2340}, {720, 1760}};
+    for (auto [w, h] : screens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Hand hand({},
+                  {.before_build = [w, h](eng::Engine& e) { e.scene().set_screen_size(w, h); }});
+        eng::Scene& scene = hand.engine.scene();
+        const int kinds = static_cast<int>(hand.h.tray->blockList.size());
+        int taps = 0;
+        for (int kind = 0; kind < kinds; ++kind) {
+            hand.Deal({PieceKinds()[static_cast<std::size_t>(kind)].name,
+                       PieceKinds()[static_cast<std::size_t>(kind)].name,
+                       PieceKinds()[static_cast<std::size_t>(kind)].name});
+            for (int s = 0; s < 3; ++s) {
+                eng::Node& slot = hand.Slot(s);
+                const eng::Affine m = slot.world_matrix();
+                const eng::Vec2 lo = slot.rect_min(), hi = slot.rect_max();
+                for (int i = 0; i <= 4; ++i)
+                    for (int j = 0; j <= 6; ++j) {
+                        const eng::Vec2 local{lo.x + 0.5f + (hi.x - lo.x - 1) * i / 4.0f,
+                                              lo.y + 0.5f + (hi.y - lo.y - 1) * j / 6.0f};
+                        const eng::Vec2 px = scene.world_to_screen(m.apply(local));
+                        hand.engine.input().pointer_down(px);
+                        hand.Step();
+                        ASSERT_EQ(hand.gp().SelectedObject.get(), hand.PieceIn(s))
+                            << test::KindNameOf(hand.PieceIn(s)) << " lifts";
+                        hand.Release(px);
+                        ++taps;
+                        ASSERT_EQ(hand.gp().TotalMoves, 0)
+                            << test::KindNameOf(hand.PieceIn(s)) << " in slot " << s << " at (" << i
+                            << ", " << j << ") of the slot";
+                        ExpectInSlot(hand, s, hand.PieceIn(s));
+                    }
+            }
+        }
+        EXPECT_EQ(taps, kinds * 3 * 35);
+        for (const auto& c : hand.h.board->BlockList)
+            EXPECT_FALSE(c->isFilled);
+        EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+    }
+}
+
 // --- sending it back ------------------------------------------------------------------------
 
 class CancelZone : public ::testing::TestWithParam<const char*> {};
@@ -161,27 +206,28 @@ TEST_P(CancelZone, FingerInTheZoneSendsThePieceHomeAndClearsThePreview) {
 INSTANTIATE_TEST_SUITE_P(Zones, CancelZone,
                          ::testing::Values("DragCancel_Top", "DragCancel_Bottom"));
 
-// A tall piece reaches up onto the board while the finger is already down in the bottom zone:
-// the finger decides, not the anchor.
-TEST(CancelZoneUnderTheFinger, WinsOverAnAnchorOnTheBoard) {
+// A tall piece still reaches up over the board while the finger is already down in the bottom
+// zone: the finger decides, not the blocks.
+TEST(CancelZoneUnderTheFinger, WinsOverAPieceStillOverTheBoard) {
     Hand hand({"line5-v", "", ""});
     eng::Node* piece = hand.PieceIn(0);
-    eng::Vec2 finger = hand.HoldOver(0, 3, 3);
+    eng::Vec2 finger = hand.HoldOver(0, 7, 3);
     ASSERT_EQ(HintCount(), 5);
 
-    // Four rows down: the anchor over the bottom row, the finger below the tray.
-    const eng::Vec2 a = hand.ScreenOf(*Cell(3, 3).block), b = hand.ScreenOf(*Cell(7, 3).block);
-    const eng::Vec2 down{b.x - a.x, b.y - a.y};
-    const eng::Vec2 next{finger.x + down.x, finger.y + down.y};
-    const Block* held = piece->get<Block>();
-    const eng::Vec2 anchor = hand.ScreenOf(*held->ObjectDetails.ColliderObject);
+    // Straight down until the finger is in the zone; the piece's top block is then over row 7.
     eng::Scene& scene = hand.engine.scene();
-    eng::Node* under_finger = scene.probe_collider(scene.screen_to_world(next));
-    ASSERT_NE(under_finger, nullptr);
-    ASSERT_EQ(under_finger->name, "DragCancel_Bottom");
-    ASSERT_EQ(scene.probe_collider(scene.screen_to_world({anchor.x + down.x, anchor.y + down.y})),
-              Cell(7, 3).block)
-        << "the anchor would be over the board";
+    const eng::Node* top = piece->find_child("blocksContainer")->first_child();
+    eng::Vec2 next = finger;
+    while (true) {
+        const eng::Node* zone = scene.probe_collider(scene.screen_to_world(next));
+        if (zone && zone->name == "DragCancel_Bottom") break;
+        next.y += 1;
+        ASSERT_LT(next.y, 1280) << "no cancel zone below the tray";
+    }
+    const eng::Vec2 down{next.x - finger.x, next.y - finger.y};
+    const eng::Vec2 top_then = hand.ScreenOf(*top) + down;
+    ASSERT_EQ(scene.probe_collider(scene.screen_to_world(top_then)), Cell(7, 3).block)
+        << "the piece would still reach over the board";
 
     hand.MoveTo(next);
     ExpectInSlot(hand, 0, piece);
@@ -308,7 +354,7 @@ class QuickSecondDrop : public ::testing::TestWithParam<UpcomingBlockFillMode> {
 TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
     Hand hand({"slab-wide", "single", "square2"}, {.scene = {.fill_mode = GetParam()}});
     hand.SetBoard({"#####...", "#####...", "", "", "", "", "", ""});
-    hand.Release(hand.HoldOver(0, 0, 5));
+    hand.Release(hand.HoldOver(0, 1, 5));  // the slab by its lower left block
     ASSERT_EQ(hand.engine.routines().running_count("CheckForRowColumn"), 1);
     hand.Release(hand.HoldOver(1, 5, 0));
     ASSERT_TRUE(Cell(1, 7).isFilled) << "the second drop lands while row 1 waits its turn";
@@ -431,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PreviewCase{"empty_board", {}, "line3-h", 2, 2, {{2, 2}, {2, 3}, {2, 4}}, {}, {}},
         PreviewCase{"one_block_off_the_right_edge", {}, "line3-h", 2, 6, {}, {}, {}},
-        PreviewCase{"one_block_off_the_bottom", {}, "domino-v", 7, 0, {}, {}, {}},
+        PreviewCase{"one_block_off_the_top", {}, "domino-v", 0, 0, {}, {}, {}},
         PreviewCase{"anchor_on_a_filled_cell", {"", "", "..#"}, "line3-h", 2, 2, {}, {}, {}},
         PreviewCase{"overlaps_a_filled_cell", {"", "", "....#"}, "line3-h", 2, 2, {}, {}, {}},
         PreviewCase{

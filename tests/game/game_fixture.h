@@ -18,6 +18,10 @@
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_banner.h"
+#include "services/ad_mob_reward.h"
+#include "services/cloud_save.h"
 #include "services/global.h"
 #include "tray/block_tray_manager.h"
 
@@ -78,12 +82,26 @@ class GameScene {
     eng::RecordingGameServices& services() {
         return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
     }
+    eng::RecordingDeviceActions& device() {
+        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+    }
+    eng::RecordingAdClient& ads() {
+        return dynamic_cast<eng::RecordingAdClient&>(engine.seams().ads());
+    }
+    eng::RecordingSavedGames& savedGames() {
+        return dynamic_cast<eng::RecordingSavedGames&>(engine.seams().saved_games());
+    }
     eng::Node& boardNode() { return h.board->node(); }
 
     // --- setting up a move ---
-    // The controller deals the first tray 0.6 s in (its start-up, then the new game's delay);
-    // the tray has slid into place 0.3 s later.
-    void StartGame() { StepSeconds(1.0); }
+    // The home screen is up 0.1 s in; the start button deals the first tray 0.5 s after the
+    // press, and the playing screen has come in (the home panels off the tray, the top bar
+    // down, its wood sounds played) 1.9 s after it.
+    void StartGame() {
+        StepSeconds(0.2);
+        h.gamePlay->OnStartButton();
+        StepSeconds(2.0);
+    }
     eng::Node& Slot(int s) { return *h.tray->blockContainer->child(s); }
     eng::Node* PieceIn(int s) { return Slot(s).first_child(); }
     // Rows top down: '#' filled (opaque), anything else empty (clear).

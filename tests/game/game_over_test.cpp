@@ -13,7 +13,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
     Table t({"slab-wide", "single", "square3"});
     t.SetBoard({"#####...", "#####...", "#####...", ".#..#.#.", ".#..#.#.", ".#..#.#.", ".#..#.#.",
                 "........"});
-    t.Release(t.HoldOver(0, 0, 5));  // completes rows 0 and 1: sixteen frames of clearing
+    t.Release(t.HoldOver(0, 1, 5));  // completes rows 0 and 1: sixteen frames of clearing
     t.Step(4);
     t.Release(t.HoldOver(1, 7, 0));  // a single, no line, while those rows still clear
     t.WaitForPlacement();
@@ -54,14 +54,20 @@ struct EndedGame : Table {
     const std::string key = PrefKeys::bestscore(GameMode::classic);
 };
 
-TEST(GameOver, ABeatenBestIsTakenAsSoonAsTheGameIsOver) {
+TEST(GameOver, ABeatenBestIsKeptTheMomentTheGameIsFinal) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
+    t.StepSeconds(1.4);
+    ASSERT_TRUE(gp.UI_GameOver_All_Btn->active_self()) << "a best exists: the continue is offered";
+    EXPECT_EQ(t.prefs().get_int(t.key), 40) << "not final while the offer stands";
+    EXPECT_EQ(gp.BestScore, 40);
+
+    gp.OnGameOver();  // declined
     EXPECT_EQ(t.prefs().get_int(t.key), 75) << "kept before the count-up, which is seconds away";
     EXPECT_EQ(gp.BestScore, 75) << "the game and its store agree from the end of the game on";
     EXPECT_TRUE(t.services().scores.empty()) << "posted only when the count-up shows it";
 
-    std::vector<std::string> shown;  // the end plate's best, each time it changes
+    std::vector<std::string> shown;  // the end screen's best, each time it changes
     for (int i = 0; i < 8 * 60; ++i) {
         t.Step();
         const std::string& text = gp.txtBestScore_Main_Layer->text->text;
@@ -79,7 +85,9 @@ TEST(GameOver, ABeatenBestIsTakenAsSoonAsTheGameIsOver) {
 TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
-    t.engine.routines().stop(nullptr, "LoadGameOver");
+    t.StepSeconds(1.4);
+    gp.OnGameOver();
+    t.StepSeconds(0.5);
     t.h.tray->ResetGame();
     t.StepSeconds(1);
     gp.Score = 50;
@@ -88,7 +96,7 @@ TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
     t.ClearTray();
     t.PutPiece(0, test::Kind("square3"));
     gp.CheckForRestObjectPlacing();
-    t.StepSeconds(8);
+    t.StepSeconds(10);  // its offer runs out
     EXPECT_EQ(t.prefs().get_int(t.key), 75);
     EXPECT_EQ(gp.BestScore, 75);
 }

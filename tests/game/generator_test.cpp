@@ -290,7 +290,7 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
     g.SetBoard({"#####...", "#####...", "", "", "", "", "", ""});
     g.ClearTray();
     g.PutPiece(0, Kind("slab-wide"));  // completes both rows
-    g.Release(g.HoldOver(0, 0, 5));
+    g.Release(g.HoldOver(0, 1, 5));    // by its lower left block
     g.Step(10);
     ASSERT_EQ(g.engine.routines().running_count("CheckForRowColumn"), 1);
 

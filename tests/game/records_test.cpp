@@ -327,7 +327,8 @@ TEST(GlobalInstance, FoundBeforeItStartsAndSignsInOnTheFirstFrame) {
 
     game.Step();
     EXPECT_TRUE(game.h.global->started());
-    EXPECT_EQ(game.services().activations, 1);
+    EXPECT_EQ(game.services().activations, 2)
+        << "the cloud save's manager, on creation, and Global";
     EXPECT_EQ(game.services().sign_ins, 1);
     EXPECT_EQ(game.services().local_user_name(), "") << "the answer comes through the queue";
     game.Step();

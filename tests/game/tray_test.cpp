@@ -118,7 +118,7 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
 
     const double t0 = t.engine.time();
     t.gp().On_change_tray_blocks();
-    EXPECT_FALSE(Entity::IsSelectingReward) << "the popup closes at once";
+    EXPECT_TRUE(Entity::IsSelectingReward) << "until the popup has closed";
 
     double first_sound = -1, second_sound = -1, replaced = -1, out = -1, back = -1;
     for (int frame = 0; frame < 150; ++frame) {
@@ -260,11 +260,12 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     EXPECT_TRUE(Entity::IsSelectingReward);
     EXPECT_EQ(t.Played("audio_clip_game_over"), 1);
     double cleared = -1;
-    while (t.engine.time() - t0 < 1.5) {
+    while (t.engine.time() - t0 < 2.1) {
         t.Step();
         if (cleared < 0 && !Entity::IsSelectingReward) cleared = t.engine.time() - t0;
     }
-    EXPECT_NEAR(cleared, 1.3, kFrame);
+    // No best yet, so no offer: 1.3 s of the dimmed board, then the (unopened) popup's 0.6 s.
+    EXPECT_NEAR(cleared, 1.9, 2 * kFrame);
     // Every filled cell has been dimmed (each after its own short delay).
     for (const auto& c : t.h.board->BlockList) {
         if (!c->isFilled) continue;
@@ -279,16 +280,18 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     EXPECT_EQ(gp.BestScore, 25);
     EXPECT_FALSE(t.GameOverStarted());
     EXPECT_EQ(gp.GameOverCount, 1);
-    EXPECT_EQ(gp.TrayPieces().size(), 1u)
-        << "the end screens come later; the tray is left as it was";
+    EXPECT_EQ(gp.TrayPieces().size(), 1u) << "the end screen leaves the tray as it was";
 }
 
-TEST(GameOver, ClosingTheContinuePopupOnlyClearsTheFlag) {
+TEST(GameOver, ClosingTheContinuePopupClearsTheFlagOnceItHasClosed) {
     Tray t;
     t.SetBoard(kPairAndSingle);
     Entity::IsSelectingReward = true;
     const int routines = t.engine.routines().running_count();
     t.gp().CloseContinuePop();
+    t.StepSeconds(0.55);
+    EXPECT_TRUE(Entity::IsSelectingReward);
+    t.StepSeconds(0.1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_EQ(t.engine.routines().running_count(), routines);
     EXPECT_TRUE(Entity::IsPlaying);

@@ -25,7 +25,7 @@ const std::vector<Layer>& Layers() {
     static const std::vector<Layer> layers = {
         {"app",
          {"bot", "scene", "screens", "tray", "board", "services", "records", "layout", "platform",
-          "platform/sdl", "platform/sqlite", "platform/curl"}},
+          "platform/sdl", "platform/sqlite", "platform/curl", "platform/desktop"}},
         {"bot", {"scene", "screens", "tray", "board", "services", "records", "layout", "platform"}},
         {"scene", {"screens", "tray", "board", "services", "records", "layout", "platform"}},
         {"screens", {"tray", "board", "services", "records", "layout", "platform"}},
@@ -39,6 +39,7 @@ const std::vector<Layer>& Layers() {
         {"platform/sdl", {"platform"}},
         {"platform/sqlite", {"platform"}},
         {"platform/curl", {"platform"}},
+        {"platform/desktop", {"platform"}},
     };
     return layers;
 }

@@ -61,7 +61,7 @@ class GameFrame : public ::testing::Test {
 
 TEST_F(GameFrame, MidGameFrameShowsBoardCellsAndTheHeldPieceOnTop) {
     tess::Autoplayer bot(engine, h);
-    bot.Step(6);
+    bot.StartGame();
     bot.WaitUntilReady();
     for (int i = 0; i < 8; ++i) {
         auto move = bot.Choose();

@@ -296,17 +296,25 @@ TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
     EXPECT_EQ(desktop->frames_drawn(), 1 + static_cast<int>(std::size(changes)));
 }
 
-TEST_P(Render, PressedButtonDrawsDarker) {
+TEST_P(Render, PressedButtonDrawsDarkerAndPushedIn) {
     backdrop();
-    eng::Node& b = box("button", {0, 0}, {200, 100}, {1, 1, 1, 1});
+    // Off the canvas centre, so a squeeze about the wrong point would show.
+    eng::Node& b = box("button", {100, 200}, {200, 100}, {1, 1, 1, 1});  // pixels 360..560
     box("icon", {0, 0}, {40, 40}, {0, 1, 0, 1}, &b);
     b.button = eng::ButtonPart{};
     eng::Image up = frame();
     b.button->pressed = true;
     eng::Image down = frame();
-    EXPECT_TRUE(near(at(up, 300, 640), kWhite));
-    EXPECT_TRUE(near(at(down, 300, 640), Rgb{217, 217, 217}));
-    EXPECT_TRUE(near(at(down, 360, 640), Rgb{0, 217, 0}));  // the button's own child too
+    EXPECT_TRUE(near(at(up, 400, 440), kWhite));
+    EXPECT_TRUE(near(at(down, 400, 440), Rgb{217, 217, 217}));
+    EXPECT_TRUE(near(at(down, 460, 440), Rgb{0, 217, 0}));  // the button's own child too
+    // 6 % smaller about its own centre: the rim shows the backdrop, both sides alike.
+    for (int x : {362, 557}) {
+        EXPECT_TRUE(near(at(up, x, 440), kWhite)) << x;
+        EXPECT_TRUE(near(at(down, x, 440), kBlack)) << x;
+    }
+    b.button->pressed = false;
+    EXPECT_TRUE(near(at(frame(), 362, 440), kWhite)) << "released, it springs back";
 }
 
 TEST_P(Render, TextIsAlignedInItsRect) {

@@ -23,7 +23,9 @@ namespace {
 
 // Around the viewport, and under a scene that does not cover it.
 constexpr SDL_Color kBarColour{28, 20, 14, 255};
+// A held button reads as pushed in: a little darker and a little smaller, about its centre.
 constexpr float kPressedTint = 0.85f;
+constexpr float kPressedScale = 0.94f;
 constexpr int kMaxFontPixels = 512;
 constexpr std::uint64_t kTextKeepDraws = 120;  // unused text textures live this many draws
 constexpr std::size_t kMaxOpenFonts = 48;
@@ -484,11 +486,20 @@ const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
     return t;
 }
 
-float SceneRenderer::pressed_tint(const Node* n) const {
+const Node* SceneRenderer::pressed_button(const Node* n) {
     for (; n; n = n->parent())
-        if (n->button && n->button->pressed) return kPressedTint;
-    return 1.0f;
+        if (n->button && n->button->pressed) return n;
+    return nullptr;
 }
+
+namespace {
+// World space squeezed toward the pressed button's centre.
+Affine pressed_squeeze(const Node& button) {
+    const Vec2 c = button.world_matrix().apply((button.rect_min() + button.rect_max()) * 0.5f);
+    const float k = kPressedScale;
+    return {k, 0, 0, k, c.x * (1 - k), c.y * (1 - k)};
+}
+}  // namespace
 
 std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
     Hasher h;
@@ -509,10 +520,10 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
         h.add(e.alpha);
         h.add(n.size);
         h.add(n.pivot);
+        h.add(static_cast<std::uint64_t>(pressed_button(&n) != nullptr));
         if (image) {
             h.add(n.image->color);
             h.add(static_cast<std::uint64_t>(n.image->sprite));
-            h.add(pressed_tint(&n));
         }
         if (text) {
             h.add(static_cast<std::uint64_t>(hash_text(n.text->text)));
@@ -555,19 +566,24 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         SDL_FPoint o, ex, ey;
         Color colour;
     };
+    // An entry's own space in output pixels: a held button's subtree squeezed toward its centre.
+    auto entry_matrix = [&](const DrawEntry& e) {
+        const Node* pressed = pressed_button(e.node);
+        return pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
+    };
     auto image_quad = [&](const DrawEntry& e, ImageQuad& q) {
         const Node& n = *e.node;
         if (e.alpha <= 0 || !n.image) return false;
         q.colour = n.image->color;
         q.colour.a *= e.alpha;
         if (q.colour.a <= 0) return false;
-        float tint = pressed_tint(&n);
+        float tint = pressed_button(&n) ? kPressedTint : 1.0f;
         q.colour.r *= tint;
         q.colour.g *= tint;
         q.colour.b *= tint;
         q.texture = n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
         // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
-        Affine m = screen * e.world;
+        Affine m = entry_matrix(e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
         Vec2 tl = m.apply({lo.x, hi.y});
         q.o = point(tl);
@@ -592,7 +608,7 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
         if (!n.image && !n.text) continue;
-        Affine m = screen * e.world;
+        Affine m = entry_matrix(e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
         if (ImageQuad q; image_quad(e, q)) backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
         if (n.text && !n.text->text.empty() && px_per_unit > 0) {

@@ -111,7 +111,8 @@ class SceneRenderer {
     const TextTexture& text_texture(const Node& node, const TextPart& text, int pixel_size,
                                     int wrap_px);
     std::uint64_t fingerprint(const ViewportRect& vp) const;
-    float pressed_tint(const Node* n) const;
+    // The button held down under the pointer that this node belongs to, if any.
+    static const Node* pressed_button(const Node* n);
 
     Engine* engine_;
     DrawBackend* backend_;

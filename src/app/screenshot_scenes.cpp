@@ -1,0 +1,119 @@
+#include "app/screenshot_scenes.h"
+
+#include "bot/autoplay.h"
+#include "records/entity.h"
+#include "records/pref_keys.h"
+#include "screens/game_play.h"
+
+namespace tess {
+
+namespace {
+constexpr double kDt = 1.0 / 60.0;
+// The best of a returning player: above what the bot scores in one game on the usual seeds.
+constexpr int kReturningBest = 1860;
+constexpr int kReturningLatest = 1240;
+// A best the bot's first game beats.
+constexpr int kLowBest = 60;
+// Moves played before the pause button, so the dimmed board has something on it.
+constexpr int kMovesBeforePause = 10;
+
+struct Run {
+    eng::Engine& engine;
+    const SceneHandles& h;
+    Autoplayer bot;
+
+    GamePlay& gp() const { return *h.gamePlay; }
+
+    template <class F>
+    bool StepUntil(F done, double max_seconds) {
+        for (double t = 0; t < max_seconds; t += kDt) {
+            if (done()) return true;
+            engine.step(kDt);
+        }
+        return done();
+    }
+    // Until nothing moves: no tween, no routine due, no input waiting.
+    bool Settle(double max_seconds = 10) {
+        return StepUntil([&] { return !engine.animating(); }, max_seconds);
+    }
+    void StepSeconds(double seconds) {
+        StepUntil([] { return false; }, seconds);
+    }
+
+    bool Moves(int count) {
+        for (int i = 0; i < count && !bot.GameOver(); ++i) {
+            auto move = bot.Choose();
+            if (!move || !bot.Perform(*move)) return false;
+            bot.WaitUntilReady();
+        }
+        return true;
+    }
+    // Plays until the out-of-moves test ends the game, then waits for the continue offer.
+    bool UntilTheOffer() {
+        if (!bot.StartGame()) return false;
+        bot.WaitUntilReady();
+        while (!bot.GameOver())
+            if (!Moves(1)) break;
+        if (!StepUntil([&] { return gp().UI_GameOver_All_Btn->active_in_hierarchy(); }, 5))
+            return false;
+        return Settle();
+    }
+};
+}  // namespace
+
+void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
+    const bool low = scene == "newbest";
+    prefs.set_int(PrefKeys::bestscore(GameMode::classic), low ? kLowBest : kReturningBest);
+    prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
+    // Asked before and accepted: no rate-us popup takes the place of a start.
+    prefs.set_int(PrefKeys::rateus, 10);
+}
+
+bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
+                const Options& options) {
+    Run run{engine, h, Autoplayer(engine, h, kDt)};
+    GamePlay& gp = run.gp();
+    // The home screen is set up a tenth of a second in, and its plates come in.
+    run.StepSeconds(0.2);
+    if (!run.Settle()) return false;
+
+    if (scene == "home") return !Entity::IsPlaying;
+    if (scene == "rateus") {
+        // The start button's way in once a player has beaten their best twice.
+        gp.OpenRateUsPop();
+        return run.Settle() && Entity::IsRateUs;
+    }
+    if (scene == "quit") {
+        engine.input().back_key();
+        return run.Settle() && Entity::IsQuitPop;
+    }
+    if (scene == "save") {
+        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        return cloud && run.bot.Press(*cloud) && run.Settle() && Entity::IsSavePop;
+    }
+    if (scene == "play" || scene == "pause") {
+        if (!run.bot.StartGame()) return false;
+        run.bot.WaitUntilReady();
+        if (scene == "pause") {
+            run.Moves(kMovesBeforePause);
+            return run.bot.Press(*gp.UI_Button_puase) && run.Settle() && Entity::IsPause;
+        }
+        run.Moves(options.autoplay_moves.value_or(0));
+        if (options.hold && !run.bot.GameOver())
+            if (auto move = run.bot.Choose()) run.bot.Hold(*move);
+        return Entity::IsPlaying;
+    }
+    if (scene == "continue") return run.UntilTheOffer();
+    if (scene == "newbest") {
+        if (!run.UntilTheOffer() || !run.bot.Press(*gp.UI_GameOver_All_Btn)) return false;
+        // The burst shows for 1.9 s; the offer has closed 0.6 s in.
+        return run.Settle() && gp.UI_Best_Effect->active_in_hierarchy();
+    }
+    if (scene == "end") {
+        run.bot.PlayGame();
+        return run.bot.AtEndScreen() && run.Settle();
+    }
+    return false;
+}
+
+}  // namespace tess

@@ -1,0 +1,22 @@
+#pragma once
+// The screens a screenshot shows, each reached the way a player reaches it: the start button, the
+// bot's moves, the pause button, a game played out to its end, the back key.
+#include <string_view>
+
+#include "app/options.h"
+#include "platform/engine.h"
+#include "scene/scene_designer.h"
+
+namespace tess {
+
+// What the store holds before the scene is built: a returning player's best and last scores, set
+// so each screen shows what it is for (a best the bot's game beats for "newbest", one it does not
+// for "end").
+void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs);
+
+// Drives a freshly built scene to `scene` and lets its animations settle. False when the screen
+// never came up.
+bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
+                const Options& options);
+
+}  // namespace tess

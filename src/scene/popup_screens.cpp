@@ -1,0 +1,110 @@
+// The popups over the home screen (rate us, quit, cloud save) and the two sister-game posters.
+// Each popup is its own object with a "bg" that dims the screen and catches every press while it
+// is up, and an "in_layer" (the panel and its buttons) that grows in; all start hidden, clear and
+// at nothing.
+#include <span>
+
+#include "scene/screen_builders.h"
+
+namespace tess {
+
+namespace {
+constexpr eng::Color kCream{1.0f, 0.95f, 0.84f, 1};
+// Wider and taller than any screen's canvas, so the dimming reaches every edge.
+constexpr eng::Vec2 kWholeScreen{1600, 2400};
+// Where the popups' panels sit: a little above the centre, clear of the banner's strip.
+constexpr eng::Vec2 kPanelAt{0, 60};
+
+constexpr NodeDef PillButton(std::string_view name, eng::Vec2 at, eng::Vec2 size = {210, 84}) {
+    return {
+        .name = name, .size = size, .at = at, .image = ImageDef{.sprite = name, .raycast = true}};
+}
+
+// The popup, its two layers, then `content` on the panel (rows without a parent sit on it).
+void BuildPopup(SceneBuild& build, std::string_view name, std::string_view panel,
+                eng::Vec2 panel_size, std::span<const NodeDef> content) {
+    eng::Node& popup = BuildNode(build, {.name = name, .size = {720, 1280}, .active = false});
+    BuildNodeUnder(
+        build, popup,
+        {.size = kWholeScreen, .image = ImageDef{.color = {0, 0, 0, 0}, .raycast = true}}, "bg");
+    eng::Node& layer = BuildNodeUnder(build, popup,
+                                      {.size = panel_size,
+                                       .at = kPanelAt,
+                                       .scale = {0, 0, 1},
+                                       .image = ImageDef{.sprite = panel, .raycast = true}},
+                                      "in_layer");
+    BuildNodesUnder(build, layer, content);
+}
+
+constexpr NodeDef kRateUs[] = {
+    PillButton("btn_rate", {-114, -152}),
+    PillButton("btn_later", {114, -152}),
+};
+
+constexpr NodeDef kQuit[] = {
+    PillButton("btn_yes", {-114, -88}),
+    PillButton("btn_no", {114, -88}),
+};
+
+constexpr NodeDef kGameSave[] = {
+    {.name = "UI_GameSave_Score",
+     .size = {290, 64},
+     .at = {0, 20},
+     .text = TextDef{.text = "0", .size = 48, .color = kCream}},
+    PillButton("btn_save", {-172, -116}, {156, 80}),
+    PillButton("btn_load", {0, -116}, {156, 80}),
+    PillButton("btn_slots", {172, -116}, {156, 80}),
+    {.name = "btn_close_gamesave",
+     .size = {96, 96},
+     .at = {244, 206},
+     .image = ImageDef{.sprite = "btn_close", .raycast = true}},
+};
+
+// A sister game's poster over a dimmed screen, with its "Play" and close buttons.
+void BuildPoster(SceneBuild& build, std::string_view name, std::string_view poster,
+                 std::string_view go, std::string_view close) {
+    eng::Node& root = BuildNode(build, {.name = name, .size = {720, 1280}, .active = false});
+    const NodeDef rows[] = {
+        {.name = "bg",
+         .size = kWholeScreen,
+         .image = ImageDef{.color = {0, 0, 0, 0.55f}, .raycast = true}},
+        {.name = "poster",
+         .size = {560, 760},
+         .at = {0, 40},
+         .image = ImageDef{.sprite = poster, .raycast = true}},
+        {.name = go,
+         .parent = "poster",
+         .size = {420, 100},
+         .at = {0, -292},
+         .image = ImageDef{.sprite = go, .raycast = true}},
+        {.name = close,
+         .parent = "poster",
+         .size = {96, 96},
+         .at = {238, 336},
+         .image = ImageDef{.sprite = "btn_close", .raycast = true}},
+    };
+    BuildNodesUnder(build, root, rows);
+}
+}  // namespace
+
+void BuildRateUsPop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_rateus", "pop_rateus", {560, 480}, kRateUs);
+}
+
+void BuildQuitPop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_quit", "pop_quit", {560, 360}, kQuit);
+}
+
+void BuildGameSavePop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_gamesave", "pop_gamesave", {560, 480}, kGameSave);
+}
+
+// Nothing in the game shows them; the back key and their buttons put them away.
+void BuildCrossPosters(SceneBuild& build) {
+    BuildPoster(build, "UI_Cross_Driftstone", "cross_driftstone", "btn_cross_go_driftstone",
+                "btn_close_driftstone");
+    BuildPoster(build, "UI_Cross_Quillmere", "cross_quillmere", "btn_cross_go_quillmere",
+                "btn_close_quillmere");
+}
+
+}  // namespace tess

@@ -1,0 +1,30 @@
+#pragma once
+// The banner advertisement, in the strip at the bottom of the screen.
+#include <memory>
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/routine.h"
+#include "services/one_instance.h"
+
+namespace tess {
+
+class AdMob_Banner : public OneInstance<AdMob_Banner> {
+  public:
+    bool Test_Mode = true;  // the game's own unit is empty until the store entry issues one
+    std::string AdMobId;
+    const std::string TestID = "ca-app-pub-3940256099942544/6300978111";
+    std::unique_ptr<eng::BannerView> bannerView;
+    eng::RoutineRef ReloadCT;
+    int load_fail_count = 0;
+
+    // A new banner for the full width at the bottom, loading, hidden until ShowBanner.
+    void RequestBanner();
+    void ShowBanner();
+    void HideBanner();
+
+  private:
+    const std::string& UnitId() const { return Test_Mode ? TestID : AdMobId; }
+};
+
+}  // namespace tess

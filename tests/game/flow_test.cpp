@@ -1,0 +1,361 @@
+// The screens as a player goes through them: the home screen, a game, pause, the game over with
+// its continue offer, the end screen and its celebration, the popups and the back key. Driven
+// through the real handlers and the real scene, on simulated time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "layout/screen_layout.h"
+#include "platform/ads.h"
+#include "platform/device_actions.h"
+
+namespace tess {
+namespace {
+
+using Layout::kScreens;
+
+// A scene with its sounds and the device on record; `best` is the stored best of the mode.
+struct Screens : test::QuietLog, test::GameScene {
+    explicit Screens(int best = 0)
+        : GameScene({.before_build = [best](eng::Engine& e) {
+              if (best) e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), best);
+          }}) {
+        engine.audio().set_output(&audio);
+        StepSeconds(0.2);  // the home screen is set up 0.1 s in
+    }
+    GamePlay& gp() { return *h.gamePlay; }
+    eng::RecordingDeviceActions& device() {
+        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+    }
+    int Played(std::string_view clip) const { return audio.count(clip); }
+
+    // The start button, and the playing screen fully in.
+    void Start() {
+        gp().OnStartButton();
+        StepSeconds(2.0);
+    }
+    // The game runs out of moves with `score` on the board.
+    void RunOutOfMoves(int score) {
+        gp().Score = score;
+        ClearTray();
+        PutPiece(0, test::Kind("square3"));
+        SetBoard({"########", "#.######", "########", "########", "########", "########",
+                  "########", "#######."});
+        gp().CheckForRestObjectPlacing();
+        ASSERT_EQ(engine.routines().running_count("LoadGameOver"), 1);
+    }
+    // Steps until the engine's clock has reached `time`.
+    void StepTo(double time) {
+        while (engine.time() < time - 1e-9)
+            Step();
+    }
+    bool Shown(const eng::Node* n) const { return n && n->active_in_hierarchy(); }
+    int StoredBest() { return prefs().get_int(PrefKeys::bestscore(GameMode::classic), 0); }
+
+    eng::RecordingAudioOut audio;
+};
+
+TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
+    Screens t;
+    GamePlay& gp = t.gp();
+    EXPECT_FALSE(Entity::IsPlaying);
+    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "0");
+    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "0");
+    // No scores yet: neither home plate has come to its home place.
+    EXPECT_NE(gp.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
+    EXPECT_NE(gp.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+    EXPECT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+
+    t.gp().OnStartButton();
+    t.StepSeconds(1.8);
+    EXPECT_NE(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1)
+        << "the pause button comes on top only once the top bar is in";
+    t.StepSeconds(0.2);
+    EXPECT_TRUE(Entity::IsPlaying);
+    EXPECT_FLOAT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
+    EXPECT_FLOAT_EQ(gp.UI_wood_bottom->anchored_position.y, kScreens.wood_bottom.playing.y);
+    EXPECT_FLOAT_EQ(gp.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
+    EXPECT_FLOAT_EQ(gp.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
+    EXPECT_FLOAT_EQ(gp.UI_Button_start->rotation, 90);
+    EXPECT_EQ(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1);
+    EXPECT_EQ(gp.TrayPieces().size(), 3u);
+    EXPECT_EQ(t.Played("audio_clip_button"), 1);
+    EXPECT_GE(t.Played("audio_clip_wood1"), 1);
+}
+
+TEST(Screens, TheCanvasMatchesWidthOnlyOnScreensNarrowerThanNineBySixteen) {
+    struct Case {
+        int w, h;
+        float match_height;
+    };
+    for (Case c : {Case{1080, 2400, 0}, Case{1080, 1920, 1}, Case{1440, 1920, 1}}) {
+        Screens t;
+        t.engine.scene().set_screen_size(c.w, c.h);
+        t.gp().FitCanvasToScreen();
+        EXPECT_EQ(t.engine.scene().canvas().match_height, c.match_height) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
+    Screens t;
+    t.Start();
+    t.RunOutOfMoves(30);
+    t.StepSeconds(1.25);
+    EXPECT_TRUE(Entity::IsSelectingReward);
+    t.StepSeconds(0.1);
+    EXPECT_FALSE(t.Shown(t.gp().UI_GameOver_Title)) << "no best score, so no offer";
+    EXPECT_EQ(t.StoredBest(), 30) << "a final game's best is kept at once";
+    t.StepSeconds(0.2);
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_FALSE(Entity::IsPlaying);
+    EXPECT_TRUE(Entity::continue_flag);
+    t.StepSeconds(4);
+    EXPECT_EQ(t.gp().txtScore_Main_Layer->text->text, "30");
+    EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
+}
+
+TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {
+    Screens t(100);
+    t.Start();
+    t.RunOutOfMoves(50);
+    GamePlay& gp = t.gp();
+    t.StepSeconds(1.25);
+    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    t.StepSeconds(0.1);  // 1.3 s after the game-over sound
+    for (eng::Node* n :
+         {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_Counter, gp.UI_GameOver_All_Btn})
+        EXPECT_TRUE(t.Shown(n)) << n->name;
+    EXPECT_FALSE(Entity::continue_flag);
+    std::vector<std::string> digits;
+    for (int i = 0; i < 6; ++i) {
+        digits.push_back(gp.UI_GameOver_Counter->text->text);
+        t.StepSeconds(1.0);
+    }
+    EXPECT_EQ(digits, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
+    t.StepSeconds(0.7);  // the popup closes in 0.6 s, and the end screen follows
+    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_TRUE(Entity::continue_flag) << "the next game may be offered a continue";
+    EXPECT_EQ(t.StoredBest(), 100);
+}
+
+TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
+    Screens t(100);
+    t.Start();
+    t.RunOutOfMoves(150);
+    GamePlay& gp = t.gp();
+    t.StepSeconds(1.4);
+    ASSERT_TRUE(t.Shown(gp.UI_GameOver_All_Btn));
+    EXPECT_EQ(t.StoredBest(), 100) << "not final while the offer stands";
+
+    gp.OnGameOver();  // the decline control
+    const double t0 = t.engine.time();
+    EXPECT_EQ(t.StoredBest(), 150);
+    EXPECT_EQ(gp.BestScore, 150) << "the game and its store agree once the game is final";
+    EXPECT_TRUE(t.Shown(gp.UI_Best_Effect));
+    t.StepTo(t0 + 0.15);
+    EXPECT_EQ(t.Played("audio_clip_new_record"), 0);
+    t.StepTo(t0 + 0.25);
+    EXPECT_EQ(t.Played("audio_clip_new_record"), 1);
+    t.StepTo(t0 + 0.65);
+    EXPECT_EQ(t.Played("audio_clip_new_mark1"), 0);
+    t.StepTo(t0 + 0.75);
+    EXPECT_EQ(t.Played("audio_clip_new_mark1"), 1);
+    t.StepTo(t0 + 1.95);
+    EXPECT_FALSE(t.Shown(gp.UI_Best_Effect));
+    EXPECT_FALSE(Entity::IsGameEnd);
+    t.StepTo(t0 + 2.05);  // 2.0 s after the popup began to close
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_EQ(Entity::BestScoreCount, 1);
+    EXPECT_TRUE(gp.IsBest);
+
+    eng::Node* mark = gp.UI_wood_center->find_child("new");
+    t.StepTo(t0 + 2.0 + 1.35);
+    EXPECT_FALSE(t.Shown(mark));
+    t.StepTo(t0 + 2.0 + 1.45);
+    EXPECT_TRUE(t.Shown(mark)) << "1.4 s after the end screen began";
+    t.StepSeconds(0.9);
+    EXPECT_EQ(t.Played("audio_clip_new_mark2"), 1);
+    EXPECT_FALSE(gp.IsBest);
+    t.StepSeconds(5);
+    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "150");
+
+    t.Start();  // the next game's playing screen hides the markers
+    EXPECT_FALSE(t.Shown(mark));
+}
+
+TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer) {
+    Screens t(100);
+    t.Start();
+    t.RunOutOfMoves(150);
+    GamePlay& gp = t.gp();
+    t.StepSeconds(1.4);
+    gp.OnMoreChance();
+    const std::string digit = gp.UI_GameOver_Counter->text->text;
+    t.StepSeconds(3);
+    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, digit) << "the countdown stops";
+    EXPECT_TRUE(Entity::IsSelectingReward);
+    gp.On_change_tray_blocks();  // the reward arrives
+    t.StepSeconds(1.5);
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+
+    gp.OnOpenPause();
+    t.StepSeconds(1);
+    gp.OnHomeActive();
+    t.StepSeconds(3);
+    EXPECT_EQ(t.StoredBest(), 100) << "the abandoned game's score is not stored";
+    EXPECT_EQ(gp.BestScore, 100);
+    EXPECT_FALSE(t.prefs().has(PrefKeys::latest));
+    EXPECT_FALSE(Entity::continue_flag);
+
+    t.Start();
+    t.RunOutOfMoves(120);
+    t.StepSeconds(1.4);
+    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title)) << "that game's offer was used";
+    EXPECT_TRUE(Entity::continue_flag);
+}
+
+TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
+    Screens t(100);
+    GamePlay& gp = t.gp();
+    auto back = [&t] {
+        t.engine.input().back_key();
+        t.Step();
+    };
+    back();  // home: the quit popup
+    EXPECT_TRUE(Entity::IsQuitPop);
+    back();
+    EXPECT_FALSE(Entity::IsQuitPop);
+    t.StepSeconds(0.4);
+    EXPECT_FALSE(t.Shown(gp.UI_pop_quit));
+
+    t.Start();
+    back();
+    EXPECT_TRUE(Entity::IsPause);
+    back();
+    EXPECT_FALSE(Entity::IsPause);
+
+    t.RunOutOfMoves(50);
+    for (int i = 0; i < 10; ++i) {  // the sequence and the offer own the screen
+        back();
+        t.StepSeconds(0.2);
+        EXPECT_FALSE(Entity::IsPause || Entity::IsQuitPop);
+    }
+
+    gp.UI_Cross_Driftstone->set_active(true);
+    gp.UI_Cross_Quillmere->set_active(true);
+    back();
+    EXPECT_FALSE(gp.UI_Cross_Quillmere->active_self());
+    EXPECT_TRUE(gp.UI_Cross_Driftstone->active_self());
+    back();
+    EXPECT_FALSE(gp.UI_Cross_Driftstone->active_self());
+}
+
+TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
+    for (bool accept : {false, true}) {
+        Screens t(100);
+        Entity::IsGameEnd = true;
+        Entity::BestScoreCount = 2;
+        GamePlay& gp = t.gp();
+        gp.OnStartButton();
+        EXPECT_TRUE(Entity::IsRateUs);
+        EXPECT_EQ(Entity::BestScoreCount, 0);
+        EXPECT_FALSE(Entity::IsGameEnd);
+        EXPECT_FALSE(Entity::IsPlaying) << "the popup starts the game when it closes";
+        t.StepSeconds(0.7);
+        if (accept) {
+            gp.OnRateUs();
+        } else {
+            t.engine.input().back_key();
+            t.Step();
+        }
+        EXPECT_FALSE(Entity::IsRateUs);
+        EXPECT_FALSE(Entity::IsPlaying);
+        t.StepSeconds(0.35);
+        EXPECT_TRUE(Entity::IsPlaying) << "accept " << accept;
+        EXPECT_FALSE(t.Shown(gp.UI_pop_rateus));
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::rateus, 0), accept ? 10 : 0);
+        t.Step();
+        EXPECT_EQ(t.device().urls.size(), accept ? 1u : 0u);
+    }
+}
+
+TEST(Screens, TurningSoundOffIsSilentAndTurningItOnClicks) {
+    Screens t;
+    GamePlay& gp = t.gp();
+    eng::Node* on = gp.UI_wood_bottom_pause->find_child("btn_sound_on");
+    eng::Node* off = gp.UI_wood_bottom_pause->find_child("btn_sound_off");
+    ASSERT_TRUE(on && off);
+    EXPECT_TRUE(off->active_self() && !on->active_self()) << "every launch starts with sound on";
+    gp.OnSoundOff();
+    gp.PlaySound("button");
+    gp.PlayWood1();
+    t.Step();
+    EXPECT_EQ(t.Played("audio_clip_button") + t.Played("audio_clip_wood1"), 0);
+    EXPECT_TRUE(on->active_self() && !off->active_self());
+    gp.OnSoundOn();
+    t.Step();
+    EXPECT_EQ(t.Played("audio_clip_button"), 1);
+    EXPECT_TRUE(off->active_self() && !on->active_self());
+}
+
+TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
+    Screens t;
+    t.device().reachability = eng::Reachability::not_reachable;
+    t.gp().OpenGameSavePop();
+    t.StepSeconds(1);
+    EXPECT_FALSE(Entity::IsSavePop);
+    EXPECT_FALSE(t.Shown(t.gp().UI_pop_gamesave));
+    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{"Unconnected to the network."}));
+
+    t.device().reachability = eng::Reachability::local_network;
+    t.gp().OpenGameSavePop();
+    t.StepSeconds(1);
+    EXPECT_TRUE(Entity::IsSavePop);
+    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
+    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
+}
+
+TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {
+    Screens t;
+    t.Start();
+    t.SetBoard({"##......", "........", "........", "........", "........", "........", "........",
+                "......##"});
+    t.gp().OnOpenPause();
+    t.StepSeconds(1.0);
+    EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 0.5f);
+    EXPECT_FLOAT_EQ(FindCell(7, 7)->block->image->color.a, 0.5f);
+    EXPECT_FLOAT_EQ(FindCell(3, 3)->block->image->color.a, 0) << "empty cells are not touched";
+    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y, kScreens.wood_top_pause.pause.y);
+    t.gp().OnClosePause();
+    t.StepSeconds(1.0);
+    EXPECT_FLOAT_EQ(FindCell(0, 1)->block->image->color.a, 1);
+    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y,
+                    kScreens.wood_top_pause.playing.y);
+}
+
+TEST(Screens, ACloudLoadReplacesTheBestEvenWhenLower) {
+    Screens t(900);
+    t.gp().LoadDataActive(250);
+    EXPECT_EQ(t.gp().BestScore, 250);
+    EXPECT_EQ(t.StoredBest(), 250);
+    for (eng::Node* label :
+         {t.gp().UI_GameSave_Score, t.gp().txtBestScore, t.gp().txtBestScore_Main_Layer})
+        EXPECT_EQ(label->text->text, "250");
+}
+
+TEST(Screens, TheLeaderboardButtonHidesTheNewBestMarker) {
+    Screens t;
+    eng::Node* mark = t.gp().UI_wood_bottom->find_child("new");
+    mark->set_active(true);
+    t.gp().OnShowBorad();
+    EXPECT_FALSE(mark->active_self());
+}
+
+}  // namespace
+}  // namespace tess
