@@ -17,8 +17,11 @@ inline constexpr float kBoardSize = 640;
 // The tray's slots and the pieces' inner scale in them keep the tray within 200 units of the
 // centre: from the tray's away place (x 560) even a five-block piece in the leftmost slot is
 // then wholly off the 720-wide canvas, and side by side two of them still clear each other.
-inline constexpr float kSlotSpacing = 133;
-inline constexpr float kTrayContainerScale = 0.62f;
+// Resting in its slot every piece, the five-block lines too, stays inside the slot's well with
+// a few units to spare.
+inline constexpr float kSlotSpacing = 140;
+inline constexpr float kTrayContainerScale = 0.555f;
+inline constexpr eng::Vec2 kSlotWell{132, 130};  // the shelf's well under each slot
 
 // A lifted piece rides with its anchor block, the lowest row's leftmost, half a world unit plus
 // half a block above the finger. The slots catch presses only this low, so a press and release

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -143,6 +144,35 @@ TEST(SceneDesigner, DealtPiecesWaitWhollyOffScreenAndRestWhollyOnIt) {
             EXPECT_GE(left, previous_right) << "on screen, clear of its left neighbour";
             EXPECT_LE(right, edge) << "on screen";
             previous_right = right;
+        }
+        t.ClearTray();
+    }
+}
+
+// Every kind resting in its slot stays inside the slot's well, with a few units to spare: the
+// well is a rounded square, so each block corner is held to its curve, not to a box.
+TEST(SceneDesigner, EveryKindRestsInsideItsSlotsWell) {
+    GameScene t;
+    const float per_unit = t.engine.scene().world_per_canvas_unit();
+    constexpr float kSpare = 4;
+    const float hx = Layout::kSlotWell.x / 2 - kSpare, hy = Layout::kSlotWell.y / 2 - kSpare;
+    for (int kind = 0; kind < static_cast<int>(t.h.tray->blockList.size()); ++kind) {
+        SCOPED_TRACE(t.h.tray->blockList[static_cast<std::size_t>(kind)]->name);
+        for (int s = 0; s < 3; ++s) {
+            eng::Node& piece = t.PutPiece(s, kind);
+            const eng::Vec2 well{(s - 1) * Layout::kSlotSpacing, Layout::kTrayY};
+            float worst = 0;
+            for (const auto& block : piece.find_child("blocksContainer")->children()) {
+                const eng::Affine m = block->world_matrix();
+                for (float x : {block->rect_min().x, block->rect_max().x})
+                    for (float y : {block->rect_min().y, block->rect_max().y}) {
+                        const eng::Vec2 c = m.apply({x, y});
+                        const float dx = std::abs(c.x / per_unit - well.x) / hx;
+                        const float dy = std::abs(c.y / per_unit - well.y) / hy;
+                        worst = std::max(worst, dx * dx * dx * dx + dy * dy * dy * dy);
+                    }
+            }
+            EXPECT_LE(worst, 1.0f) << "slot " << s;
         }
         t.ClearTray();
     }

@@ -21,8 +21,9 @@ Image make_tray_panel() {
     const auto sd_slot = [=](Vec2 p) {
         float d = 1e6f;
         for (int s = -1; s <= 1; ++s)
-            d = std::min(d, sd_superellipse(p - Vec2{360 + s * tess::Layout::kSlotSpacing, 124}, 62,
-                                            60, 4.0f));
+            d = std::min(d, sd_superellipse(p - Vec2{360 + s * tess::Layout::kSlotSpacing, 124},
+                                            tess::Layout::kSlotWell.x / 2,
+                                            tess::Layout::kSlotWell.y / 2, 4.0f));
         return d;
     };
     const auto height = [=](Vec2 p) {
