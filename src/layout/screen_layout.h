@@ -123,7 +123,7 @@ inline constexpr Screens kScreens{
 
 // The pause button's place among its siblings: under the panels on the home and pause screens,
 // drawn over everything while playing. Its parent holds, in order, the board, the game's content
-// (top bar, tray, effects), the pause button, then the home and pause panels.
+// (tray, effects, top bar), the pause button, then the home and pause panels.
 inline constexpr int kPauseButtonUnderPanels = 2;
 // The pause button sits on the top bar's pause plate and stays there; the plate comes and goes.
 inline constexpr eng::Vec2 kPauseButton{-232, 495};

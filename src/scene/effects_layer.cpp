@@ -1,5 +1,5 @@
 // The clear's effects: hidden templates that each clear copies, drawn above the board and the
-// tray.
+// tray and under the top bar.
 #include "scene/screen_builders.h"
 #include "screens/effects.h"
 

@@ -57,14 +57,13 @@ void AddControllers(SceneBuild& build) {
     build.controllers.global = &build.node("Global").add<Global>();
 }
 
-// In drawing order.
+// In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
+// under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,  BuildTopBar,
-    BuildBoardAndTray,   BuildEffects,     BuildHomeScreen,
-    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
-    BuildQuitPop,        BuildGameSavePop, BuildCrossPosters,
-    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
-    BuildIntro,
+    LoadSounds,          BuildGameScreen, BuildBoardAndTray,       BuildEffects,
+    BuildTopBar,         BuildHomeScreen, BuildPauseScreen,        BuildContinuePop,
+    BuildRateUsPop,      BuildQuitPop,    BuildGameSavePop,        BuildCrossPosters,
+    BuildPieceTemplates, AddControllers,  BuildServiceControllers, BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {

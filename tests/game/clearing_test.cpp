@@ -3,6 +3,7 @@
 // effects' own motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -413,6 +414,39 @@ TEST(ClearingEffects, CopiesLeaveUpwardDriftWithinFourAndGoAfterEightTenths) {
     for (std::size_t i = 0; i < gone_at.size(); ++i)
         EXPECT_NEAR(gone_at[i], 0.8, kFrame + 1e-6) << "copy " << i;
     EXPECT_EQ(sides.size(), 2u) << "drifts both ways";
+}
+
+// The score counts up while the copies and the praise fly: the top bar's plates and their
+// figures draw over every one of them, frame after frame.
+TEST(ClearingEffects, TheTopBarDrawsOverEverythingTheClearThrows) {
+    Table t;
+    t.FullLines({2}, {5});
+    t.Clear("single");
+    const std::vector<const eng::Node*> bar = {t.gp().UI_WT_score, t.gp().txtScore,
+                                               t.gp().UI_WT_best, t.gp().txtBestScore,
+                                               t.gp().UI_WT_puase};
+    const eng::Node& effects = t.Effects();
+    bool sawPraise = false;
+    int effectsSeen = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        t.Step();
+        std::vector<eng::DrawEntry> order;
+        t.engine.scene().collect_draw_order(order);
+        std::size_t lastEffect = 0, firstBar = order.size();
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const eng::Node* n = order[i].node;
+            if (std::find(bar.begin(), bar.end(), n) != bar.end()) firstBar = std::min(firstBar, i);
+            if (n != &effects && n->is_descendant_of(&effects)) {
+                lastEffect = std::max(lastEffect, i);
+                ++effectsSeen;
+                sawPraise = sawPraise || n->name.find("sampleEffect") != std::string::npos;
+            }
+        }
+        ASSERT_LT(firstBar, order.size()) << "the top bar shows while playing";
+        EXPECT_LT(lastEffect, firstBar) << "frame " << frame;
+    }
+    EXPECT_GT(effectsSeen, 0);
+    EXPECT_TRUE(sawPraise);
 }
 
 TEST(ClearingEffects, PraiseSpinsEitherWayAndIsGoneAfterOneSecond) {
