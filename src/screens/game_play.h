@@ -152,6 +152,7 @@ class GamePlay : public eng::Behaviour {
     void on_begin_drag(const eng::PointerEvent& e) override;
     void on_drag(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
+    void on_application_pause(bool paused) override;  // a held piece goes back to its slot
     eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
 
     // Flow: home, playing and end screens, the back key (game_flow.cpp)

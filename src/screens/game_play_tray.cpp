@@ -204,6 +204,15 @@ void GamePlay::on_pointer_up(const eng::PointerEvent&) {
     BackToSlot();
 }
 
+// Switching away or minimising mid-drag: an interrupted player expects the piece back in the
+// tray, not placed where it last hovered. It goes home as a drop that does not fit would; the
+// release the desktop sends after the pause then finds nothing held.
+void GamePlay::on_application_pause(bool paused) {
+    if (!paused || !blockSelected || !SelectedObject) return;
+    ResetBlockColor();
+    BackToSlot();
+}
+
 eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     eng::NodeRef placed = SelectedObject;
     const Block* b = BlockOf(placed.get());

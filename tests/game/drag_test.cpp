@@ -264,6 +264,34 @@ TEST(HandDrop, MissReturnsThePieceAndLeavesTheBoard) {
     }
 }
 
+// Switching away with the piece over a place where it fits: the pause, then the release the
+// desktop makes of the lost press, as it queues them. The piece goes home as a miss would; the
+// piece can be lifted again after the return.
+TEST(HandDrop, LosingFocusWhileHoldingSendsThePieceHomeInsteadOfPlacingIt) {
+    Hand hand;
+    eng::Node* piece = hand.PieceIn(0);
+    const eng::Vec2 finger = hand.HoldOver(0, 4, 2);
+    ASSERT_EQ(HintCount(), 3) << "it would fit here";
+    hand.engine.input().application_pause(true);
+    hand.Release(finger);
+    hand.StepSeconds(0.5);
+    ExpectInSlot(hand, 0, piece);
+    EXPECT_EQ(HintCount(), 0);
+    for (const auto& c : hand.h.board->BlockList) {
+        EXPECT_FALSE(c->isFilled);
+        EXPECT_EQ(c->block->image->color, kClear);
+    }
+    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
+
+    hand.engine.input().application_pause(false);
+    hand.Step();
+    hand.Release(hand.HoldOver(0, 4, 2));
+    hand.WaitForPlacement();
+    EXPECT_TRUE(Cell(4, 2).isFilled) << "back in the game, the same piece places";
+    EXPECT_EQ(hand.gp().TotalMoves, 1);
+}
+
 // --- drops that land ------------------------------------------------------------------------
 
 // Row 0 lacks its three right-hand cells; below it columns 1, 4 and 6 are filled down to row 6,

@@ -228,8 +228,9 @@ TEST_F(LetterboxedInput, LosingFocusMidDragReleasesThePointer) {
     frame();
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     frame();
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "up", "pause"}));
-    EXPECT_EQ(seen[3].screen, (Vec2{160, 320}));
+    // The pause comes first: the game can take back what the press was doing before it ends.
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "pause", "up"}));
+    EXPECT_EQ(seen[4].screen, (Vec2{160, 320}));
     EXPECT_FALSE(engine.input().pointer_held());
     // The release that comes back later belongs to no press.
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);

@@ -122,13 +122,14 @@ struct Desktop::Impl {
     void set_paused(bool p) {
         if (p == paused) return;
         paused = p;
-        // A press whose release will land in another window would otherwise hold the pointer
-        // forever; end it where it was last seen.
+        // The game hears of the pause first, so a press it interrupts can be undone rather than
+        // completed. A press whose release will land in another window would otherwise hold the
+        // pointer forever; end it where it was last seen.
+        engine->input().application_pause(p);
         if (p && (mouse_held || finger_held)) {
             mouse_held = finger_held = false;
             pointer(2, last_px);
         }
-        engine->input().application_pause(p);
     }
 
     // False when the event asks the game to close.
