@@ -460,6 +460,61 @@ TEST_P(Render, BarsSurroundALetterboxedViewport) {
     EXPECT_TRUE(near(at(img, 1270, 700), kBars, 0));
 }
 
+// A window of another shape: the background goes on into the bars, mirrored at the viewport's
+// edges, so what meets there matches. A background of four quarters, red and green over blue and
+// white, shows which way each copy lies.
+TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
+    fs::create_directories(assets / "sprites");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    const Uint32 quarters[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            SDL_Rect r{x * 4, y * 4, 4, 4};
+            SDL_FillRect(s, &r, quarters[y][x]);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "quarters.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+
+    struct Window {
+        int w, h;
+        struct Probe {
+            int x, y;
+            Rgb want;
+        };
+        std::vector<Probe> probes;
+    };
+    const Window windows[] = {
+        // Viewport 700x1517 at y 191, the background exactly as tall: mirrored above and below.
+        {700, 1900, {{100, 10, kRed}, {600, 185, kGreen}, {100, 1890, kBlue}, {600, 1712, kWhite}}},
+        // Viewport 394x700 at x 753, the background exactly as wide: mirrored left and right,
+        // and again beyond that.
+        {1900,
+         700,
+         {{740, 100, kRed},
+          {740, 600, kBlue},
+          {400, 100, kGreen},
+          {10, 100, kRed},
+          {1160, 100, kGreen},
+          {1160, 600, kWhite},
+          {1890, 600, kWhite}}},
+    };
+    // 720 x 1280 canvas units: in the tall window wider than the viewport, so cut off there.
+    box("bg", {0, 0}, {720, 1280}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("quarters");
+    for (const Window& win : windows) {
+        SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h));
+        open(win.w, win.h);
+        if (IsSkipped()) return;
+        desktop->load_sprites();
+        eng::Image img;
+        ASSERT_TRUE(desktop->capture(img, true));
+        ASSERT_EQ(img.width, win.w);
+        ASSERT_EQ(img.height, win.h);
+        for (const auto& p : win.probes)
+            EXPECT_TRUE(near(at(img, p.x, p.y), p.want, 8)) << "at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     fs::create_directories(assets / "sprites");
     auto write_png = [&](const char* name, Uint32 argb) {

@@ -73,9 +73,19 @@ class GpuBackend final : public DrawBackend {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
         SDL_RenderClear(renderer_);
-        const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
-        SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = {vp.x, vp.y, vp.w, vp.h};
+        SDL_RenderSetClipRect(renderer_, &clip_);
         batch_ = nullptr;
+    }
+
+    void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
+        // Drawn whole, viewport included: the scene's own copy of it covers that part next.
+        flush();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        for (const Quad& t : tiles)
+            quad(texture, t.o, t.ex, t.ey, c);
+        flush();
+        SDL_RenderSetClipRect(renderer_, &clip_);
     }
 
     void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
@@ -123,6 +133,7 @@ class GpuBackend final : public DrawBackend {
     SDL_Renderer* renderer_;
     bool vsync_;
     SDL_Texture* batch_ = nullptr;
+    SDL_Rect clip_{};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
@@ -302,6 +313,22 @@ class SoftBackend final : public DrawBackend {
         bars_ = 0xFF000000u | (bars.r << 16) | (bars.g << 8) | bars.b;
         clip_ = {vp.x, vp.y, vp.w, vp.h};
         commands_.clear();
+        backdrop_.clear();
+    }
+
+    void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
+        const auto* soft_texture = static_cast<const SoftTexture*>(texture);
+        if (!target_.px || !soft_texture || c.a <= 0) return;
+        for (const Quad& t : tiles) {
+            soft::prepare_mips(soft_texture->texture, t.ex.x, t.ex.y, t.ey.x, t.ey.y);
+            Command cmd;
+            cmd.texture = &soft_texture->texture;
+            cmd.o = t.o;
+            cmd.ex = t.ex;
+            cmd.ey = t.ey;
+            cmd.tint = {c.r, c.g, c.b, c.a};
+            backdrop_.push_back(cmd);
+        }
     }
 
     void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
@@ -500,14 +527,22 @@ class SoftBackend final : public DrawBackend {
     void draw_band(int band) {
         int y0 = band * kBandRows, y1 = std::min(target_.h, y0 + kBandRows);
         int cy0 = std::max(y0, clip_.y), cy1 = std::min(y1, clip_.y + clip_.h);
-        if (!viewport_covered_ || cy0 >= cy1) {
-            soft::fill(target_, {0, y0, target_.w, y1 - y0}, bars_);
+        auto bar = [&](soft::Rect r, bool outside_viewport) {
+            if (r.w <= 0 || r.h <= 0) return;
+            soft::fill(target_, r, bars_);
+            if (outside_viewport)
+                for (const Command& c : backdrop_)
+                    soft::draw_quad(target_, r, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
+                                    c.ey.y, c.tint);
+        };
+        if (cy0 >= cy1) {
+            bar({0, y0, target_.w, y1 - y0}, true);
         } else {
-            soft::fill(target_, {0, y0, target_.w, cy0 - y0}, bars_);
-            soft::fill(target_, {0, cy1, target_.w, y1 - cy1}, bars_);
-            soft::fill(target_, {0, cy0, clip_.x, cy1 - cy0}, bars_);
-            soft::fill(target_, {clip_.x + clip_.w, cy0, target_.w - clip_.x - clip_.w, cy1 - cy0},
-                       bars_);
+            bar({0, y0, target_.w, cy0 - y0}, true);
+            bar({0, cy1, target_.w, y1 - cy1}, true);
+            bar({0, cy0, clip_.x, cy1 - cy0}, true);
+            bar({clip_.x + clip_.w, cy0, target_.w - clip_.x - clip_.w, cy1 - cy0}, true);
+            if (!viewport_covered_) bar({clip_.x, cy0, clip_.w, cy1 - cy0}, false);
         }
         if (cy0 >= cy1) return;
         const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
@@ -525,6 +560,7 @@ class SoftBackend final : public DrawBackend {
     BandPool pool_;
     std::function<void(int)> band_job_, resample_job_;
     std::vector<Command> commands_;
+    std::vector<Command> backdrop_;  // drawn in the bars only
     std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache_;
     std::vector<Miss> misses_;
     std::vector<Part> parts_;

@@ -546,6 +546,32 @@ namespace {
 SDL_FPoint point(Vec2 v) {
     return {v.x, v.y};
 }
+
+// Copies of an upright image covering the viewport, laid edge to edge and mirrored in every other
+// column and row, enough to cover the output. None for a turned or tiny image.
+std::vector<Quad> mirrored_tiles(SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey, const ViewportRect& vp,
+                                 int out_w, int out_h) {
+    std::vector<Quad> tiles;
+    const float w = ex.x, h = ey.y;
+    // Within a pixel: the viewport is rounded to whole pixels, the scene's mapping is not.
+    if (ex.y != 0 || ey.x != 0 || !(w >= 1) || !(h >= 1) || o.x > vp.x + 1 || o.y > vp.y + 1 ||
+        o.x + w < vp.x + vp.w - 1 || o.y + h < vp.y + vp.h - 1)
+        return tiles;
+    const int i0 = static_cast<int>(std::floor(-o.x / w)),
+              i1 = static_cast<int>(std::ceil((out_w - o.x) / w));
+    const int j0 = static_cast<int>(std::floor(-o.y / h)),
+              j1 = static_cast<int>(std::ceil((out_h - o.y) / h));
+    constexpr int kMaxSpan = 64;  // an image this much smaller than the window is no background
+    if (i1 - i0 > kMaxSpan || j1 - j0 > kMaxSpan) return tiles;
+    for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i) {
+            const bool flip_x = i % 2 != 0, flip_y = j % 2 != 0;
+            tiles.push_back({{o.x + (flip_x ? i + 1 : i) * w, o.y + (flip_y ? j + 1 : j) * h},
+                             {flip_x ? -w : w, 0},
+                             {0, flip_y ? -h : h}});
+        }
+    return tiles;
+}
 }  // namespace
 
 void SceneRenderer::draw(const ViewportRect& vp) {
@@ -599,6 +625,22 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (image_quad(list_[i], q) &&
             backend_->hides_viewport(q.texture, q.o, q.ex, q.ey, q.colour)) {
             first = i;
+            break;
+        }
+    }
+
+    // A window of another shape than the game's: the lowest image, when it is a sprite that
+    // covers the viewport (the background), goes on into the bars, mirrored at each edge so
+    // its planks and grain run on unbroken at its own scale.
+    int out_w = 0, out_h = 0;
+    backend_->output_size(out_w, out_h);
+    if (vp.x > 0 || vp.y > 0 || vp.w < out_w || vp.h < out_h) {
+        for (std::size_t i = first; i < list_.size(); ++i) {
+            ImageQuad q;
+            if (!image_quad(list_[i], q)) continue;
+            if (q.texture && q.colour.a >= 1)
+                if (auto tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h); !tiles.empty())
+                    backend_->backdrop(q.texture, tiles, q.colour);
             break;
         }
     }

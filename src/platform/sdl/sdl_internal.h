@@ -30,6 +30,12 @@ class BackendTexture {
     int w = 0, h = 0;
 };
 
+// A parallelogram in output pixels: the texture's top-left corner at `o`, its top edge along
+// `ex`, its left edge along `ey`.
+struct Quad {
+    SDL_FPoint o, ex, ey;
+};
+
 // Where frames are drawn: SDL's accelerated renderer, or the software rasterizer writing into
 // the window surface.
 class DrawBackend {
@@ -46,6 +52,10 @@ class DrawBackend {
     // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
     virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
                       Color colour) = 0;
+    // Right after begin: the scene's lowest image, repeated as `tiles` (parallelograms as for
+    // quad), shows in the bars instead of their flat colour. It never draws inside the viewport.
+    virtual void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles,
+                          Color colour) = 0;
     // True when that quad, drawn now, would leave nothing of what was drawn before it showing
     // (after begin; false when unsure): what lies under it need not be drawn at all.
     virtual bool hides_viewport(const BackendTexture*, SDL_FPoint /*o*/, SDL_FPoint /*ex*/,
