@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libdeflate-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fonts-nanum fonts-dejavu-core fonts-lobster
+  fonts-nanum fonts-dejavu-core fonts-lobster fonts-roboto-slab
   xdg-utils
   xvfb
 )

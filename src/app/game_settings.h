@@ -17,11 +17,15 @@ inline eng::DataDirSpec GameDataDir() {
 }
 
 inline eng::FontTable GameFonts() {
+    // Scores and captions in a bold slab face, like letters cut into a sign board; its figures
+    // stay open and even at plate size.
+    const std::string slab = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf";
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     const std::string nanum = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
-    // DejaVu has no Hangul; each falls back on the other so a machine with one still shows text.
-    return {{.id = kDisplayFont, .label = "display", .files = {dejavu, nanum}},
-            {.id = kKoreanFont, .label = "Korean", .files = {nanum, dejavu}}};
+    // Neither Latin face has Hangul; each list falls back on the others so a machine with any
+    // one of them still shows text.
+    return {{.id = kDisplayFont, .label = "display", .files = {slab, dejavu, nanum}},
+            {.id = kKoreanFont, .label = "Korean", .files = {nanum, slab, dejavu}}};
 }
 
 }  // namespace tess

@@ -10,7 +10,7 @@ namespace artgen {
 
 namespace fonts {
 const char* const kRounded = "/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf";
-const char* const kGameText = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kGameText = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf";
 const char* const kScript = "/usr/share/fonts/opentype/lobster/lobster.otf";
 }  // namespace fonts
 
