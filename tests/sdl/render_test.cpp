@@ -127,6 +127,20 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
     }
 };
 
+// Nobody sees an empty window while the renderer starts and the sprites load: it shows with
+// its first frame.
+TEST_P(Render, TheWindowShowsWithItsFirstFrame) {
+    SDL_Window* window = SDL_GetWindowFromID(desktop->window_id());
+    ASSERT_NE(window, nullptr);
+    backdrop();
+    desktop->load_sprites();
+    desktop->pump_events();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    desktop->render();
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    EXPECT_EQ(desktop->frames_drawn(), 1);
+}
+
 TEST_P(Render, SortOverrideDrawsAboveLaterSiblings) {
     backdrop();
     eng::Node& holder = engine.scene().create("holder");

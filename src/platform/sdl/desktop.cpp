@@ -72,6 +72,7 @@ struct Desktop::Impl {
     bool quit_requested = false;
     bool headless_driver = false;  // offscreen or dummy video: no real event source
     int frames = 0;
+    bool shown = false;
 
     ~Impl() {
         engine->main_thread().set_wake(nullptr);
@@ -230,6 +231,15 @@ struct Desktop::Impl {
         ++frames;
     }
 
+    // The window opens hidden and shows just before its first frame is drawn, so it is never
+    // seen empty while the renderer starts and the sprites load.
+    void show() {
+        if (shown) return;
+        shown = true;
+        SDL_ShowWindow(window);
+        sync_viewport();
+    }
+
     bool open_backend(std::string& error) {
         RendererChoice choice = options.renderer;
         // The offscreen and dummy drivers have no GPU behind them, and neither has a machine
@@ -353,7 +363,7 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     w = std::max(w, 1);
     h = std::max(h, 1);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) {
@@ -451,6 +461,7 @@ void Desktop::wait_for_events(double max_seconds) {
 }
 
 bool Desktop::render_if_changed() {
+    impl_->show();
     impl_->sync_viewport();
     if (!impl_->scene_renderer->collect(impl_->vp)) return false;
     impl_->draw_frame();
@@ -459,6 +470,7 @@ bool Desktop::render_if_changed() {
 }
 
 void Desktop::render() {
+    impl_->show();
     impl_->sync_viewport();
     impl_->scene_renderer->collect(impl_->vp);
     impl_->draw_frame();
@@ -471,6 +483,7 @@ int Desktop::frames_drawn() const {
 
 bool Desktop::capture(Image& out, bool whole_window) {
     Impl& d = *impl_;
+    d.show();
     d.sync_viewport();
     d.scene_renderer->collect(d.vp);
     d.draw_frame();
