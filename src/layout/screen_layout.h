@@ -89,19 +89,9 @@ struct Screens {
     ScreenStops wood_bottom_pause;  // "UI_wood_bottom_pause"
 };
 
-// Where the title panels (500 tall) and the button panels (640 tall) wait: wholly beyond the
-// tallest canvas the screens show, 1560 units at 9:19.5.
-inline constexpr float kTallestCanvas = 1560;
-inline constexpr float kPanelAwayTop = kTallestCanvas / 2 + 250 + 20;
-inline constexpr float kPanelAwayBottom = -(kTallestCanvas / 2 + 320 + 20);
-
 inline constexpr Screens kScreens{
-    .wood_top = {.home = {.y = 393},
-                 .playing = {.y = kPanelAwayTop},
-                 .pause = {.y = kPanelAwayTop}},
-    .wood_bottom = {.home = {.y = -320},
-                    .playing = {.y = kPanelAwayBottom},
-                    .pause = {.y = kPanelAwayBottom}},
+    .wood_top = {.home = {.y = 393}, .playing = {.y = 900}, .pause = {.y = 900}},
+    .wood_bottom = {.home = {.y = -320}, .playing = {.y = -900}, .pause = {.y = -900}},
     .wood_center = {.home = {.x = 0, .y = 0},
                     .playing = {.x = 560, .y = 0},
                     .pause = {.x = 560, .y = 0}},
@@ -127,12 +117,8 @@ inline constexpr Screens kScreens{
     .Button_replay = {.home = {.rotation = 90},
                       .playing = {.rotation = 90},
                       .pause = {.rotation = 0}},
-    .wood_top_pause = {.home = {.y = kPanelAwayTop},
-                       .playing = {.y = kPanelAwayTop},
-                       .pause = {.y = 393}},
-    .wood_bottom_pause = {.home = {.y = kPanelAwayBottom},
-                          .playing = {.y = kPanelAwayBottom},
-                          .pause = {.y = -320}},
+    .wood_top_pause = {.home = {.y = 900}, .playing = {.y = 900}, .pause = {.y = 393}},
+    .wood_bottom_pause = {.home = {.y = -900}, .playing = {.y = -900}, .pause = {.y = -320}},
 };
 
 // The pause button's place among its siblings: under the panels on the home and pause screens,

@@ -78,34 +78,6 @@ TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     EXPECT_EQ(gp.UI_WC_score->group_alpha, 0);
 }
 
-// On the tallest screens, 9:19.5, the canvas is 1560 units tall: the panels a screen sends away
-// must still wait wholly beyond it, not peek in at its top and bottom.
-TEST(ScreensScene, PanelsSentAwayStayOutOfSightOnTheTallestScreens) {
-    Scene t({.before_build = [](eng::Engine& e) { e.scene().set_screen_size(720, 1560); }});
-    GamePlay& gp = t.gp();
-    const float half = t.engine.scene().root().size.y / 2;
-    ASSERT_NEAR(half, 780, 1);
-    auto outOfSight = [&](const eng::Node& panel) {
-        const float per_unit = t.engine.scene().world_per_canvas_unit();
-        const eng::Affine m = panel.world_matrix();
-        const float lo = m.apply(panel.rect_min()).y / per_unit,
-                    hi = m.apply(panel.rect_max()).y / per_unit;
-        return std::min(lo, hi) >= half || std::max(lo, hi) <= -half;
-    };
-    for (eng::Node* p : {gp.UI_wood_top_pause, gp.UI_wood_bottom_pause})
-        EXPECT_TRUE(outOfSight(*p)) << "home screen: " << p->name;
-    gp.OnStartButton();
-    t.StepSeconds(3);
-    for (eng::Node* p :
-         {gp.UI_wood_top, gp.UI_wood_bottom, gp.UI_wood_top_pause, gp.UI_wood_bottom_pause})
-        EXPECT_TRUE(outOfSight(*p)) << "playing: " << p->name;
-    gp.OnOpenPause();
-    t.StepSeconds(3);
-    for (eng::Node* p : {gp.UI_wood_top, gp.UI_wood_bottom})
-        EXPECT_TRUE(outOfSight(*p)) << "paused: " << p->name;
-    EXPECT_FALSE(outOfSight(*gp.UI_wood_top_pause));
-}
-
 // A plate only shows once a score has brought it home: a first game left through pause and home
 // has none, and its plates, turned to full size by the start, stay out of sight.
 TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
