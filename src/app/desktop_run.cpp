@@ -13,6 +13,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/desktop/desktop_device.h"
+#include "platform/desktop/folder_saved_games.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
@@ -65,12 +66,21 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", lock.why().c_str());
         return 1;
     }
+    std::string cloud_error;
+    const auto cloud_dir =
+        eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, data_dir, cloud_error);
+    if (!cloud_dir) {
+        std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
+        return 2;
+    }
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
     eng::DesktopDeviceActions& deviceActions = *device;
     engine.seams().device.install(std::move(device));
+    engine.seams().saved_games.install(
+        std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});

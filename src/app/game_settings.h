@@ -16,6 +16,9 @@ inline eng::DataDirSpec GameDataDir() {
     return {.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};
 }
 
+// Names the cloud folder that the saved games keep their slot files in.
+inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";
+
 inline eng::FontTable GameFonts() {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     const std::string nanum = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";

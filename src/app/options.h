@@ -24,6 +24,10 @@ struct Options {
     std::optional<int> autoplay_moves;  // moves before a screenshot
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;
+    std::optional<std::string> cloud_dir;
+    // Test aids, headless only: press the cloud-save popup's save or load button and report.
+    bool cloud_save = false;
+    bool cloud_load = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.

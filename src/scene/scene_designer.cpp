@@ -59,11 +59,10 @@ void AddControllers(SceneBuild& build) {
 
 // In drawing order.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,  BuildTopBar,
-    BuildBoardAndTray,   BuildEffects,     BuildHomeScreen,
-    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
-    BuildQuitPop,        BuildGameSavePop, BuildCrossPosters,
-    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
+    LoadSounds,        BuildGameScreen,     BuildTopBar,      BuildBoardAndTray,
+    BuildEffects,      BuildHomeScreen,     BuildPauseScreen, BuildContinuePop,
+    BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop, BuildCloudOverlays,
+    BuildCrossPosters, BuildPieceTemplates, AddControllers,   BuildServiceControllers,
     BuildIntro,
 };
 
