@@ -14,6 +14,7 @@
 #include "platform/data_dir.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/folder_saved_games.h"
+#include "platform/desktop/saved_games_panel.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
@@ -48,6 +49,27 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
     desktop.request_quit();
 }
 
+// The saved-game list the cloud-save popup's slots button opens, drawn over the game.
+void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder) {
+    folder.select_screen = [&engine, &folder](const eng::SelectUiOptions& options,
+                                              std::vector<eng::SavedGameMetadata> slots,
+                                              eng::SavedGamesClient::Selected done) {
+        eng::Node* canvas = engine.scene().find("Canvas");
+        if (!canvas) {
+            if (done) done(eng::SelectUiStatus::internal_error, {});
+            return;
+        }
+        const eng::SavedGamesPanelLook look{.panel_sprite = "pop_panel",
+                                            .row_sprite = "plate",
+                                            .close_sprite = "btn_close",
+                                            .text = {1.0f, 0.95f, 0.84f, 1},
+                                            .font = kDisplayFont};
+        eng::SavedGamesPanel::show(
+            engine, *canvas, look, options, std::move(slots), std::move(done),
+            [&folder](const eng::SavedGameMetadata& m) { folder.delete_saved_game(m); });
+    };
+}
+
 std::uint64_t Seed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
@@ -79,8 +101,9 @@ int RunDesktop(const Options& options) {
     auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
     eng::DesktopDeviceActions& deviceActions = *device;
     engine.seams().device.install(std::move(device));
-    engine.seams().saved_games.install(
-        std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir));
+    auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
+    InstallSavedGamesPanel(engine, *folder);
+    engine.seams().saved_games.install(std::move(folder));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});

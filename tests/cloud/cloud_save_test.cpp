@@ -14,6 +14,7 @@
 
 #include "game/game_fixture.h"
 #include "platform/desktop/folder_saved_games.h"
+#include "platform/desktop/saved_games_panel.h"
 #include "platform/desktop/slot_file.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "sqlite/test_dir.h"
@@ -251,6 +252,51 @@ TEST_F(DesktopCloudSave, TheSelectScreenListsTheFolderNewestFirstAndDeletesEvery
     EXPECT_FALSE(fs::exists(Cloud() / "slot3.slot"));
     EXPECT_FALSE(fs::exists(Cloud() / "slot3 (conflicted copy).slot"));
     EXPECT_TRUE(fs::exists(Cloud() / "slot2.slot"));
+}
+
+TEST_F(DesktopCloudSave, TheSlotsPanelShowsDescriptionsDeletesAndCloses) {
+    PutFile("TessarooBestScore.slot", SlotBytes("250", 2000));
+    PutFile("Other.slot", SlotBytes("5", 1000, "Other"));
+    std::vector<eng::SelectUiStatus> answers;
+    folder->select_screen = [&](const eng::SelectUiOptions& o,
+                                std::vector<eng::SavedGameMetadata> slots,
+                                eng::SavedGamesClient::Selected done) {
+        eng::SavedGamesPanel::show(
+            game->engine, *game->engine.scene().find("Canvas"),
+            {.panel_sprite = "pop_panel", .row_sprite = "plate", .close_sprite = "btn_close"}, o,
+            std::move(slots),
+            [&answers, done](eng::SelectUiStatus st, eng::SavedGameMetadata m) {
+                answers.push_back(st);
+                if (done) done(st, m);
+            },
+            [this](const eng::SavedGameMetadata& m) { folder->delete_saved_game(m); });
+    };
+    auto tap = [&](const eng::Node& n) {
+        const eng::Vec2 at = game->ScreenOf(n);
+        game->engine.input().pointer_down(at);
+        game->Step();
+        game->engine.input().pointer_up(at);
+        game->Step();
+    };
+    game->StepSeconds(0.2);
+    cloud().ShowSelectUI();
+    Settle();
+    eng::Node* panel = eng::saved_games_panel(game->engine.scene());
+    ASSERT_TRUE(panel);
+    eng::Node* rows = panel->find_child("panel")->find_child("rows");
+    ASSERT_EQ(rows->children().size(), 2u) << "the two slots and no entry for a new one";
+    EXPECT_EQ(rows->child(0)->find_child("description")->text->text, "Saved game at some time");
+
+    tap(*rows->child(0)->find_child("delete"));
+    ASSERT_TRUE(folder->wait_idle(std::chrono::seconds(10)));
+    EXPECT_FALSE(fs::exists(Cloud() / "TessarooBestScore.slot"));
+    EXPECT_TRUE(fs::exists(Cloud() / "Other.slot"));
+    EXPECT_EQ(rows->children().size(), 1u);
+    EXPECT_TRUE(answers.empty()) << "deleting keeps the list up";
+
+    tap(*panel->find_child("panel")->find_child("close"));
+    EXPECT_EQ(eng::saved_games_panel(game->engine.scene()), nullptr);
+    EXPECT_EQ(answers, std::vector{eng::SelectUiStatus::user_closed_ui});
 }
 
 // The program itself, twice: a save from one data folder arrives in another through the cloud
