@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <limits>
 
 namespace eng {
 
@@ -44,6 +43,7 @@ std::string Escape(std::string_view text) {
 std::optional<std::string> Unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') return std::nullopt;  // written escaped
         if (text[i] != '\\') {
             out += text[i];
             continue;
@@ -66,10 +66,10 @@ std::optional<std::string> Unescape(std::string_view text) {
     return out;
 }
 
-// Digits only, within the type.
+// Digits only, within the type, written the one way the game writes them (no leading zeros).
 template <class T>
 bool Number(std::string_view text, T& out) {
-    if (text.empty() || text.size() > 19) return false;
+    if (text.empty() || text.size() > 19 || (text.size() > 1 && text.front() == '0')) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -190,9 +190,10 @@ std::optional<SlotFile> parse_slot_file(std::span<const std::uint8_t> bytes, std
     if (!check) return fail("check line missing (cut short)");
     if (r.pos() != text.size()) return fail("bytes after the check line");
     std::uint32_t want = 0;
-    if (check->size() != 8 ||
-        std::from_chars(check->data(), check->data() + 8, want, 16).ptr != check->data() + 8)
-        return fail("bad check line");
+    const bool hex = check->size() == 8 &&
+                     check->find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    if (!hex) return fail("bad check line");
+    std::from_chars(check->data(), check->data() + 8, want, 16);
     if (crc32(bytes.first(checked)) != want)
         return fail("check does not match (damaged or edited)");
     return slot;
