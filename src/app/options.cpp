@@ -84,8 +84,8 @@ const char* UsageText() {
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
-           "                           home, play, pause, continue, end, newbest, rateus, quit\n"
-           "                           or save (play)\n"
+           "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
+           "                           save or saving (the save under way) (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -191,8 +191,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (std::find(kScreenshotScenes.begin(), kScreenshotScenes.end(), *v) ==
                 kScreenshotScenes.end()) {
                 error =
-                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit or "
-                    "save, not '" +
+                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
+                    "save or saving, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

@@ -9,8 +9,8 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 9> kScreenshotScenes = {
-    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save"};
+inline constexpr std::array<std::string_view, 10> kScreenshotScenes = {
+    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };

@@ -10,7 +10,8 @@
 namespace tess {
 
 namespace {
-constexpr eng::Color kCream{1.0f, 0.95f, 0.84f, 1};
+// Burnt into the light wood, as the popups' titles are.
+constexpr eng::Color kBurnt{0.26f, 0.14f, 0.06f, 1};
 constexpr int kSpokes = 8;
 constexpr float kWheelRadius = 46;
 constexpr float kTurnPerSecond = -300;  // degrees, clockwise
@@ -37,18 +38,19 @@ void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view cap
     for (int i = 0; i < kSpokes; ++i) {
         const float a = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / kSpokes;
         const float alpha = 1.0f - 0.8f * static_cast<float>(i) / kSpokes;
-        BuildNodeUnder(build, wheel,
-                       {.size = {26, 26},
-                        .at = {kWheelRadius * std::cos(a), kWheelRadius * std::sin(a)},
-                        .rotation = a * 180 / std::numbers::pi_v<float>,
-                        .image = ImageDef{.sprite = "BlockImage1", .color = {1, 1, 1, alpha}}},
-                       "spoke_" + std::to_string(i));
+        BuildNodeUnder(
+            build, wheel,
+            {.size = {26, 26},
+             .at = {kWheelRadius * std::cos(a), kWheelRadius * std::sin(a)},
+             .rotation = a * 180 / std::numbers::pi_v<float>,
+             .image = ImageDef{.sprite = "BlockImage1", .color = {0.45f, 0.26f, 0.12f, alpha}}},
+            "spoke_" + std::to_string(i));
     }
     wheel.add<TurningWheel>();
     BuildNodeUnder(build, panel,
                    {.size = {360, 56},
                     .at = {0, -82},
-                    .text = TextDef{.text = caption, .size = 36, .color = kCream}},
+                    .text = TextDef{.text = caption, .size = 38, .color = kBurnt}},
                    "caption");
 }
 }  // namespace
