@@ -16,7 +16,8 @@ struct SavedGamesPanelLook {
     std::string panel_sprite;
     std::string row_sprite;
     std::string close_sprite;
-    Color text{1, 1, 1, 1};
+    Color title{0, 0, 0, 1};  // on the panel
+    Color text{1, 1, 1, 1};   // on the rows
     FontId font = 0;
 };
 
