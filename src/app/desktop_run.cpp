@@ -13,6 +13,8 @@
 
 #include "platform/data_dir.h"
 #include "platform/desktop/desktop_device.h"
+#include "platform/desktop/folder_saved_games.h"
+#include "platform/desktop/saved_games_panel.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
@@ -47,6 +49,28 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
     desktop.request_quit();
 }
 
+// The saved-game list the cloud-save popup's slots button opens, drawn over the game.
+void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder) {
+    folder.select_screen = [&engine, &folder](const eng::SelectUiOptions& options,
+                                              std::vector<eng::SavedGameMetadata> slots,
+                                              eng::SavedGamesClient::Selected done) {
+        eng::Node* canvas = engine.scene().find("Canvas");
+        if (!canvas) {
+            if (done) done(eng::SelectUiStatus::internal_error, {});
+            return;
+        }
+        const eng::SavedGamesPanelLook look{.panel_sprite = "pop_panel",
+                                            .row_sprite = "plate",
+                                            .close_sprite = "btn_close",
+                                            .title = {0.26f, 0.14f, 0.06f, 1},
+                                            .text = {1.0f, 0.95f, 0.84f, 1},
+                                            .font = kDisplayFont};
+        eng::SavedGamesPanel::show(
+            engine, *canvas, look, options, std::move(slots), std::move(done),
+            [&folder](const eng::SavedGameMetadata& m) { folder.delete_saved_game(m); });
+    };
+}
+
 std::uint64_t Seed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
@@ -65,12 +89,22 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", lock.why().c_str());
         return 1;
     }
+    std::string cloud_error;
+    const auto cloud_dir =
+        eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, data_dir, cloud_error);
+    if (!cloud_dir) {
+        std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
+        return 2;
+    }
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
     eng::DesktopDeviceActions& deviceActions = *device;
     engine.seams().device.install(std::move(device));
+    auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
+    InstallSavedGamesPanel(engine, *folder);
+    engine.seams().saved_games.install(std::move(folder));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});

@@ -16,6 +16,9 @@ inline eng::DataDirSpec GameDataDir() {
     return {.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};
 }
 
+// Names the cloud folder that the saved games keep their slot files in.
+inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";
+
 inline eng::FontTable GameFonts() {
     // Scores and captions in a bold slab face, like letters cut into a sign board; its figures
     // stay open and even at plate size.

@@ -2,18 +2,23 @@
 
 #include "app/game_settings.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "bot/autoplay.h"
 #include "platform/data_dir.h"
+#include "platform/desktop/folder_saved_games.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
+#include "services/cloud_save.h"
 
 namespace tess {
 
@@ -50,6 +55,36 @@ int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
                 max_score, total_moves / n);
     return 0;
 }
+
+// Presses the cloud-save popup's save or load button once the home screen is up, then waits
+// for the slot's answer: prints the toast it ended with and the best score.
+int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDeviceActions& device,
+             eng::FolderSavedGames* folder, bool save) {
+    for (int i = 0; i < 60; ++i)
+        engine.step(kDt);
+    h.gamePlay->OpenGameSavePop();
+    for (int i = 0; i < 30; ++i)
+        engine.step(kDt);
+    if (save)
+        h.gamePlay->OnGameSave();
+    else
+        h.gamePlay->OnGameLoad();
+    auto* cloud = CGoogleplayGameServiceManager::instance;
+    // Each round lets the worker finish, then hands its answer to the game.
+    for (int round = 0; round < 20 && cloud; ++round) {
+        if (folder && !folder->wait_idle(std::chrono::seconds(10))) break;
+        engine.step(kDt);
+        const eng::Node* overlay = save ? cloud->POP_saving : cloud->POP_loading;
+        if (!device.toasts.empty() && !(overlay && overlay->active_self())) break;
+    }
+    const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
+    std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
+                h.gamePlay->BestScore);
+    return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
+                   toast == CGoogleplayGameServiceManager::kLoadSuccessToast
+               ? 0
+               : 1;
+}
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -74,8 +109,25 @@ int RunHeadless(const Options& options) {
     if (options.data_dir)
         engine.seams().prefs.install(
             eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+    // Likewise the cloud folder.
+    eng::FolderSavedGames* folder = nullptr;
+    if (options.cloud_dir || options.data_dir) {
+        std::string error;
+        auto cloud_dir = eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, data_dir, error);
+        if (!cloud_dir) {
+            std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
+            return 2;
+        }
+        auto client = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
+        folder = client.get();
+        engine.seams().saved_games.install(std::move(client));
+    }
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h = BuildScene(engine, SceneOptions{});
+    if (options.cloud_save || options.cloud_load)
+        return RunCloud(engine, h,
+                        dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
+                        folder, options.cloud_save);
     if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);
     return RunFrames(engine, h, heard, options.frames.value_or(60));
 }

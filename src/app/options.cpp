@@ -24,10 +24,11 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 13> kNames = {
-    "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
-    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue",
-    "--scene"};
+constexpr std::array<std::string_view, 16> kNames = {
+    "--help",           "--headless",   "--frames",     "--autoplay",
+    "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
+    "--seed",           "--data-dir",   "--screenshot", "--continue",
+    "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -53,6 +54,14 @@ std::string Conflict(const Options& o) {
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
         return "--data-dir does not go with --screenshot (a screenshot keeps no preferences)";
+    if (o.cloud_dir && o.screenshot)
+        return "--cloud-dir does not go with --screenshot (a screenshot keeps no saved games)";
+    if (o.cloud_save && o.cloud_load) return "--cloud-save and --cloud-load do not go together";
+    if ((o.cloud_save || o.cloud_load) && !o.headless)
+        return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") + " needs --headless";
+    if ((o.cloud_save || o.cloud_load) && (o.frames || o.autoplay))
+        return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") +
+               " does not go with --frames or --autoplay";
     return {};
 }
 }  // namespace
@@ -75,10 +84,16 @@ const char* UsageText() {
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
-           "                           home, play, pause, continue, end, newbest, rateus, quit\n"
-           "                           or save (play)\n"
+           "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
+           "                           save or saving (the save under way) (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
+           "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
+           "                           (default $TESSAROO_CLOUD_DIR, else <data folder>/cloud);\n"
+           "                           not with --screenshot\n"
+           "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
+           "                           folder as the cloud-save popup's button does, then exit\n"
+           "  --cloud-load             (tests, with --headless) load it back the same way\n"
            "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
            "                           game screen\n"
            "  --first-frame-exit       (benchmarks, window only) quit once the first frame is on\n"
@@ -87,7 +102,9 @@ const char* UsageText() {
            "\n"
            "Each option may be given once. N, M and S are written in digits only.\n"
            "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
-           "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder.\n";
+           "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder. They\n"
+           "keep cloud saves in memory unless --cloud-dir or --data-dir names a folder; an empty\n"
+           "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -118,7 +135,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!v) return false;
             if (v->empty()) {
                 error = std::string(name) + " is empty; name a " +
-                        (name == "--data-dir" ? "folder" : "file") + ", or leave the option out";
+                        (name == "--screenshot" ? "file" : "folder") + ", or leave the option out";
                 return false;
             }
             slot = std::string(*v);
@@ -160,6 +177,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.seed = s;
         } else if (arg == "--data-dir") {
             if (!text(arg, o.data_dir)) return std::nullopt;
+        } else if (arg == "--cloud-dir") {
+            if (!text(arg, o.cloud_dir)) return std::nullopt;
+        } else if (arg == "--cloud-save") {
+            o.cloud_save = true;
+        } else if (arg == "--cloud-load") {
+            o.cloud_load = true;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
         } else if (arg == "--scene") {
@@ -168,8 +191,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (std::find(kScreenshotScenes.begin(), kScreenshotScenes.end(), *v) ==
                 kScreenshotScenes.end()) {
                 error =
-                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit or "
-                    "save, not '" +
+                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
+                    "save or saving, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

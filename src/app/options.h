@@ -9,8 +9,8 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 9> kScreenshotScenes = {
-    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save"};
+inline constexpr std::array<std::string_view, 10> kScreenshotScenes = {
+    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -24,6 +24,10 @@ struct Options {
     std::optional<int> autoplay_moves;  // moves before a screenshot
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir;
+    std::optional<std::string> cloud_dir;
+    // Test aids, headless only: press the cloud-save popup's save or load button and report.
+    bool cloud_save = false;
+    bool cloud_load = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.

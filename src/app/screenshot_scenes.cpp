@@ -1,6 +1,9 @@
 #include "app/screenshot_scenes.h"
 
+#include <memory>
+
 #include "bot/autoplay.h"
+#include "platform/saved_games.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
@@ -16,6 +19,19 @@ constexpr int kReturningLatest = 1240;
 constexpr int kLowBest = 60;
 // Moves played before the pause button, so the dimmed board has something on it.
 constexpr int kMovesBeforePause = 10;
+
+// A cloud slot that takes its time: the save the picture shows is still under way.
+class SaveUnderWay final : public eng::SavedGamesClient {
+  public:
+    void set_debug_log(bool) override {}
+    void open_with_automatic_conflict_resolution(std::string_view, eng::DataSource,
+                                                 eng::ConflictStrategy, Opened) override {}
+    void commit_update(const eng::SavedGameMetadata&, const eng::SavedGameUpdate&, eng::Bytes,
+                       Opened) override {}
+    void read_binary_data(const eng::SavedGameMetadata&, Read) override {}
+    void show_select_ui(const eng::SelectUiOptions&, Selected) override {}
+    void delete_saved_game(const eng::SavedGameMetadata&) override {}
+};
 
 struct Run {
     eng::Engine& engine;
@@ -90,6 +106,18 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (scene == "save") {
         const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
         return cloud && run.bot.Press(*cloud) && run.Settle() && Entity::IsSavePop;
+    }
+    if (scene == "saving") {
+        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
+        engine.seams().saved_games.install(std::make_unique<SaveUnderWay>());
+        const eng::Node* layer = gp.UI_pop_gamesave->find_child("in_layer");
+        const eng::Node* save = layer ? layer->find_child("btn_save") : nullptr;
+        if (!save || !run.bot.Press(*save)) return false;
+        // The popup has begun to go and the wheel to turn.
+        run.StepSeconds(0.1);
+        const eng::Node* overlay = engine.scene().find("POP_saving");
+        return overlay && overlay->active_self();
     }
     if (scene == "play" || scene == "pause") {
         if (!run.bot.StartGame()) return false;

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "layout/screen_layout.h"
 #include "scene/screen_builders.h"
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
@@ -40,6 +41,15 @@ void BuildServiceControllers(SceneBuild& build) {
         if (GamePlay::instance) GamePlay::instance->CloseGameSavePop();
     };
     cloud.gamePlay.UI_GameSave_Score = &build.node("UI_GameSave_Score");
+    cloud.gamePlay.UI_WC_best = &build.node("UI_WC_best");
+    cloud.gamePlay.bestPlateHomeY = Layout::kScreens.WC_best.home.y;
+    cloud.gamePlay.bestPlateHomeScale = Layout::kScreens.WC_best.home.scale;
+    cloud.POP_saving = &build.node("POP_saving");
+    cloud.POP_loading = &build.node("POP_loading");
+    // The popup's label shows the local best from the home screen's set-up on; a read at
+    // launch would land before or after that at random, and would sign in and put the loading
+    // overlay over the intro (or a toast, offline) before the player asked for anything.
+    cloud.StartLoad = false;
 }
 
 }  // namespace tess

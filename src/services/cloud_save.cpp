@@ -6,6 +6,7 @@
 #include <locale>
 #include <sstream>
 
+#include "platform/easing.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "services/global.h"
@@ -170,6 +171,7 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
         if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text)
             label->text->text = score ? std::to_string(*score) : "NONE";
         StartLoad = false;
+        ShowBestPlate();
         return;
     }
     if (!score || !gamePlay.LoadDataActive) {
@@ -179,6 +181,20 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
     }
     gamePlay.LoadDataActive(*score);
     ShowToast(kLoadSuccessToast);
+    ShowBestPlate();
+}
+
+// The plate comes down into its place on the home screen, where a best score of 0 had kept it
+// hidden.
+void CGoogleplayGameServiceManager::ShowBestPlate() {
+    eng::Node* plate = gamePlay.UI_WC_best;
+    if (!plate) return;
+    const float s = gamePlay.bestPlateHomeScale;
+    engine().tweens().scale(*plate, {s, s, 1}, 0.3f);
+    engine()
+        .tweens()
+        .move_local_y(*plate, gamePlay.bestPlateHomeY, 0.5f)
+        .set_ease(eng::ease::in_back);
 }
 
 std::optional<int> CGoogleplayGameServiceManager::ParseBestScore(std::string_view text) {

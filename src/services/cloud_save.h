@@ -33,6 +33,9 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
         std::function<void(int)> LoadDataActive;
         std::function<void()> CloseGameSavePop;
         eng::Node* UI_GameSave_Score = nullptr;  // the cloud-save popup's score label
+        eng::Node* UI_WC_best = nullptr;         // the home screen's best-score plate
+        float bestPlateHomeY = 110;              // its place and size on the home screen
+        float bestPlateHomeScale = 0.97f;
     };
     GamePlaySide gamePlay;
 
@@ -58,6 +61,7 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
     void OnLoadGameOpened(eng::SavedGameStatus status, const eng::SavedGameMetadata& game);
     void LoadGameData(const eng::SavedGameMetadata& game);
     void OnSavedGameDataRead(eng::SavedGameStatus status, const eng::Bytes& data);
+    void ShowBestPlate();
 };
 
 }  // namespace tess

@@ -42,6 +42,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--help", "-h"},
         {"--screenshot", "x.png", "--scene", "newbest", "--seed", "3", "--frames", "2"},
         {"--screenshot", "x.png", "--scene", "play", "--autoplay-moves", "3", "--hold"},
+        {"--headless", "--data-dir", "/tmp/d", "--cloud-dir", "/tmp/c", "--cloud-save"},
+        {"--cloud-dir", "/tmp/c"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -84,6 +86,11 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},
+        {{"--screenshot", "x.png", "--cloud-dir", "/tmp/c"}, "--cloud-dir does not go with"},
+        {{"--cloud-save"}, "--cloud-save needs --headless"},
+        {{"--headless", "--cloud-save", "--cloud-load"}, "do not go together"},
+        {{"--headless", "--cloud-load", "--frames", "3"}, "does not go with --frames"},
+        {{"--headless", "--cloud-dir", ""}, "--cloud-dir is empty"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
         {{"--headless", "--frames", "1", "--frames", "2"}, "--frames is given twice"},
