@@ -21,6 +21,9 @@ inline const std::chrono::system_clock::time_point fixed_now =
 inline void raw_exec(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    // The store's writer may be retrying a save at this very moment: wait for it, as any other
+    // program on the file would.
+    sqlite3_busy_timeout(db, 10000);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in: " << sql;
@@ -34,6 +37,7 @@ inline std::optional<std::int64_t> raw_query(const std::filesystem::path& file,
     sqlite3* db = nullptr;
     std::optional<std::int64_t> out;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
         sqlite3_bind_text(statement, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
