@@ -24,10 +24,10 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 13> kNames = {
-    "--help", "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
-    "--hold", "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue",
-    "--scene"};
+constexpr std::array<std::string_view, 14> kNames = {
+    "--help",  "--headless",         "--frames", "--autoplay", "--autoplay-moves", "--idle-bench",
+    "--hold",  "--first-frame-exit", "--seed",   "--data-dir", "--screenshot",     "--continue",
+    "--scene", "--offline"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -49,6 +49,7 @@ std::string Conflict(const Options& o) {
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
+    if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -75,10 +76,12 @@ const char* UsageText() {
            "  --hold                   with --screenshot: end holding the next piece over the "
            "board\n"
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
-           "                           home, play, pause, continue, end, newbest, rateus, quit\n"
-           "                           or save (play)\n"
+           "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
+           "                           save, leaderboard, achievements or toast (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
+           "  --offline                play without the network, as if there were none (also\n"
+           "                           TESSAROO_OFFLINE=1); window only\n"
            "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
            "                           game screen\n"
            "  --first-frame-exit       (benchmarks, window only) quit once the first frame is on\n"
@@ -147,6 +150,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!count(arg, o.idle_bench)) return std::nullopt;
         } else if (arg == "--hold") {
             o.hold = true;
+        } else if (arg == "--offline") {
+            o.offline = true;
         } else if (arg == "--first-frame-exit") {
             o.first_frame_exit = true;
         } else if (arg == "--seed") {
@@ -168,8 +173,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (std::find(kScreenshotScenes.begin(), kScreenshotScenes.end(), *v) ==
                 kScreenshotScenes.end()) {
                 error =
-                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit or "
-                    "save, not '" +
+                    "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
+                    "save, leaderboard, achievements or toast, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
