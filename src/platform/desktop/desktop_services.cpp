@@ -57,6 +57,8 @@ DesktopGameServices::~DesktopGameServices() {
 }
 
 void DesktopGameServices::activate() {
+    if (activated_) return;  // the game and the cloud save each make it the default
+    activated_ = true;
     log_info("Game services: the desktop's local profile");
 }
 

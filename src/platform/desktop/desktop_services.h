@@ -74,6 +74,7 @@ class DesktopGameServices final : public GameServices {
     std::string user_;
     NodeRef screen_;
     int back_claim_ = 0;
+    bool activated_ = false;
     ToastShelf banner_;
     Lifetime life_;
 };
