@@ -56,7 +56,7 @@ bool has_hangul(std::string_view utf8) {
 
 float estimate_text_width(std::string_view utf8, float size) {
     float em = 0;
-    each_code_point(utf8, [&](std::uint32_t cp) { em += is_wide(cp) ? 1.0f : 0.56f; });
+    each_code_point(utf8, [&](std::uint32_t cp) { em += is_wide(cp) ? 1.0f : 0.62f; });
     return em * size;
 }
 

@@ -24,7 +24,7 @@ inline FontId font_for(const OverlayFonts& fonts, std::string_view utf8) {
 }
 
 // A rough width of one line of text at `size`, for sizing what surrounds it: wide glyphs
-// (Hangul and other CJK) count a full em, the rest a little over half.
+// (Hangul and other CJK) count a full em, the rest nearly two thirds (bold faces).
 float estimate_text_width(std::string_view utf8, float size);
 
 // A filled rectangle with rounded corners, white on transparent with smooth edges; tint it

@@ -64,8 +64,13 @@ void ToastShelf::next() {
     Node& label = *n.find_child("Text");
     label.text->text = message;
     label.text->font = font_for(style_.fonts, message);
-    const float width = std::min(kMaxWidth, estimate_text_width(message, kTextSize) + 2 * kPadding);
-    label.size = {width - kPadding, kHeight};
+    // One line, as on the phone: a message too long for the screen gets a smaller size.
+    const float natural = estimate_text_width(message, kTextSize);
+    const float room = kMaxWidth - 2 * kPadding;
+    label.text->font_size =
+        natural > room ? std::max(18.0f, kTextSize * room / natural) : kTextSize;
+    const float width = std::min(kMaxWidth, natural + 2 * kPadding);
+    label.size = {kMaxWidth, kHeight};
     n.size = {width, kHeight};
     const float offset = style_.edge + style_.gap;
     n.anchored_position = {0, style_.top ? -offset : offset, 0};
