@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/desktop/desktop_device.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/toast_shelf.h"
 #include "services/achievements.h"
 #include "services/gpgs_ids.h"
 
@@ -114,6 +116,27 @@ TEST(DesktopServicesGameTest, OfflineTheButtonsShowTheToastAndNoScreen) {
     t.game.Step();  // the toast is a step of its own
     EXPECT_EQ(t.services().screen(), nullptr);
     EXPECT_EQ(t.game.device().toasts, std::vector<std::string>{"Unconnected to the network."});
+}
+
+TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont) {
+    QuietLog quiet;
+    GameScene game;
+    auto device = std::make_unique<eng::DesktopDeviceActions>(
+        game.engine.main_thread(),
+        eng::DesktopDeviceOptions{.routes = {.ipv4 = "", .ipv6 = "", .interfaces = ""},
+                                  .offline = true});
+    eng::ToastShelf shelf(game.engine, eng::ToastStyle{.fonts = {.latin = 0, .hangul = 1}});
+    device->on_toast = [&](std::string_view m) { shelf.show(m); };
+    game.engine.seams().device.install(std::move(device));
+
+    Global& global = *game.h.global;
+    EXPECT_TRUE(global.NetwordTest(false));
+    game.Step();
+    EXPECT_EQ(shelf.showing(), "") << "no message asked for";
+    EXPECT_TRUE(global.NetwordTest(true));
+    game.Step();
+    EXPECT_EQ(shelf.showing(), Global::kNoNetworkToast);
+    EXPECT_EQ(shelf.bubble()->find_child("Text")->text->font, 1);
 }
 
 }  // namespace
