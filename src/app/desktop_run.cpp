@@ -2,6 +2,7 @@
 
 #include "app/game_settings.h"
 #include "app/screenshot_scenes.h"
+#include "app/service_catalog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +14,17 @@
 
 #include "platform/data_dir.h"
 #include "platform/desktop/desktop_device.h"
+#include "platform/desktop/desktop_services.h"
 #include "platform/desktop/folder_saved_games.h"
 #include "platform/desktop/saved_games_panel.h"
+#include "platform/desktop/toast_shelf.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/player_profile.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "platform/sqlite/sqlite_profile.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
@@ -96,15 +101,25 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
         return 2;
     }
+    // Outlives the engine, whose game services keep it.
+    const auto profile = eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db"));
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
-    auto device = std::make_unique<eng::DesktopDeviceActions>(engine.main_thread());
+    auto device = std::make_unique<eng::DesktopDeviceActions>(
+        engine.main_thread(),
+        eng::DesktopDeviceOptions{.offline = options.offline ||
+                                             eng::offline_wanted(std::getenv("TESSAROO_OFFLINE"))});
     eng::DesktopDeviceActions& deviceActions = *device;
     engine.seams().device.install(std::move(device));
     auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
     InstallSavedGamesPanel(engine, *folder);
     engine.seams().saved_games.install(std::move(folder));
+    deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
+                                  engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
+                                 std::string_view message) { toasts->show(message); };
+    engine.seams().game_services.install(
+        std::make_unique<eng::DesktopGameServices>(engine, *profile, GameServiceCatalog()));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});
@@ -136,8 +151,12 @@ int RunDesktop(const Options& options) {
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     // Quitting from the game ends the loop as closing the window does.
     deviceActions.on_quit = [d = desktop.get()] { d->request_quit(); };
+    deviceActions.on_copy = [d = desktop.get()](const std::string& text) {
+        return d->copy_to_clipboard(text);
+    };
     desktop->run_loop();
     deviceActions.on_quit = nullptr;
+    deviceActions.on_copy = nullptr;
     return 0;
 }
 
@@ -151,6 +170,7 @@ int RunScreenshot(const Options& options) {
     }
     eng::set_log_quiet(true);
     ResetProcessState();
+    eng::MemoryPlayerProfile profile;  // outlives the services the engine keeps
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
 
@@ -167,6 +187,23 @@ int RunScreenshot(const Options& options) {
     };
     const std::string scene = options.scene.value_or("play");
     SeedStoreForScene(scene, engine.seams().prefs());
+    if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
+        // The desktop's own device and services, on a profile with some history; the network is
+        // taken as there (no routing tables are read) except where the toast needs it gone.
+        auto device = std::make_unique<eng::DesktopDeviceActions>(
+            engine.main_thread(),
+            eng::DesktopDeviceOptions{.routes = {.ipv4 = "", .ipv6 = "", .interfaces = ""},
+                                      .offline = scene == "toast"});
+        device->on_toast = [toasts = std::make_shared<eng::ToastShelf>(
+                                engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
+                               std::string_view message) { toasts->show(message); };
+        engine.seams().device.install(std::move(device));
+        const std::int64_t now = SeedProfileForScene(profile);
+        engine.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
+            engine, profile, GameServiceCatalog(),
+            eng::DesktopServicesOptions{.clock = [now] { return now; },
+                                        .system_user = [] { return std::string("Player"); }}));
+    }
     SceneHandles h = BuildScene(engine, SceneOptions{});
     desktop->load_sprites();
 

@@ -24,11 +24,12 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 16> kNames = {
+constexpr std::array<std::string_view, 17> kNames = {
     "--help",           "--headless",   "--frames",     "--autoplay",
     "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",           "--data-dir",   "--screenshot", "--continue",
-    "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load"};
+    "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
+    "--offline"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -50,6 +51,7 @@ std::string Conflict(const Options& o) {
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
+    if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -85,12 +87,15 @@ const char* UsageText() {
            "board\n"
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
-           "                           save or saving (the save under way) (play)\n"
+           "                           save, saving (the save under way), leaderboard,\n"
+           "                           achievements or toast (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
            "                           (default $TESSAROO_CLOUD_DIR, else <data folder>/cloud);\n"
            "                           not with --screenshot\n"
+           "  --offline                play without the network, as if there were none (also\n"
+           "                           TESSAROO_OFFLINE=1); window only\n"
            "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
            "                           folder as the cloud-save popup's button does, then exit\n"
            "  --cloud-load             (tests, with --headless) load it back the same way\n"
@@ -164,6 +169,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!count(arg, o.idle_bench)) return std::nullopt;
         } else if (arg == "--hold") {
             o.hold = true;
+        } else if (arg == "--offline") {
+            o.offline = true;
         } else if (arg == "--first-frame-exit") {
             o.first_frame_exit = true;
         } else if (arg == "--seed") {
@@ -192,7 +199,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save or saving, not '" +
+                    "save, saving, leaderboard, achievements or toast, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

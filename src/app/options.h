@@ -9,8 +9,9 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 10> kScreenshotScenes = {
-    "home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving"};
+inline constexpr std::array<std::string_view, 13> kScreenshotScenes = {
+    "home", "play", "pause",  "continue",    "end",          "newbest", "rateus",
+    "quit", "save", "saving", "leaderboard", "achievements", "toast"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -33,7 +34,8 @@ struct Options {
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;
-    bool hold = false;  // screenshot: end with the next piece held over the board
+    bool offline = false;  // window: the network counts as unreachable
+    bool hold = false;     // screenshot: end with the next piece held over the board
 };
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.

@@ -7,6 +7,7 @@
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "services/gpgs_ids.h"
 
 namespace tess {
 
@@ -85,6 +86,27 @@ void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
     prefs.set_int(PrefKeys::rateus, 10);
 }
 
+std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
+    constexpr std::int64_t kNow = 1797465600;  // 2026-12-18, noon
+    constexpr std::int64_t kDay = 86400;
+    const struct {
+        int score;
+        int days_ago;
+    } games[] = {{250, 30}, {455, 26}, {720, 21}, {980, 17}, {1240, 9},
+                 {1860, 4}, {1105, 2}, {640, 1},  {1520, 0}};
+    for (const auto& g : games)
+        profile.add_score(GPGSIds::leaderboard_best_score, {g.score, kNow - g.days_ago * kDay});
+    const struct {
+        const char* id;
+        int days_ago;
+    } unlocks[] = {{GPGSIds::achievement_first_move, 30}, {GPGSIds::achievement_100_points, 30},
+                   {GPGSIds::achievement_200_points, 30}, {GPGSIds::achievement_300_points, 26},
+                   {GPGSIds::achievement_500_points, 21}, {GPGSIds::achievement_1000_points, 9}};
+    for (const auto& u : unlocks)
+        profile.unlock(u.id, kNow - u.days_ago * kDay);
+    return kNow;
+}
+
 bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
                 const Options& options) {
     Run run{engine, h, Autoplayer(engine, h, kDt)};
@@ -118,6 +140,19 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         run.StepSeconds(0.1);
         const eng::Node* overlay = engine.scene().find("POP_saving");
         return overlay && overlay->active_self();
+    }
+    if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
+        // The home screen's buttons; offline, the leaderboard's shows the network toast.
+        const bool board = scene != "achievements";
+        const eng::Node* button =
+            gp.UI_wood_bottom->find_child(board ? "btn_leaderboard" : "btn_achievements");
+        if (!button || !run.bot.Press(*button)) return false;
+        if (scene == "toast") {
+            run.StepSeconds(0.5);  // the post, then the fade in
+            const eng::Node* toast = engine.scene().find("DesktopToast");
+            return toast && toast->active_in_hierarchy();
+        }
+        return run.Settle() && engine.scene().find("ServiceScreen");
     }
     if (scene == "play" || scene == "pause") {
         if (!run.bot.StartGame()) return false;

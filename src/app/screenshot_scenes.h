@@ -1,10 +1,12 @@
 #pragma once
 // The screens a screenshot shows, each reached the way a player reaches it: the start button, the
 // bot's moves, the pause button, a game played out to its end, the back key.
+#include <cstdint>
 #include <string_view>
 
 #include "app/options.h"
 #include "platform/engine.h"
+#include "platform/player_profile.h"
 #include "scene/scene_designer.h"
 
 namespace tess {
@@ -13,6 +15,10 @@ namespace tess {
 // so each screen shows what it is for (a best the bot's game beats for "newbest", one it does not
 // for "end").
 void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs);
+
+// A player profile with some history for the service screens: scores on several days, the first
+// few achievements. Returns the time the scene takes as now.
+std::int64_t SeedProfileForScene(eng::PlayerProfile& profile);
 
 // Drives a freshly built scene to `scene` and lets its animations settle. False when the screen
 // never came up.

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/behaviour.h"
@@ -30,6 +31,25 @@ PointerEvent Input::make_event(Scene& scene, Vec2 px) const {
     return {px, scene.screen_to_world(px), press_object_};
 }
 
+int Input::claim_back(std::function<bool()> claim) {
+    back_claims_.emplace_back(next_claim_, std::move(claim));
+    return next_claim_++;
+}
+
+void Input::release_back(int claim_id) {
+    std::erase_if(back_claims_, [&](const auto& c) { return c.first == claim_id; });
+}
+
+bool Input::back_claimed() {
+    for (std::size_t i = back_claims_.size(); i-- > 0;) {
+        // A claim may release itself, or others, while it runs.
+        auto claim = back_claims_[i].second;
+        if (claim && claim()) return true;
+        i = std::min(i, back_claims_.size());
+    }
+    return false;
+}
+
 void Input::dispatch(Scene& scene) {
     back_this_frame_ = false;
     while (!queue_.empty()) {
@@ -37,7 +57,7 @@ void Input::dispatch(Scene& scene) {
         queue_.pop_front();
         switch (ev.kind) {
             case Kind::back:
-                back_this_frame_ = true;
+                if (!back_claimed()) back_this_frame_ = true;
                 break;
             case Kind::pause:
                 scene.broadcast_pause(ev.flag);

@@ -7,6 +7,9 @@
 // and the release. A drag starts once the pointer has moved `drag_threshold_px` from the press.
 // Buttons fire on release over the button that was pressed.
 #include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/node.h"
@@ -35,6 +38,12 @@ class Input {
     bool pointer_held() const { return pressed_; }
     bool has_pending() const { return !queue_.empty(); }
 
+    // Something drawn over the game that the back key closes (a service's own screen) claims the
+    // key while it is up: the newest claim that answers true takes the press, and
+    // back_released() stays false that frame, so the game underneath does not also act on it.
+    int claim_back(std::function<bool()> claim);
+    void release_back(int claim_id);
+
     float drag_threshold_px = 10;
 
   private:
@@ -47,7 +56,11 @@ class Input {
     Behaviour* receiver_behaviour() const;
     PointerEvent make_event(Scene& scene, Vec2 px) const;
 
+    bool back_claimed();
+
     std::deque<Raw> queue_;
+    std::vector<std::pair<int, std::function<bool()>>> back_claims_;
+    int next_claim_ = 1;
     bool back_this_frame_ = false;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -44,6 +44,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--screenshot", "x.png", "--scene", "play", "--autoplay-moves", "3", "--hold"},
         {"--headless", "--data-dir", "/tmp/d", "--cloud-dir", "/tmp/c", "--cloud-save"},
         {"--cloud-dir", "/tmp/c"},
+        {"--offline", "--data-dir", "/tmp/d"},
+        {"--screenshot", "x.png", "--scene", "leaderboard"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -64,6 +66,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(shot.options->headless);
     EXPECT_EQ(*Parse(uses[9]).options->seed, 18446744073709551615u);
     EXPECT_EQ(*Parse(uses[10]).options->autoplay, 7);
+    EXPECT_TRUE(Parse(uses[17]).options->offline);
+    EXPECT_FALSE(shot.options->offline);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -83,6 +87,8 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--idle-bench", "3"},
          "--idle-bench is for the game window, not --headless"},
         {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
+        {{"--headless", "--offline"}, "--offline is for the game window, not --headless"},
+        {{"--screenshot", "x.png", "--offline"}, "--offline is for the game window"},
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},

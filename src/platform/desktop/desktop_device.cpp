@@ -15,14 +15,21 @@ DesktopDeviceActions::DesktopDeviceActions(MainThreadQueue& main_thread,
     : application_dirs_(options.application_dirs.empty() ? xdg_application_dirs()
                                                          : std::move(options.application_dirs)),
       opener_(main_thread, std::move(options.url_opener)),
-      routes_(main_thread, std::move(options.routes), options.reachability_max_age) {}
+      routes_(main_thread, std::move(options.routes), options.reachability_max_age),
+      offline_(options.offline) {}
 
 void DesktopDeviceActions::show_toast(std::string_view message) {
     log_info("Toast: " + std::string(message));
+    if (on_toast) on_toast(message);
 }
 
 void DesktopDeviceActions::share_text(const SharedText& share) {
-    log_info("Share: " + share.text);
+    if (!on_copy || !on_copy(share.text)) {
+        log_warning("Share: the clipboard did not take the text; nothing shared");
+        return;
+    }
+    log_info("Share: copied to the clipboard");
+    show_toast(kCopiedToast);
 }
 
 void DesktopDeviceActions::open_url(std::string_view url, std::function<void(bool)> done) {
@@ -34,6 +41,7 @@ AppLookup DesktopDeviceActions::app_installed(std::string_view application_id) {
 }
 
 Reachability DesktopDeviceActions::network_reachability() {
+    if (offline_) return Reachability::not_reachable;
     return routes_.reachable() ? Reachability::local_network : Reachability::not_reachable;
 }
 
@@ -42,6 +50,14 @@ void DesktopDeviceActions::quit() {
         on_quit();
     else
         log_warning("Quit asked for, but nothing here can end the program");
+}
+
+bool offline_wanted(const char* env_value) {
+    if (!env_value) return false;
+    std::string v(env_value);
+    for (char& c : v)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return v == "1" || v == "true" || v == "yes";
 }
 
 std::vector<std::string> xdg_application_dirs() {

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop standing in for the phone's device actions: addresses go to the system's opener,
 // reachability comes from the routing tables, an app counts as installed when a desktop entry
-// carries its application id, and quitting ends the program as closing its window does.
-// Toasts and shares are written to the log until the desktop draws them.
+// carries its application id, and quitting ends the program as closing its window does. Toasts
+// go to whatever draws them (the log until something does); a share, having no share sheet to
+// go to, is copied to the clipboard and a toast says so.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -20,7 +21,14 @@ struct DesktopDeviceOptions {
     RouteFiles routes{};
     std::chrono::milliseconds reachability_max_age{1000};
     std::vector<std::string> application_dirs{};  // empty: xdg_application_dirs()
+    bool offline = false;                         // the player wants no network: never reachable
 };
+
+// The toast a share leaves behind.
+inline constexpr const char* kCopiedToast = "Copied to the clipboard";
+
+// True when the environment variable asks for no network ("1", "true", "yes", any case).
+bool offline_wanted(const char* env_value);
 
 class DesktopDeviceActions final : public DeviceActions {
   public:
@@ -37,11 +45,16 @@ class DesktopDeviceActions final : public DeviceActions {
 
     // Ends the program's loop; the program sets it once its window exists.
     std::function<void()> on_quit;
+    // Draws a toast; unset, toasts are logged.
+    std::function<void(std::string_view message)> on_toast;
+    // Puts text on the system clipboard; true once it is there.
+    std::function<bool(const std::string& text)> on_copy;
 
   private:
     std::vector<std::string> application_dirs_;
     UrlOpener opener_;
     RouteWatch routes_;
+    bool offline_;
 };
 
 // The folders where desktop entries live: $XDG_DATA_HOME (else ~/.local/share), then each of

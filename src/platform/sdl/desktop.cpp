@@ -629,6 +629,12 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
     }
 }
 
+bool Desktop::copy_to_clipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    log_warning(std::string("cannot copy to the clipboard: ") + SDL_GetError());
+    return false;
+}
+
 void Desktop::request_quit() {
     impl_->quit_requested = true;
 }

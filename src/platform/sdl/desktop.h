@@ -132,6 +132,8 @@ class Desktop {
     // request_quit() was called.
     void run_loop(const std::function<void(double dt)>& step = {});
     void request_quit();
+    // Puts UTF-8 text on the system clipboard; false, with a warning, when it cannot.
+    bool copy_to_clipboard(const std::string& text);
 
     ViewportRect viewport() const;
     int output_width() const;  // renderer output in pixels (differs from points on high DPI)

@@ -1,0 +1,317 @@
+// What the desktop draws over the game on the system's and the service's behalf: toasts, the
+// service's own screens and its unlock banner, on simulated time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop_device.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/overlay_art.h"
+#include "platform/desktop/toast_shelf.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/player_profile.h"
+
+namespace eng {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr FontId kLatin = 0, kHangul = 1;
+
+void StepSeconds(Engine& engine, double seconds) {
+    for (double t = 0; t < seconds; t += kFrame)
+        engine.step(kFrame);
+}
+
+// What every toast on screen said, frame by frame, without repeats.
+struct ToastWatch {
+    std::vector<std::string> seen;
+    void look(const ToastShelf& shelf) {
+        const std::string now = shelf.showing();
+        if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    }
+};
+
+TEST(Toasts, TwoInQuickSuccessionShowInTurnEachWithItsTextAndFont) {
+    Engine engine;
+    ToastShelf shelf(engine, ToastStyle{.fonts = {kLatin, kHangul}});
+    shelf.show("Copied to the clipboard");
+    shelf.show("네트워크 연결을 확인하세요.");
+    EXPECT_EQ(shelf.showing(), "Copied to the clipboard");
+    EXPECT_EQ(shelf.waiting(), 1u);
+
+    ToastWatch watch;
+    std::vector<FontId> fonts;
+    float peak = 0;
+    double first_gone = -1;
+    for (double t = 0; t < 5; t += kFrame) {
+        engine.step(kFrame);
+        watch.look(shelf);
+        if (const Node* n = shelf.bubble(); n && !shelf.showing().empty()) {
+            peak = std::max(peak, n->group_alpha.value_or(0));
+            const FontId f = n->find_child("Text")->text->font;
+            if (fonts.empty() || fonts.back() != f) fonts.push_back(f);
+        }
+        if (first_gone < 0 && shelf.showing() != "Copied to the clipboard") first_gone = t;
+    }
+    EXPECT_EQ(watch.seen,
+              (std::vector<std::string>{"Copied to the clipboard", "네트워크 연결을 확인하세요."}));
+    EXPECT_EQ(fonts, (std::vector<FontId>{kLatin, kHangul}));
+    EXPECT_FLOAT_EQ(peak, 1.0f);
+    // The phone's short toast: about two seconds each.
+    EXPECT_NEAR(first_gone, ToastShelf::kFadeIn + ToastShelf::kHold + ToastShelf::kFadeOut, 0.05);
+    EXPECT_EQ(shelf.showing(), "");
+    EXPECT_FALSE(shelf.bubble()->active_self());
+    EXPECT_FALSE(engine.animating()) << "nothing left to draw once the last toast is gone";
+}
+
+TEST(Toasts, FadeInAndOutAboveTheBannerStripAndCatchNoPresses) {
+    Engine engine;
+    ToastShelf shelf(engine);
+    shelf.show("hello");
+    engine.step(kFrame);
+    const Node& n = *shelf.bubble();
+    const float early = n.group_alpha.value_or(0);
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 1.0f);
+    StepSeconds(engine, 1.0);
+    EXPECT_FLOAT_EQ(n.group_alpha.value_or(0), 1.0f);
+    StepSeconds(engine, 0.8);
+    EXPECT_LT(n.group_alpha.value_or(0), 1.0f) << "fading out";
+    // Its lower edge clears the bottom 100 units, in canvas units from the screen's bottom.
+    const float bottom_edge =
+        n.anchored_position.y - n.pivot.y * n.size.y;  // anchored at the bottom edge
+    EXPECT_GE(bottom_edge, 100.0f);
+    EXPECT_FALSE(n.image->raycast_target);
+    EXPECT_TRUE(n.sorting->enabled);
+}
+
+TEST(OverlayArt, HangulIsFoundInWhateverBytesItSitsAmong) {
+    EXPECT_TRUE(has_hangul("Score 점수"));
+    EXPECT_TRUE(has_hangul("\xE3\x84\xB1"));  // a compatibility jamo
+    EXPECT_FALSE(has_hangul("Unconnected to the network."));
+    EXPECT_FALSE(has_hangul("日本語"));
+    EXPECT_FALSE(has_hangul("\xEA\xB0"));  // a cut-off syllable
+    EXPECT_FALSE(has_hangul(std::string("\xFF\x00\xC3", 3)));
+    EXPECT_GT(estimate_text_width("가나다", 30), estimate_text_width("abc", 30));
+}
+
+TEST(DesktopDevice, AShareGoesToTheClipboardAndAToastSaysSo) {
+    MainThreadQueue queue;
+    DesktopDeviceActions device(queue);
+    std::vector<std::string> copied, toasts;
+    bool clipboard_works = true;
+    device.on_copy = [&](const std::string& text) {
+        if (clipboard_works) copied.push_back(text);
+        return clipboard_works;
+    };
+    device.on_toast = [&](std::string_view m) { toasts.emplace_back(m); };
+    device.share_text({.subject = "", .title = "", .text = "Tessaroo \r\n\r\nhttps://x/y"});
+    EXPECT_EQ(copied, std::vector<std::string>{"Tessaroo \r\n\r\nhttps://x/y"});
+    EXPECT_EQ(toasts, std::vector<std::string>{kCopiedToast});
+
+    LogCapture log;
+    clipboard_works = false;
+    device.share_text({.subject = "", .title = "", .text = "again"});
+    EXPECT_EQ(toasts.size(), 1u) << "no toast claims a copy that did not happen";
+    EXPECT_TRUE(log.has_warning("clipboard"));
+}
+
+TEST(DesktopDevice, OfflineIsNeverReachable) {
+    MainThreadQueue queue;
+    const RouteFiles none{.ipv4 = "", .ipv6 = "", .interfaces = ""};  // unreadable: reachable
+    LogCapture quiet;
+    DesktopDeviceActions online(queue, {.routes = none});
+    DesktopDeviceActions offline(queue, {.routes = none, .offline = true});
+    EXPECT_EQ(online.network_reachability(), Reachability::local_network);
+    EXPECT_EQ(offline.network_reachability(), Reachability::not_reachable);
+
+    struct Case {
+        const char* value;
+        bool offline;
+    };
+    for (const Case c :
+         {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+          Case{"TRUE", true}, Case{"yes", true}, Case{"no", false}, Case{"1 ", false}})
+        EXPECT_EQ(offline_wanted(c.value), c.offline) << (c.value ? c.value : "(unset)");
+}
+
+// The service's stand-in over an in-memory profile, on a fixed clock.
+class DesktopServicesTest : public ::testing::Test {
+  protected:
+    static constexpr std::int64_t kNow = 1797465600;
+    static ServiceCatalog Catalog() {
+        return {.leaderboard_id = "BOARD",
+                .leaderboard_title = "Best score",
+                .achievements = {{"FIRST", "First move"},
+                                 {"P100", "100 points"},
+                                 {"P200", "200 points"}},
+                .fonts = {kLatin, kHangul}};
+    }
+
+    std::vector<std::string> Texts(const Node& n) {
+        std::vector<std::string> out;
+        if (n.text) out.push_back(n.text->text);
+        for (const auto& c : n.children()) {
+            auto more = Texts(*c);
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        return out;
+    }
+    std::vector<const Node*> Rows() {
+        std::vector<const Node*> rows;
+        for (const auto& c : services.screen()->find_child("Panel")->children())
+            if (c->name == "Row") rows.push_back(c.get());
+        return rows;
+    }
+    void Click(const Node& button) {
+        const Vec2 at =
+            engine.scene().world_to_screen({button.world_position().x, button.world_position().y});
+        engine.input().pointer_down(at);
+        engine.input().pointer_up(at);
+        engine.step(kFrame);
+    }
+
+    LogCapture log;
+    MemoryPlayerProfile profile;
+    Engine engine;
+    std::int64_t now = kNow;
+    DesktopGameServices services{engine, profile, Catalog(),
+                                 DesktopServicesOptions{.sign_in_delay = 0.5f,
+                                                        .clock = [this] { return now; },
+                                                        .system_user = [] { return "tester"; }}};
+};
+
+TEST_F(DesktopServicesTest, SignInAnswersAfterARoundTripAsTheSystemsUser) {
+    std::vector<bool> answers;
+    services.authenticate([&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty()) << "never inside the call";
+    StepSeconds(engine, 0.4);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(services.local_user_name(), "");
+    StepSeconds(engine, 0.2);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(services.local_user_name(), "tester");
+    EXPECT_FALSE(system_user_name().empty());
+}
+
+TEST_F(DesktopServicesTest, ScoresAndUnlocksAreKeptWithTheirDatesAndUnknownIdsAreRefused) {
+    std::vector<bool> answers;
+    services.report_score(250, "BOARD", [&](bool ok) { answers.push_back(ok); });
+    now += 86400;
+    services.report_score(90, "BOARD", nullptr);
+    services.report_score(999, "OTHER", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty());
+    engine.step(kFrame);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    const auto best = profile.best_scores("BOARD", 10);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].score, 250);
+    EXPECT_EQ(best[0].when, kNow);
+    EXPECT_EQ(best[1].when, kNow + 86400);
+    EXPECT_TRUE(profile.best_scores("OTHER", 10).empty());
+    EXPECT_TRUE(log.has_warning("unknown leaderboard 'OTHER'"));
+
+    services.report_progress("NOPE", 100);
+    EXPECT_TRUE(log.has_warning("unknown achievement 'NOPE'"));
+    services.report_progress("P100", 50);
+    EXPECT_TRUE(profile.unlocked().empty()) << "all or nothing";
+    services.report_progress("P100", 100);
+    now += 60;
+    services.report_progress("P100", 100);
+    ASSERT_EQ(profile.unlocked().size(), 1u);
+    EXPECT_EQ(profile.unlocked()[0].id, "P100");
+    EXPECT_EQ(profile.unlocked()[0].when, kNow + 86400);
+}
+
+TEST_F(DesktopServicesTest, AnUnlockShowsTheBannerAtTheTopOnceAndBriefly) {
+    services.report_progress("FIRST", 100);
+    services.report_progress("P100", 100);
+    services.report_progress("P100", 100);
+    ToastWatch watch;
+    for (double t = 0; t < 6; t += kFrame) {
+        engine.step(kFrame);
+        watch.look(services.banner());
+    }
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"Achievement unlocked: First move",
+                                                    "Achievement unlocked: 100 points"}));
+    const Node* banner = services.banner().bubble();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FLOAT_EQ(banner->anchor.y, 1.0f) << "at the top of the screen";
+    EXPECT_FALSE(banner->active_self());
+}
+
+TEST_F(DesktopServicesTest, TheLeaderboardRanksThisProfilesScoresWithTheBestHighlighted) {
+    const std::int64_t day = 86400;
+    profile.add_score("BOARD", {300, kNow - 3 * day});
+    profile.add_score("BOARD", {1200, kNow - 2 * day});
+    profile.add_score("BOARD", {300, kNow - 5 * day});
+    profile.add_score("OTHER", {5000, kNow});
+    services.show_leaderboard();
+    ASSERT_NE(services.screen(), nullptr);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Texts(*rows[0]),
+              (std::vector<std::string>{"1", "1200", profile_date(kNow - 2 * day)}));
+    // Equal scores: the earlier first.
+    EXPECT_EQ(Texts(*rows[1]),
+              (std::vector<std::string>{"2", "300", profile_date(kNow - 5 * day)}));
+    EXPECT_EQ(Texts(*rows[2])[2], profile_date(kNow - 3 * day));
+    EXPECT_TRUE(rows[0]->image.has_value());
+    EXPECT_FALSE(rows[1]->image.has_value());
+    EXPECT_EQ(services.screen()->find_child("Panel")->image->sprite,
+              engine.sprites().id("pop_panel"));
+}
+
+TEST_F(DesktopServicesTest, AchievementsListEveryOneLockedDimmedAndUnlockedWithItsDate) {
+    profile.unlock("P100", kNow - 86400);
+    services.show_achievements();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    auto label = [&](std::size_t row) { return rows[row]->child(1)->text.value(); };
+    EXPECT_EQ(label(0).text, "First move");
+    EXPECT_EQ(label(1).text, "100 points");
+    EXPECT_LT(label(0).color.a, 1.0f);
+    EXPECT_FLOAT_EQ(label(1).color.a, 1.0f);
+    EXPECT_EQ(rows[1]->child(2)->text->text, profile_date(kNow - 86400));
+    EXPECT_EQ(rows[2]->child(2)->text->text, "Locked");
+    const auto texts = Texts(*services.screen());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1 of 3 unlocked"), texts.end());
+}
+
+TEST_F(DesktopServicesTest, TheBackKeyClosesTheScreenWithoutReachingTheGame) {
+    services.show_achievements();
+    engine.step(kFrame);
+    engine.input().back_key();
+    engine.step(kFrame);
+    EXPECT_FALSE(engine.input().back_released()) << "the screen took it";
+    engine.step(kFrame);
+    EXPECT_EQ(services.screen(), nullptr);
+
+    engine.input().back_key();
+    engine.step(kFrame);
+    EXPECT_TRUE(engine.input().back_released()) << "with the screen gone the game hears it";
+}
+
+TEST_F(DesktopServicesTest, TheCloseControlClosesTheScreenAndANewOneReplacesTheOld) {
+    services.show_leaderboard();
+    services.show_achievements();
+    engine.step(kFrame);
+    int screens = 0;
+    for (const auto& c : engine.scene().root().children())
+        screens += c->name == "ServiceScreen" && !c->destroy_pending();
+    EXPECT_EQ(screens, 1);
+    const Node* close = services.screen()->find_child("Panel")->find_child("btn_close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->image->sprite, engine.sprites().id("btn_close"));
+    Click(*close);
+    EXPECT_EQ(services.screen(), nullptr);
+    engine.input().back_key();
+    engine.step(kFrame);
+    EXPECT_TRUE(engine.input().back_released()) << "its claim on the back key went with it";
+}
+
+}  // namespace
+}  // namespace eng
