@@ -297,6 +297,19 @@ TEST_F(DesktopCloudSave, TheSlotsPanelShowsDescriptionsDeletesAndCloses) {
     tap(*panel->find_child("panel")->find_child("close"));
     EXPECT_EQ(eng::saved_games_panel(game->engine.scene()), nullptr);
     EXPECT_EQ(answers, std::vector{eng::SelectUiStatus::user_closed_ui});
+
+    // The back key closes the list too, and only the list: the game does not also see it.
+    cloud().ShowSelectUI();
+    Settle();
+    ASSERT_TRUE(eng::saved_games_panel(game->engine.scene()));
+    game->engine.input().back_key();
+    game->Step();
+    EXPECT_EQ(eng::saved_games_panel(game->engine.scene()), nullptr);
+    EXPECT_FALSE(Entity::IsQuitPop) << "the home screen's back rule did not run";
+    EXPECT_EQ(answers.size(), 2u);
+    game->engine.input().back_key();
+    game->Step();
+    EXPECT_TRUE(Entity::IsQuitPop) << "the next press is the game's again";
 }
 
 // The program itself, twice: a save from one data folder arrives in another through the cloud

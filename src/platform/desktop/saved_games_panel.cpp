@@ -18,6 +18,7 @@ struct PanelState {
     SavedGamesPanel::Delete remove;
     Node* root = nullptr;
     Node* rows = nullptr;
+    int back_claim = 0;  // the back key closes the panel, and only the panel
 };
 
 Node& Make(Engine& e, Node& parent, std::string name, Vec2 size, Vec2 at) {
@@ -39,6 +40,8 @@ void Label(Node& n, std::string text, float size, Color color, FontId font) {
 // Answers once and takes the panel down.
 void Answer(const std::shared_ptr<PanelState>& s, SelectUiStatus status, SavedGameMetadata m) {
     if (!s->root) return;
+    if (s->back_claim) s->engine->input().release_back(s->back_claim);
+    s->back_claim = 0;
     s->root->destroy();
     s->root = nullptr;
     if (auto done = std::move(s->done)) done(status, std::move(m));
@@ -105,6 +108,13 @@ void SavedGamesPanel::show(Engine& engine, Node& parent, const SavedGamesPanelLo
     Paint(engine, close, look.close_sprite);
     close.button = ButtonPart{.on_click = [s] { Answer(s, SelectUiStatus::user_closed_ui, {}); }};
     BuildRows(s);
+    // Held weakly: a panel taken down by the next one leaves a claim that lets the key through.
+    s->back_claim = engine.input().claim_back([w = std::weak_ptr<PanelState>(s)] {
+        auto state = w.lock();
+        if (!state || !state->root) return false;
+        Answer(state, SelectUiStatus::user_closed_ui, {});
+        return true;
+    });
 }
 
 Node* saved_games_panel(Scene& scene) {
