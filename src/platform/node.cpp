@@ -11,13 +11,9 @@ namespace eng {
 
 NodeRef::NodeRef(Node* node) {
     if (!node) return;
-    scene_ = node->scene_;
+    slots_ = &node->scene_->slots_;
     index_ = node->slot_;
-    gen_ = scene_->generation(index_);
-}
-
-Node* NodeRef::get() const {
-    return scene_ ? scene_->resolve(index_, gen_) : nullptr;
+    gen_ = node->scene_->generation(index_);
 }
 
 Node::Node(Scene& scene, std::string node_name)

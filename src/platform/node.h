@@ -120,18 +120,30 @@ class TrackedPart {
     std::uint64_t* changes_;
 };
 
-// Handle to a node that may have been destroyed; get() answers nullptr then.
+// One entry of the scene's node table: a node holds a slot for its life, and the slot's
+// generation moves on when the node goes.
+struct NodeSlot {
+    Node* node = nullptr;
+    std::uint32_t gen = 1;
+};
+
+// Handle to a node that may have been destroyed; get() answers nullptr then. Handles are resolved
+// every frame by every tween, body and routine, so the lookup is inline.
 class NodeRef {
   public:
     NodeRef() = default;
     explicit NodeRef(Node* node);
-    Node* get() const;
+    Node* get() const {
+        if (!slots_ || index_ >= slots_->size()) return nullptr;
+        const NodeSlot& s = (*slots_)[index_];
+        return s.gen == gen_ ? s.node : nullptr;
+    }
     explicit operator bool() const { return get() != nullptr; }
     Node* operator->() const { return get(); }
     bool operator==(const NodeRef& o) const { return index_ == o.index_ && gen_ == o.gen_; }
 
   private:
-    Scene* scene_ = nullptr;
+    const std::vector<NodeSlot>* slots_ = nullptr;  // the scene's table
     std::uint32_t index_ = 0;
     std::uint32_t gen_ = 0;
 };

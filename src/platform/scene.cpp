@@ -43,11 +43,6 @@ void Scene::unregister_node(std::uint32_t slot) {
     --live_nodes_;
 }
 
-Node* Scene::resolve(std::uint32_t slot, std::uint32_t gen) const {
-    if (slot >= slots_.size() || slots_[slot].gen != gen) return nullptr;
-    return slots_[slot].node;
-}
-
 Node& Scene::create(std::string name, Node* parent) {
     Node* p = parent ? parent : root_.get();
     auto node = std::make_unique<Node>(*this, std::move(name));

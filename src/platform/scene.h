@@ -77,7 +77,6 @@ class Scene {
     // Node handles: a node holds a slot for its life; a handle is the slot and its generation.
     std::uint32_t register_node(Node* n, std::uint32_t& gen_out);
     void unregister_node(std::uint32_t slot);
-    Node* resolve(std::uint32_t slot, std::uint32_t gen) const;
     std::uint32_t generation(std::uint32_t slot) const { return slots_[slot].gen; }
 
     void behaviour_added(Node& n, Behaviour& b);
@@ -86,12 +85,8 @@ class Scene {
     // Detached: the caller attaches the copy, so one made inside its own template is not walked.
     std::unique_ptr<Node> copy_subtree(const Node& src, Node& parent, NodeMap& map);
 
-    struct Slot {
-        Node* node = nullptr;
-        std::uint32_t gen = 1;
-    };
     Engine* engine_;
-    std::vector<Slot> slots_;
+    std::vector<NodeSlot> slots_;
     std::vector<std::uint32_t> free_slots_;
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> doomed_;
