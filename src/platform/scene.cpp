@@ -127,7 +127,7 @@ void Scene::behaviour_added(Node& n, Behaviour& b) {
     if (!b.enabled_) {
         b.enabled_ = true;
         b.on_enable();
-        if (!b.started_) b.start_pending_ = true;
+        if (!b.started_) b.start_pending_ = starts_pending_ = true;
     }
 }
 
@@ -159,7 +159,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
                 if (!b->enabled_) {
                     b->enabled_ = true;
                     b->on_enable();
-                    if (!b->started_) b->start_pending_ = true;
+                    if (!b->started_) b->start_pending_ = starts_pending_ = true;
                 }
             } else if (b->enabled_) {
                 b->enabled_ = false;
@@ -385,7 +385,12 @@ Node* Scene::raycast_ui(Vec2 world) const {
 }
 
 void Scene::run_starts() {
-    std::vector<Behaviour*> pending;
+    // Most frames enable nothing; then there is nothing to look for. Whatever the starts below
+    // enable is started on the next frame, so it raises the flag again.
+    if (!starts_pending_) return;
+    starts_pending_ = false;
+    std::vector<Behaviour*> pending = std::move(frame_buffer_);
+    pending.clear();
     for (Behaviour* b : live_)
         if (b->start_pending_ && b->enabled_) pending.push_back(b);
     // Behaviours are only deleted at the end of a frame, so the snapshots below stay valid.
@@ -395,12 +400,17 @@ void Scene::run_starts() {
         b->started_ = true;
         b->start();
     }
+    frame_buffer_ = std::move(pending);
 }
 
 void Scene::run_updates(float dt) {
-    std::vector<Behaviour*> snapshot = live_;
+    // A snapshot in a buffer kept from frame to frame (taken out while in use, so a nested call
+    // makes its own).
+    std::vector<Behaviour*> snapshot = std::move(frame_buffer_);
+    snapshot.assign(live_.begin(), live_.end());
     for (Behaviour* b : snapshot)
         if (b->enabled_ && b->started_) b->update(dt);
+    frame_buffer_ = std::move(snapshot);
 }
 
 void Scene::broadcast_pause(bool paused) {

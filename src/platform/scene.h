@@ -95,6 +95,8 @@ class Scene {
     Vec2 screen_{720, 1280};
     CanvasSettings canvas_;
     bool tearing_down_ = false;
+    bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
+    std::vector<Behaviour*> frame_buffer_;  // the per-frame snapshots' storage
 
     // The nodes in drawing order, kept for probes between changes to the tree: children added,
     // removed or reordered, activation, sorting overrides, colliders. World matrices are not
