@@ -84,8 +84,10 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     Node& copy = *detached;
     // Hierarchy order, not the map's: wake-up order must not depend on where nodes landed in
     // memory, or random draws made in awake would not replay from a seed.
-    std::vector<const Node*> order;
-    std::vector<const Node*> stack{&tmpl};
+    std::vector<const Node*> order = std::move(copy_order_buffer_);
+    std::vector<const Node*> stack = std::move(copy_walk_buffer_);
+    order.clear();
+    stack.assign(1, &tmpl);
     while (!stack.empty()) {
         const Node* cur = stack.back();
         stack.pop_back();
@@ -94,7 +96,8 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
             stack.push_back(it->get());
     }
     // Behaviours come after the whole tree exists, so their awake sees their children.
-    std::vector<std::pair<Node*, Behaviour*>> made;
+    std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
+    made.clear();
     for (const Node* src : order) {
         Node* dst = map.at(src);
         for (const auto& b : src->behaviours_) {
@@ -112,8 +115,12 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     order_changed();
     // From a list, not the nodes' vectors: an awake may add behaviours (which register
     // themselves) and so move those vectors.
+    copy_order_buffer_ = std::move(order);
+    copy_walk_buffer_ = std::move(stack);
+    // Taken out while the awakes run: one of them may instantiate in turn.
     for (auto& [dst, b] : made)
         behaviour_added(*dst, *b);
+    made_buffer_ = std::move(made);
     return copy;
 }
 
@@ -132,9 +139,14 @@ void Scene::behaviour_added(Node& n, Behaviour& b) {
 }
 
 void Scene::activation_changed(Node& n, bool now_active) {
+    // Buffers kept between calls, taken out while in use: a lifecycle call below may switch
+    // other nodes, and that nested call makes its own.
+    std::vector<Node*> stack = std::move(walk_buffer_);
+    std::vector<Node*> order = std::move(order_buffer_);
+    std::vector<Behaviour*> bs = std::move(behaviour_buffer_);
+    stack.assign(1, &n);
+    order.clear();
     // Only descendants whose own flags allow it change state with this node.
-    std::vector<Node*> stack{&n};
-    std::vector<Node*> order;
     while (!stack.empty()) {
         Node* cur = stack.back();
         stack.pop_back();
@@ -145,7 +157,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
     }
     for (Node* cur : order) {
         // Copy: a lifecycle call may add behaviours to its node.
-        std::vector<Behaviour*> bs;
+        bs.clear();
         for (auto& b : cur->behaviours_)
             bs.push_back(b.get());
         for (Behaviour* b : bs) {
@@ -167,6 +179,9 @@ void Scene::activation_changed(Node& n, bool now_active) {
             }
         }
     }
+    walk_buffer_ = std::move(stack);
+    order_buffer_ = std::move(order);
+    behaviour_buffer_ = std::move(bs);
 }
 
 void Scene::destroy(Node& node) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -97,6 +98,10 @@ class Scene {
     bool tearing_down_ = false;
     bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
     std::vector<Behaviour*> frame_buffer_;  // the per-frame snapshots' storage
+    std::vector<Node*> walk_buffer_, order_buffer_;  // activation's walk, kept for their storage
+    std::vector<Behaviour*> behaviour_buffer_;
+    std::vector<const Node*> copy_order_buffer_, copy_walk_buffer_;  // instantiate's, likewise
+    std::vector<std::pair<Node*, Behaviour*>> made_buffer_;
 
     // The nodes in drawing order, kept for probes between changes to the tree: children added,
     // removed or reordered, activation, sorting overrides, colliders. World matrices are not
