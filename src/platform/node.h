@@ -18,6 +18,7 @@
 namespace eng {
 
 class Scene;
+class Physics;
 class Node;
 class Behaviour;
 
@@ -209,6 +210,7 @@ class Node {
     // writing the fields directly is always safe.
     Affine local_matrix() const;
     Affine world_matrix() const;
+    Affine world_inverse() const;  // world to local, cached with the world matrix
     Vec3 world_position() const;
     void set_world_position(Vec3 p);
     Vec2 rect_min() const { return {-pivot.x * size.x, -pivot.y * size.y}; }
@@ -241,12 +243,15 @@ class Node {
   private:
     friend class Scene;
     friend class NodeRef;
+    friend class Physics;
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
     void refresh_local() const;
     // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
     // changes) is not checked again.
     void refresh_world(std::uint64_t pass = 0) const;
+    // The inverse of world_, made once per world matrix; world_ must be fresh.
+    const Affine& fresh_world_inverse() const;
 
     // What the cached local matrix was made from, compared bit for bit: anchored x, y, anchor
     // reference x, y, rotation, scale x, y.
@@ -260,6 +265,8 @@ class Node {
     mutable std::uint64_t world_local_ = 0;   // local stamp the world matrix was made with
     mutable std::uint64_t world_parent_ = 0;  // parent's world stamp it was made with
     mutable std::uint64_t checked_pass_ = 0;
+    mutable Affine world_inverse_;
+    mutable std::uint64_t inverse_stamp_ = 0;  // world stamp world_inverse_ was made from
 
     Scene* scene_;
     Node* parent_ = nullptr;

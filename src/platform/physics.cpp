@@ -26,7 +26,7 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.parent = parent;
     f.active = parent->active_in_hierarchy();
     f.world = parent->world_matrix();
-    f.to_local = f.world.inverse();
+    f.to_local = parent->fresh_world_inverse();
     f.zs.clear();
     f.z = 0;
     for (const Node* a = parent; a; a = a->parent()) {

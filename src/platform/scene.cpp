@@ -372,7 +372,7 @@ Node* Scene::probe_collider(Vec2 world) const {
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = m.inverse().apply(world);
+        Vec2 local = n->fresh_world_inverse().apply(world);
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
@@ -392,7 +392,7 @@ Node* Scene::raycast_ui(Vec2 world) const {
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = m.inverse().apply(world);
+        Vec2 local = n->fresh_world_inverse().apply(world);
         Vec2 lo = n->rect_min(), hi = n->rect_max();
         if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;
     }
