@@ -201,6 +201,7 @@ void Scene::teardown(Node& n) {
         if (b->awoken_) b->on_destroy();
         engine_->routines().stop_all(b.get());
         std::erase(live_, b.get());
+        started_changed_ = true;
     }
 }
 
@@ -413,19 +414,24 @@ void Scene::run_starts() {
         if (!b->start_pending_ || !b->enabled_) continue;
         b->start_pending_ = false;
         b->started_ = true;
+        started_changed_ = true;
         b->start();
     }
     frame_buffer_ = std::move(pending);
 }
 
 void Scene::run_updates(float dt) {
-    // A snapshot in a buffer kept from frame to frame (taken out while in use, so a nested call
-    // makes its own).
-    std::vector<Behaviour*> snapshot = std::move(frame_buffer_);
-    snapshot.assign(live_.begin(), live_.end());
-    for (Behaviour* b : snapshot)
-        if (b->enabled_ && b->started_) b->update(dt);
-    frame_buffer_ = std::move(snapshot);
+    // Only started behaviours update, and a behaviour starts only in run_starts: the started
+    // ones, in the order of live_, are listed again only when one has started or gone. What an
+    // update adds is not started, so the list holds for the whole loop.
+    if (started_changed_) {
+        started_.clear();
+        for (Behaviour* b : live_)
+            if (b->started_) started_.push_back(b);
+        started_changed_ = false;
+    }
+    for (std::size_t i = 0, n = started_.size(); i < n; ++i)
+        if (Behaviour* b = started_[i]; b->enabled_) b->update(dt);
 }
 
 void Scene::broadcast_pause(bool paused) {

@@ -97,7 +97,9 @@ class Scene {
     CanvasSettings canvas_;
     bool tearing_down_ = false;
     bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
-    std::vector<Behaviour*> frame_buffer_;  // the per-frame snapshots' storage
+    std::vector<Behaviour*> frame_buffer_;  // run_starts' storage
+    std::vector<Behaviour*> started_;       // the started behaviours, in the order of live_
+    bool started_changed_ = false;
     std::vector<Node*> walk_buffer_, order_buffer_;  // activation's walk, kept for their storage
     std::vector<Behaviour*> behaviour_buffer_;
     std::vector<const Node*> copy_order_buffer_, copy_walk_buffer_;  // instantiate's, likewise
