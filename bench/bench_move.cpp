@@ -23,7 +23,8 @@ void CpuPer(benchmark::State& state, const char* name, std::int64_t units) {
         static_cast<double>(units), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Press on the slot, drag over the board, let go where the slab completes rows 0 and 1, and run
+// Press on the slot, drag over the board, let go where the slab completes rows 0 and 1 (it is
+// held by its lower row's leftmost block, so that block goes to row 1, column 5), and run
 // until the placement routine is over: the fill, the 16-cell clear, the tray check, the
 // out-of-moves test.
 void BM_Move_TwoLineClear(benchmark::State& state) {
@@ -39,7 +40,7 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
         int before = g.h.gamePlay->TotalMoves;
         state.ResumeTiming();
 
-        bot.Perform({0, 0, 5, 2});
+        bot.Perform({0, 1, 5, 2});
 
         state.PauseTiming();
         if (g.h.gamePlay->TotalMoves != before + 1 || FindCell(0, 0)->isFilled) {

@@ -11,13 +11,9 @@ namespace eng {
 
 NodeRef::NodeRef(Node* node) {
     if (!node) return;
-    scene_ = node->scene_;
+    slots_ = &node->scene_->slots_;
     index_ = node->slot_;
-    gen_ = scene_->generation(index_);
-}
-
-Node* NodeRef::get() const {
-    return scene_ ? scene_->resolve(index_, gen_) : nullptr;
+    gen_ = node->scene_->generation(index_);
 }
 
 Node::Node(Scene& scene, std::string node_name)
@@ -170,6 +166,19 @@ Affine Node::world_matrix() const {
     return world_;
 }
 
+const Affine& Node::fresh_world_inverse() const {
+    if (inverse_stamp_ != world_stamp_) {
+        world_inverse_ = world_.inverse();
+        inverse_stamp_ = world_stamp_;
+    }
+    return world_inverse_;
+}
+
+Affine Node::world_inverse() const {
+    refresh_world();
+    return fresh_world_inverse();
+}
+
 void Node::refresh_world(std::uint64_t pass) const {
     if (pass != 0 && checked_pass_ == pass) return;
     checked_pass_ = pass;
@@ -199,7 +208,7 @@ void Node::set_world_position(Vec3 p) {
         set_local_position(p);
         return;
     }
-    Vec2 local = parent_->world_matrix().inverse().apply({p.x, p.y});
+    Vec2 local = parent_->world_inverse().apply({p.x, p.y});
     set_local_position({local.x, local.y, p.z - parent_->world_position().z});
 }
 

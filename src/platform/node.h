@@ -18,6 +18,7 @@
 namespace eng {
 
 class Scene;
+class Physics;
 class Node;
 class Behaviour;
 
@@ -120,18 +121,30 @@ class TrackedPart {
     std::uint64_t* changes_;
 };
 
-// Handle to a node that may have been destroyed; get() answers nullptr then.
+// One entry of the scene's node table: a node holds a slot for its life, and the slot's
+// generation moves on when the node goes.
+struct NodeSlot {
+    Node* node = nullptr;
+    std::uint32_t gen = 1;
+};
+
+// Handle to a node that may have been destroyed; get() answers nullptr then. Handles are resolved
+// every frame by every tween, body and routine, so the lookup is inline.
 class NodeRef {
   public:
     NodeRef() = default;
     explicit NodeRef(Node* node);
-    Node* get() const;
+    Node* get() const {
+        if (!slots_ || index_ >= slots_->size()) return nullptr;
+        const NodeSlot& s = (*slots_)[index_];
+        return s.gen == gen_ ? s.node : nullptr;
+    }
     explicit operator bool() const { return get() != nullptr; }
     Node* operator->() const { return get(); }
     bool operator==(const NodeRef& o) const { return index_ == o.index_ && gen_ == o.gen_; }
 
   private:
-    Scene* scene_ = nullptr;
+    const std::vector<NodeSlot>* slots_ = nullptr;  // the scene's table
     std::uint32_t index_ = 0;
     std::uint32_t gen_ = 0;
 };
@@ -197,6 +210,7 @@ class Node {
     // writing the fields directly is always safe.
     Affine local_matrix() const;
     Affine world_matrix() const;
+    Affine world_inverse() const;  // world to local, cached with the world matrix
     Vec3 world_position() const;
     void set_world_position(Vec3 p);
     Vec2 rect_min() const { return {-pivot.x * size.x, -pivot.y * size.y}; }
@@ -229,12 +243,15 @@ class Node {
   private:
     friend class Scene;
     friend class NodeRef;
+    friend class Physics;
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
     void refresh_local() const;
     // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
     // changes) is not checked again.
     void refresh_world(std::uint64_t pass = 0) const;
+    // The inverse of world_, made once per world matrix; world_ must be fresh.
+    const Affine& fresh_world_inverse() const;
 
     // What the cached local matrix was made from, compared bit for bit: anchored x, y, anchor
     // reference x, y, rotation, scale x, y.
@@ -248,6 +265,8 @@ class Node {
     mutable std::uint64_t world_local_ = 0;   // local stamp the world matrix was made with
     mutable std::uint64_t world_parent_ = 0;  // parent's world stamp it was made with
     mutable std::uint64_t checked_pass_ = 0;
+    mutable Affine world_inverse_;
+    mutable std::uint64_t inverse_stamp_ = 0;  // world stamp world_inverse_ was made from
 
     Scene* scene_;
     Node* parent_ = nullptr;

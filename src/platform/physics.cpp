@@ -26,7 +26,7 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.parent = parent;
     f.active = parent->active_in_hierarchy();
     f.world = parent->world_matrix();
-    f.to_local = f.world.inverse();
+    f.to_local = parent->fresh_world_inverse();
     f.zs.clear();
     f.z = 0;
     for (const Node* a = parent; a; a = a->parent()) {
@@ -46,15 +46,17 @@ bool moves_in_step(const Node* parent) {
 
 void Physics::step(double dt_d) {
     float dt = static_cast<float>(dt_d);
-    std::erase_if(bodies_, [](const NodeRef& r) {
-        Node* n = r.get();
-        return !n || !n->body || n->body->kinematic;
-    });
     // Parents no body moves keep one frame for the whole step; kept between steps for their
     // allocations only.
     std::size_t used = 0;
-    for (const NodeRef& r : bodies_) {
-        Node* n = r.get();
+    // Bodies that are gone or no longer dynamic leave the list in the same pass that moves the
+    // rest (moving one body never changes another's).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        Node* n = bodies_[i].get();
+        if (!n || !n->body || n->body->kinematic) continue;
+        if (kept != i) bodies_[kept] = bodies_[i];
+        ++kept;
         const Node* parent = n->parent();
         const ParentFrame* f = nullptr;
         if (parent) {
@@ -95,6 +97,7 @@ void Physics::step(double dt_d) {
         n->set_local_position({moved.x, moved.y, f ? z - f->z : z});
         n->rotation += b.angular_velocity * dt;
     }
+    bodies_.resize(kept);
 }
 
 int Physics::moving_count() const {

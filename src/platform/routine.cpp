@@ -162,7 +162,9 @@ void Scheduler::advance_clock(double dt) {
 }
 
 void Scheduler::resume_due() {
-    std::vector<std::uint64_t> due;
+    // Storage kept from frame to frame, taken out while the routines run.
+    std::vector<std::uint64_t> due = std::move(due_buffer_);
+    due.clear();
     for (auto& e : entries_)
         if (e->handle && !e->stopped && !e->running && e->waiting_on == 0 &&
             e->not_before_frame <= frame_ && now_ + kWakeEpsilon >= e->wake_at)
@@ -174,6 +176,7 @@ void Scheduler::resume_due() {
         if (e->not_before_frame > frame_ || now_ + kWakeEpsilon < e->wake_at) continue;
         resume(*e);
     }
+    due_buffer_ = std::move(due);
     if (depth_ == 0) collect();
 }
 

@@ -136,6 +136,7 @@ class Scheduler {
     void collect();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::uint64_t> due_buffer_;  // resume_due's list, kept for its storage
     std::uint64_t next_id_ = 1;
     double now_ = 0;
     std::uint64_t frame_ = 0;

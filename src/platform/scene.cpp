@@ -43,11 +43,6 @@ void Scene::unregister_node(std::uint32_t slot) {
     --live_nodes_;
 }
 
-Node* Scene::resolve(std::uint32_t slot, std::uint32_t gen) const {
-    if (slot >= slots_.size() || slots_[slot].gen != gen) return nullptr;
-    return slots_[slot].node;
-}
-
 Node& Scene::create(std::string name, Node* parent) {
     Node* p = parent ? parent : root_.get();
     auto node = std::make_unique<Node>(*this, std::move(name));
@@ -89,8 +84,10 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     Node& copy = *detached;
     // Hierarchy order, not the map's: wake-up order must not depend on where nodes landed in
     // memory, or random draws made in awake would not replay from a seed.
-    std::vector<const Node*> order;
-    std::vector<const Node*> stack{&tmpl};
+    std::vector<const Node*> order = std::move(copy_order_buffer_);
+    std::vector<const Node*> stack = std::move(copy_walk_buffer_);
+    order.clear();
+    stack.assign(1, &tmpl);
     while (!stack.empty()) {
         const Node* cur = stack.back();
         stack.pop_back();
@@ -99,7 +96,8 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
             stack.push_back(it->get());
     }
     // Behaviours come after the whole tree exists, so their awake sees their children.
-    std::vector<std::pair<Node*, Behaviour*>> made;
+    std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
+    made.clear();
     for (const Node* src : order) {
         Node* dst = map.at(src);
         for (const auto& b : src->behaviours_) {
@@ -117,8 +115,12 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     order_changed();
     // From a list, not the nodes' vectors: an awake may add behaviours (which register
     // themselves) and so move those vectors.
+    copy_order_buffer_ = std::move(order);
+    copy_walk_buffer_ = std::move(stack);
+    // Taken out while the awakes run: one of them may instantiate in turn.
     for (auto& [dst, b] : made)
         behaviour_added(*dst, *b);
+    made_buffer_ = std::move(made);
     return copy;
 }
 
@@ -132,14 +134,19 @@ void Scene::behaviour_added(Node& n, Behaviour& b) {
     if (!b.enabled_) {
         b.enabled_ = true;
         b.on_enable();
-        if (!b.started_) b.start_pending_ = true;
+        if (!b.started_) b.start_pending_ = starts_pending_ = true;
     }
 }
 
 void Scene::activation_changed(Node& n, bool now_active) {
+    // Buffers kept between calls, taken out while in use: a lifecycle call below may switch
+    // other nodes, and that nested call makes its own.
+    std::vector<Node*> stack = std::move(walk_buffer_);
+    std::vector<Node*> order = std::move(order_buffer_);
+    std::vector<Behaviour*> bs = std::move(behaviour_buffer_);
+    stack.assign(1, &n);
+    order.clear();
     // Only descendants whose own flags allow it change state with this node.
-    std::vector<Node*> stack{&n};
-    std::vector<Node*> order;
     while (!stack.empty()) {
         Node* cur = stack.back();
         stack.pop_back();
@@ -150,7 +157,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
     }
     for (Node* cur : order) {
         // Copy: a lifecycle call may add behaviours to its node.
-        std::vector<Behaviour*> bs;
+        bs.clear();
         for (auto& b : cur->behaviours_)
             bs.push_back(b.get());
         for (Behaviour* b : bs) {
@@ -164,7 +171,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
                 if (!b->enabled_) {
                     b->enabled_ = true;
                     b->on_enable();
-                    if (!b->started_) b->start_pending_ = true;
+                    if (!b->started_) b->start_pending_ = starts_pending_ = true;
                 }
             } else if (b->enabled_) {
                 b->enabled_ = false;
@@ -172,6 +179,9 @@ void Scene::activation_changed(Node& n, bool now_active) {
             }
         }
     }
+    walk_buffer_ = std::move(stack);
+    order_buffer_ = std::move(order);
+    behaviour_buffer_ = std::move(bs);
 }
 
 void Scene::destroy(Node& node) {
@@ -191,6 +201,7 @@ void Scene::teardown(Node& n) {
         if (b->awoken_) b->on_destroy();
         engine_->routines().stop_all(b.get());
         std::erase(live_, b.get());
+        started_changed_ = true;
     }
 }
 
@@ -362,7 +373,7 @@ Node* Scene::probe_collider(Vec2 world) const {
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = m.inverse().apply(world);
+        Vec2 local = n->fresh_world_inverse().apply(world);
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
@@ -382,7 +393,7 @@ Node* Scene::raycast_ui(Vec2 world) const {
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = m.inverse().apply(world);
+        Vec2 local = n->fresh_world_inverse().apply(world);
         Vec2 lo = n->rect_min(), hi = n->rect_max();
         if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;
     }
@@ -390,7 +401,12 @@ Node* Scene::raycast_ui(Vec2 world) const {
 }
 
 void Scene::run_starts() {
-    std::vector<Behaviour*> pending;
+    // Most frames enable nothing; then there is nothing to look for. Whatever the starts below
+    // enable is started on the next frame, so it raises the flag again.
+    if (!starts_pending_) return;
+    starts_pending_ = false;
+    std::vector<Behaviour*> pending = std::move(frame_buffer_);
+    pending.clear();
     for (Behaviour* b : live_)
         if (b->start_pending_ && b->enabled_) pending.push_back(b);
     // Behaviours are only deleted at the end of a frame, so the snapshots below stay valid.
@@ -398,14 +414,24 @@ void Scene::run_starts() {
         if (!b->start_pending_ || !b->enabled_) continue;
         b->start_pending_ = false;
         b->started_ = true;
+        started_changed_ = true;
         b->start();
     }
+    frame_buffer_ = std::move(pending);
 }
 
 void Scene::run_updates(float dt) {
-    std::vector<Behaviour*> snapshot = live_;
-    for (Behaviour* b : snapshot)
-        if (b->enabled_ && b->started_) b->update(dt);
+    // Only started behaviours update, and a behaviour starts only in run_starts: the started
+    // ones, in the order of live_, are listed again only when one has started or gone. What an
+    // update adds is not started, so the list holds for the whole loop.
+    if (started_changed_) {
+        started_.clear();
+        for (Behaviour* b : live_)
+            if (b->started_) started_.push_back(b);
+        started_changed_ = false;
+    }
+    for (std::size_t i = 0, n = started_.size(); i < n; ++i)
+        if (Behaviour* b = started_[i]; b->enabled_) b->update(dt);
 }
 
 void Scene::broadcast_pause(bool paused) {

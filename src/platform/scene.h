@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -77,7 +78,6 @@ class Scene {
     // Node handles: a node holds a slot for its life; a handle is the slot and its generation.
     std::uint32_t register_node(Node* n, std::uint32_t& gen_out);
     void unregister_node(std::uint32_t slot);
-    Node* resolve(std::uint32_t slot, std::uint32_t gen) const;
     std::uint32_t generation(std::uint32_t slot) const { return slots_[slot].gen; }
 
     void behaviour_added(Node& n, Behaviour& b);
@@ -86,12 +86,8 @@ class Scene {
     // Detached: the caller attaches the copy, so one made inside its own template is not walked.
     std::unique_ptr<Node> copy_subtree(const Node& src, Node& parent, NodeMap& map);
 
-    struct Slot {
-        Node* node = nullptr;
-        std::uint32_t gen = 1;
-    };
     Engine* engine_;
-    std::vector<Slot> slots_;
+    std::vector<NodeSlot> slots_;
     std::vector<std::uint32_t> free_slots_;
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> doomed_;
@@ -100,6 +96,14 @@ class Scene {
     Vec2 screen_{720, 1280};
     CanvasSettings canvas_;
     bool tearing_down_ = false;
+    bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
+    std::vector<Behaviour*> frame_buffer_;  // run_starts' storage
+    std::vector<Behaviour*> started_;       // the started behaviours, in the order of live_
+    bool started_changed_ = false;
+    std::vector<Node*> walk_buffer_, order_buffer_;  // activation's walk, kept for their storage
+    std::vector<Behaviour*> behaviour_buffer_;
+    std::vector<const Node*> copy_order_buffer_, copy_walk_buffer_;  // instantiate's, likewise
+    std::vector<std::pair<Node*, Behaviour*>> made_buffer_;
 
     // The nodes in drawing order, kept for probes between changes to the tree: children added,
     // removed or reordered, activation, sorting overrides, colliders. World matrices are not

@@ -177,8 +177,14 @@ double Sequence::advance(double dt) {
 }
 
 Tween& TweenEngine::add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration) {
-    tweens_.push_back(
-        std::unique_ptr<Tween>(new Tween(next_id_++, n.ref(), kind, to3, to_color, duration)));
+    Tween fresh(next_id_++, n.ref(), kind, to3, to_color, duration);
+    if (spare_.empty()) {
+        tweens_.push_back(std::unique_ptr<Tween>(new Tween(std::move(fresh))));
+    } else {
+        tweens_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+        *tweens_.back() = std::move(fresh);
+    }
     return *tweens_.back();
 }
 
@@ -225,7 +231,22 @@ void TweenEngine::step(double dt) {
     std::size_t seq_count = sequences_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
-    std::erase_if(tweens_, [](const auto& t) { return t->finished_; });
+    // Finished tweens are kept for the next ones to reuse; their callbacks (and whatever those
+    // hold) go now, as they would with the tween.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->finished_) {
+            if (spare_.size() < kMaxSpareTweens) {
+                tweens_[i]->on_start_ = nullptr;
+                tweens_[i]->on_complete_ = nullptr;
+                spare_.push_back(std::move(tweens_[i]));
+            }
+            continue;
+        }
+        if (kept != i) tweens_[kept] = std::move(tweens_[i]);
+        ++kept;
+    }
+    tweens_.resize(kept);
 
     for (std::size_t i = 0; i < seq_count; ++i)
         sequences_[i]->advance(dt);

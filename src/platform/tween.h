@@ -137,6 +137,9 @@ class TweenEngine {
     friend class Sequence;
     Tween& add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration);
     std::vector<std::unique_ptr<Tween>> tweens_;
+    // Finished tweens, kept for their allocations: effects start dozens of tweens a second.
+    static constexpr std::size_t kMaxSpareTweens = 256;
+    std::vector<std::unique_ptr<Tween>> spare_;
     std::vector<std::unique_ptr<Sequence>> sequences_;
     std::vector<std::unique_ptr<Tween>> detached_;
     std::uint64_t next_id_ = 1;
