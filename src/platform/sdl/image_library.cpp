@@ -10,39 +10,28 @@
 
 #include <mutex>
 
+#include "platform/sdl/lazy_library.h"
+
 namespace {
 
 #if defined(_WIN32)
-constexpr const char* kLibrary = "SDL2_image.dll";
+constexpr const char* kLibraryFile = "SDL2_image.dll";
 #elif defined(__APPLE__)
-constexpr const char* kLibrary = "libSDL2_image-2.0.0.dylib";
+constexpr const char* kLibraryFile = "libSDL2_image-2.0.0.dylib";
 #else
-constexpr const char* kLibrary = "libSDL2_image-2.0.so.0";
+constexpr const char* kLibraryFile = "libSDL2_image-2.0.so.0";
 #endif
+
+constinit eng::LazyLibrary g_library(kLibraryFile, "SDL_image");
 
 std::mutex g_mutex;
 bool g_codec_ready = false;  // under g_mutex
-
-void* library() {
-    static void* handle = SDL_LoadObject(kLibrary);
-    return handle;
-}
-
-template <class F>
-F* entry(const char* name) {
-    void* lib = library();
-    if (!lib) {
-        SDL_SetError("SDL_image is not installed (%s)", kLibrary);
-        return nullptr;
-    }
-    return reinterpret_cast<F*>(SDL_LoadFunction(lib, name));
-}
 
 // False (SDL error set) without the library.
 bool codec_ready() {
     std::lock_guard lock(g_mutex);
     if (g_codec_ready) return true;
-    static auto* init = entry<decltype(IMG_Init)>("IMG_Init");
+    static auto* init = g_library.entry<decltype(IMG_Init)>("IMG_Init");
     if (!init) return false;
     init(IMG_INIT_PNG);
     g_codec_ready = true;
@@ -52,7 +41,7 @@ bool codec_ready() {
 }  // namespace
 
 int IMG_Init(int flags) {
-    static auto* f = entry<decltype(IMG_Init)>("IMG_Init");
+    static auto* f = g_library.entry<decltype(IMG_Init)>("IMG_Init");
     if (!f) return 0;
     std::lock_guard lock(g_mutex);
     int done = f(flags);
@@ -63,30 +52,30 @@ int IMG_Init(int flags) {
 void IMG_Quit(void) {
     std::lock_guard lock(g_mutex);
     if (!g_codec_ready) return;  // never loaded, or already quit: nothing to undo
-    static auto* f = entry<decltype(IMG_Quit)>("IMG_Quit");
+    static auto* f = g_library.entry<decltype(IMG_Quit)>("IMG_Quit");
     if (f) f();
     g_codec_ready = false;
 }
 
 SDL_Surface* IMG_Load(const char* file) {
-    static auto* f = entry<decltype(IMG_Load)>("IMG_Load");
+    static auto* f = g_library.entry<decltype(IMG_Load)>("IMG_Load");
     return f && codec_ready() ? f(file) : nullptr;
 }
 
 SDL_Surface* IMG_Load_RW(SDL_RWops* src, int freesrc) {
-    static auto* f = entry<decltype(IMG_Load_RW)>("IMG_Load_RW");
+    static auto* f = g_library.entry<decltype(IMG_Load_RW)>("IMG_Load_RW");
     if (f && codec_ready()) return f(src, freesrc);
     if (src && freesrc) SDL_RWclose(src);
     return nullptr;
 }
 
 int IMG_SavePNG(SDL_Surface* surface, const char* file) {
-    static auto* f = entry<decltype(IMG_SavePNG)>("IMG_SavePNG");
+    static auto* f = g_library.entry<decltype(IMG_SavePNG)>("IMG_SavePNG");
     return f && codec_ready() ? f(surface, file) : -1;
 }
 
 int IMG_SavePNG_RW(SDL_Surface* surface, SDL_RWops* dst, int freedst) {
-    static auto* f = entry<decltype(IMG_SavePNG_RW)>("IMG_SavePNG_RW");
+    static auto* f = g_library.entry<decltype(IMG_SavePNG_RW)>("IMG_SavePNG_RW");
     if (f && codec_ready()) return f(surface, dst, freedst);
     if (dst && freedst) SDL_RWclose(dst);
     return -1;

@@ -5,85 +5,73 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/sdl/lazy_library.h"
+
 namespace {
 
 #if defined(_WIN32)
-constexpr const char* kLibrary = "SDL2_mixer.dll";
+constexpr const char* kLibraryFile = "SDL2_mixer.dll";
 #elif defined(__APPLE__)
-constexpr const char* kLibrary = "libSDL2_mixer-2.0.0.dylib";
+constexpr const char* kLibraryFile = "libSDL2_mixer-2.0.0.dylib";
 #else
-constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
+constexpr const char* kLibraryFile = "libSDL2_mixer-2.0.so.0";
 #endif
 
-void* library() {
-    static void* handle = SDL_LoadObject(kLibrary);
-    return handle;
-}
-
-// The library's own entry point of that name, or null (SDL error set) without the library.
-template <class F>
-F* entry(const char* name) {
-    void* lib = library();
-    if (!lib) {
-        SDL_SetError("SDL_mixer is not installed (%s)", kLibrary);
-        return nullptr;
-    }
-    return reinterpret_cast<F*>(SDL_LoadFunction(lib, name));
-}
+constinit eng::LazyLibrary g_library(kLibraryFile, "SDL_mixer");
 
 }  // namespace
 
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize) {
-    static auto* f = entry<decltype(Mix_OpenAudio)>("Mix_OpenAudio");
+    static auto* f = g_library.entry<decltype(Mix_OpenAudio)>("Mix_OpenAudio");
     return f ? f(frequency, format, channels, chunksize) : -1;
 }
 
 void Mix_CloseAudio(void) {
-    static auto* f = entry<decltype(Mix_CloseAudio)>("Mix_CloseAudio");
+    static auto* f = g_library.entry<decltype(Mix_CloseAudio)>("Mix_CloseAudio");
     if (f) f();
 }
 
 int Mix_QuerySpec(int* frequency, Uint16* format, int* channels) {
-    static auto* f = entry<decltype(Mix_QuerySpec)>("Mix_QuerySpec");
+    static auto* f = g_library.entry<decltype(Mix_QuerySpec)>("Mix_QuerySpec");
     return f ? f(frequency, format, channels) : 0;
 }
 
 int Mix_AllocateChannels(int numchans) {
-    static auto* f = entry<decltype(Mix_AllocateChannels)>("Mix_AllocateChannels");
+    static auto* f = g_library.entry<decltype(Mix_AllocateChannels)>("Mix_AllocateChannels");
     return f ? f(numchans) : 0;
 }
 
 int Mix_Volume(int channel, int volume) {
-    static auto* f = entry<decltype(Mix_Volume)>("Mix_Volume");
+    static auto* f = g_library.entry<decltype(Mix_Volume)>("Mix_Volume");
     return f ? f(channel, volume) : 0;
 }
 
 Mix_Chunk* Mix_QuickLoad_RAW(Uint8* mem, Uint32 len) {
-    static auto* f = entry<decltype(Mix_QuickLoad_RAW)>("Mix_QuickLoad_RAW");
+    static auto* f = g_library.entry<decltype(Mix_QuickLoad_RAW)>("Mix_QuickLoad_RAW");
     return f ? f(mem, len) : nullptr;
 }
 
 void Mix_FreeChunk(Mix_Chunk* chunk) {
-    static auto* f = entry<decltype(Mix_FreeChunk)>("Mix_FreeChunk");
+    static auto* f = g_library.entry<decltype(Mix_FreeChunk)>("Mix_FreeChunk");
     if (f) f(chunk);
 }
 
 int Mix_PlayChannel(int channel, Mix_Chunk* chunk, int loops) {
-    static auto* f = entry<decltype(Mix_PlayChannel)>("Mix_PlayChannel");
+    static auto* f = g_library.entry<decltype(Mix_PlayChannel)>("Mix_PlayChannel");
     return f ? f(channel, chunk, loops) : -1;
 }
 
 int Mix_HaltChannel(int channel) {
-    static auto* f = entry<decltype(Mix_HaltChannel)>("Mix_HaltChannel");
+    static auto* f = g_library.entry<decltype(Mix_HaltChannel)>("Mix_HaltChannel");
     return f ? f(channel) : 0;
 }
 
 int Mix_GroupOldest(int tag) {
-    static auto* f = entry<decltype(Mix_GroupOldest)>("Mix_GroupOldest");
+    static auto* f = g_library.entry<decltype(Mix_GroupOldest)>("Mix_GroupOldest");
     return f ? f(tag) : -1;
 }
 
 int Mix_Playing(int channel) {
-    static auto* f = entry<decltype(Mix_Playing)>("Mix_Playing");
+    static auto* f = g_library.entry<decltype(Mix_Playing)>("Mix_Playing");
     return f ? f(channel) : 0;
 }
