@@ -6,6 +6,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_banner.h"
+#include "services/ad_mob_open.h"
 #include "services/ad_mob_reward.h"
 #include "services/cloud_save.h"
 #include "services/global.h"
@@ -22,6 +23,7 @@ void ResetProcessState() {
     Global::instance = nullptr;
     AdMob::instance = nullptr;
     AdMob_Banner::instance = nullptr;
+    AdMob_Open::instance = nullptr;
     AdMob_Reward::instance = nullptr;
     CGoogleplayGameServiceManager::instance = nullptr;
 }

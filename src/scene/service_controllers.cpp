@@ -5,6 +5,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_banner.h"
+#include "services/ad_mob_open.h"
 #include "services/ad_mob_reward.h"
 #include "services/cloud_save.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr NodeDef kServiceNodes[] = {
     {.name = "AdMob"},
     {.name = "AdMob_Banner"},
+    {.name = "AdMob_Open"},
     {.name = "AdMob_Reward"},
     {.name = "CGoogleplayGameServiceManager"},
 };
@@ -23,6 +25,7 @@ void BuildServiceControllers(SceneBuild& build) {
     BuildNodes(build, kServiceNodes);
     build.node("AdMob").add<AdMob>();
     build.node("AdMob_Banner").add<AdMob_Banner>();
+    build.node("AdMob_Open").add<AdMob_Open>();
 
     // The services reach the game controller only through what they are handed here, and
     // through its instance at the moment they call.

@@ -20,6 +20,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_banner.h"
+#include "services/ad_mob_open.h"
 #include "services/ad_mob_reward.h"
 #include "services/cloud_save.h"
 #include "services/global.h"

@@ -150,7 +150,7 @@ TEST_F(ServicesTest, ServiceScreensSignInWhenSignedOutAndAskForTheScreenAtOnce) 
 
 // Advertising
 
-TEST_F(ServicesTest, StartUpRequestsTheBannerHiddenThenLoadsAnInterstitialAndARewardedAd) {
+TEST_F(ServicesTest, StartUpRequestsTheBannerHiddenThenLoadsEveryFullScreenFormat) {
     GameScene fresh({.first_frame = false});
     fresh.Step();
     EXPECT_EQ(
@@ -158,18 +158,216 @@ TEST_F(ServicesTest, StartUpRequestsTheBannerHiddenThenLoadsAnInterstitialAndARe
         (Strings{"banner create ca-app-pub-3940256099942544/6300978111 360x56 bottom",
                  "banner load", "banner hide",
                  "interstitial create ca-app-pub-3940256099942544/1033173712", "interstitial load",
-                 "rewarded create ca-app-pub-3940256099942544/5224354917", "rewarded load"}));
+                 "rewarded create ca-app-pub-3940256099942544/5224354917", "rewarded load",
+                 "app_open load ca-app-pub-3940256099942544/3419835294 portrait"}));
     fresh.Step();
     EXPECT_TRUE(fresh.ads().live(Format::rewarded)->loaded);
+    EXPECT_TRUE(AdMob_Open::instance->IsAdAvailable());
     AdMob_Banner::instance->ShowBanner();
     EXPECT_TRUE(fresh.ads().live(Format::banner)->showing);
 }
 
-TEST_F(ServicesTest, TheGamesOwnUnitIsAskedForOutsideTestMode) {
-    AdMob_Reward::instance->Test_Mode = false;
-    AdMob_Reward::instance->AdMobId_single = "own-rewarded-unit";
+// Every format asks with the unit that Test_Mode chooses at the moment of asking.
+TEST_F(ServicesTest, EachFormatAsksForTheTestUnitOrItsOwnAsTestModeSaysThen) {
+    game.Step();
+    AdMob& inter = *AdMob::instance;
+    AdMob_Banner& banner = *AdMob_Banner::instance;
+    AdMob_Open& open = *AdMob_Open::instance;
+    AdMob_Reward& reward = *AdMob_Reward::instance;
+    inter.AdMobId_single = "own-interstitial";
+    banner.AdMobId = "own-banner";
+    open.AdMobId = "own-app-open";
+    reward.AdMobId_single = "own-rewarded";
+    for (bool test : {true, false, true}) {
+        SCOPED_TRACE(test);
+        inter.Test_Mode = banner.Test_Mode = open.Test_Mode = reward.Test_Mode = test;
+        game.ads().clear_calls();
+        inter.ADLoad(0);
+        banner.RequestBanner();
+        reward.LoadAD();
+        open.ADLoad();
+        EXPECT_EQ(game.ads().live(Format::interstitial)->unit,
+                  test ? "ca-app-pub-3940256099942544/1033173712" : "own-interstitial");
+        EXPECT_EQ(game.ads().live(Format::banner)->unit,
+                  test ? "ca-app-pub-3940256099942544/6300978111" : "own-banner");
+        EXPECT_EQ(game.ads().live(Format::rewarded)->unit,
+                  test ? "ca-app-pub-3940256099942544/5224354917" : "own-rewarded");
+        EXPECT_EQ(game.ads().calls().back(),
+                  std::string("app_open load ") +
+                      (test ? "ca-app-pub-3940256099942544/3419835294" : "own-app-open") +
+                      " portrait");
+        game.Step();
+    }
+}
+
+TEST_F(ServicesTest, BannerFailuresOfflineStartNoReloadAndOnlineAreRetriedFourTimes) {
+    game.Step();
+    AdMob_Banner& banner = *AdMob_Banner::instance;
+    game.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+
+    Offline();
+    banner.RequestBanner();
+    game.StepSeconds(10);
+    EXPECT_EQ(banner.load_fail_count, 0) << "offline nothing retries or counts";
+    EXPECT_EQ(game.engine.routines().running_count("ReLoadAd"), 0);
+
+    game.device().reachability = eng::Reachability::local_network;
+    game.ads().clear_calls();
+    banner.RequestBanner();
+    game.Step();
+    game.StepSeconds(2.4);
+    EXPECT_EQ(banner.load_fail_count, 0) << "two and a half seconds pass before a reload";
+    game.StepSeconds(30);
+    EXPECT_EQ(banner.load_fail_count, 4);
+    int creates = 0;
+    for (const std::string& call : game.ads().calls())
+        creates += call.starts_with("banner create");
+    EXPECT_EQ(creates, 1 + 4) << "the request and four reloads, then it is left alone";
+    EXPECT_FALSE(game.ads().live(Format::banner)->showing) << "a reloaded banner stays hidden";
+    EXPECT_EQ(game.ads().live_count(Format::banner), 1) << "each replaced banner was destroyed";
+
+    game.ads().set_load_error(std::nullopt);
+    game.ads().clear_calls();
+    banner.RequestBanner();
+    game.StepSeconds(10);
+    EXPECT_EQ(game.ads().calls().size(), 4u) << "a banner that loads asks for nothing more";
+}
+
+// The app-open ad on returns from the background: what came just before decides.
+class AppOpenTest : public ServicesTest {
+  protected:
+    AppOpenTest() { game.Step(); }
+    void Pause(bool paused) {
+        game.engine.input().application_pause(paused);
+        game.Step();
+    }
+    // Away and back; true when an app-open ad came up, which the player then closes.
+    bool Return() {
+        Pause(true);
+        Pause(false);
+        game.Step();
+        const bool shown =
+            game.ads().live(Format::app_open) && game.ads().live(Format::app_open)->showing;
+        if (shown) {
+            game.ads().close(Format::app_open);
+            game.Step(2);  // dismissed, then the next one has loaded
+        }
+        return shown;
+    }
+};
+
+TEST_F(AppOpenTest, AReturnShowsTheLoadedAdLogsItsEventsAndLoadsTheNext) {
+    eng::LogCapture log;
+    Pause(true);
+    EXPECT_TRUE(log.contains("True"));
+    Pause(false);
+    EXPECT_TRUE(log.contains("False"));
+    game.Step();
+    ASSERT_TRUE(game.ads().live(Format::app_open)->showing);
+    EXPECT_TRUE(AdMob_Open::instance->isShowingAd);
+    EXPECT_EQ(log.count("Displayed app open ad"), 1);
+    EXPECT_EQ(log.count("Recorded ad impression"), 1);
+    game.ads().pay({.currency_code = "EUR", .value_micros = 1250});
+    game.Step();
+    EXPECT_TRUE(log.contains("Received paid event. (currency: EUR, value: 1250"));
+
+    Pause(false);  // a second resume while it is up shows nothing more
+    EXPECT_EQ(log.count("Displayed app open ad"), 1);
+
+    game.ads().clear_calls();
+    game.ads().close(Format::app_open);
+    game.Step();
+    EXPECT_TRUE(log.contains("Closed app open ad"));
+    EXPECT_FALSE(AdMob_Open::instance->isShowingAd);
+    EXPECT_EQ(game.ads().calls(),
+              (Strings{"app_open destroy",
+                       "app_open load ca-app-pub-3940256099942544/3419835294 portrait"}));
+    game.Step();
+    EXPECT_TRUE(Return()) << "the next one is there for the next return";
+}
+
+TEST_F(AppOpenTest, NoAdComesRightAfterAnotherAdOrTheBanner) {
+    AdMob_Banner::instance->ShowBanner();
+    game.Step();
+
+    AdMob::instance->ShowAd();
+    game.StepSeconds(0.2);
+    ASSERT_TRUE(game.ads().close(Format::interstitial));
+    game.Step();
+    EXPECT_FALSE(Return()) << "less than half a second after an interstitial closed";
+    game.StepSeconds(0.6);
+
+    AdMob_Reward::instance->show_rewardAd(0);
+    game.Step();
+    ASSERT_TRUE(game.ads().close(Format::rewarded));
+    game.StepSeconds(0.6);
+    EXPECT_FALSE(Return()) << "the return after a rewarded ad";
+    EXPECT_FALSE(global().OpenAdFlag) << "that return used the flag up";
+
+    ASSERT_TRUE(game.ads().tap_banner());
+    game.Step();
+    EXPECT_FALSE(Return()) << "the return from the banner's page";
+    EXPECT_TRUE(Return()) << "and the one after that shows the ad";
+}
+
+TEST_F(AppOpenTest, AnAdLoadedFourHoursAgoIsNeitherShownNorReplaced) {
+    game.engine.step(4 * 3600.0 - 1.0);
+    EXPECT_TRUE(AdMob_Open::instance->IsAdAvailable());
+    game.engine.step(1.0);
+    EXPECT_FALSE(AdMob_Open::instance->IsAdAvailable());
+    game.ads().clear_calls();
+    EXPECT_FALSE(Return());
+    EXPECT_TRUE(game.ads().calls().empty());
+}
+
+TEST_F(AppOpenTest, FailuresAreLoggedAndAFailedPresentationLoadsAgain) {
+    eng::LogCapture log;
+    Pause(true);
+    Pause(false);
+    game.Step();
+    ASSERT_TRUE(game.ads().fail_to_present("window gone"));
+    game.Step();
+    EXPECT_TRUE(log.contains("Failed to present the ad (reason: window gone)"));
+    EXPECT_TRUE(AdMob_Open::instance->isAdFailed);
+    EXPECT_EQ(game.ads().calls().back(),
+              "app_open load ca-app-pub-3940256099942544/3419835294 portrait");
+
+    game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
+    AdMob_Open::instance->ad.reset();
+    AdMob_Open::instance->ADLoad();
+    game.Step();
+    EXPECT_TRUE(log.contains("Failed to load the ad. (reason: network error)"));
+    EXPECT_FALSE(Return());
+}
+
+// An answer for an ad that a newer request replaced changes nothing.
+TEST_F(ServicesTest, AnAnswerForAReplacedAdDoesNothing) {
+    game.Step();
+    game.ads().clear_calls();
     AdMob_Reward::instance->LoadAD();
-    EXPECT_EQ(game.ads().live(Format::rewarded)->unit, "own-rewarded-unit");
+    AdMob_Reward::instance->LoadAD();  // the first one is destroyed before its answer
+    AdMob::instance->ADLoad(0);
+    AdMob::instance->ADLoad(0);
+    game.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+    AdMob_Banner::instance->RequestBanner();  // fails: a late reload must not follow the old one
+    AdMob_Banner::instance->RequestBanner();
+    EXPECT_EQ(game.ads().live_count(Format::rewarded), 1);
+    EXPECT_EQ(game.ads().live_count(Format::interstitial), 1);
+    EXPECT_EQ(game.ads().live_count(Format::banner), 1);
+
+    AdMob_Open& open = *AdMob_Open::instance;
+    game.ads().set_load_error(std::nullopt);
+    open.ad.reset();
+    open.ADLoad();
+    game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
+    open.ADLoad();  // the newer request fails; the older success must not land over it
+    game.Step();
+    EXPECT_EQ(open.ad, nullptr);
+    EXPECT_EQ(game.engine.routines().running_count("ReLoadAd"), 1);
+    game.ads().set_load_error(std::nullopt);
+    game.Step();
+    EXPECT_TRUE(game.ads().live(Format::rewarded)->loaded);
+    EXPECT_TRUE(game.ads().live(Format::interstitial)->loaded);
 }
 
 TEST_F(ServicesTest, InterstitialShowsATenthOfASecondLaterAndReloadsWhenClosed) {
