@@ -39,20 +39,22 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
     return 0;
 }
 
-int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games) {
+int RunAutoplay(eng::Engine& engine, const SceneHandles& h, int games, bool accept_continue) {
     Autoplayer bot(engine, h, kDt);
-    long long total_score = 0, total_moves = 0;
+    bot.accept_continue = accept_continue;
+    long long total_score = 0, total_moves = 0, continues = 0;
     int max_score = 0;
     for (int g = 1; g <= games; ++g) {
         GameResult r = bot.PlayGame();
         std::printf("game=%d score=%d moves=%d lines=%d\n", g, r.score, r.moves, r.lines);
         total_score += r.score;
         total_moves += r.moves;
+        continues += r.continues;
         if (r.score > max_score) max_score = r.score;
     }
     double n = games > 0 ? games : 1;
-    std::printf("games=%d mean_score=%.1f max_score=%d mean_moves=%.1f\n", games, total_score / n,
-                max_score, total_moves / n);
+    std::printf("games=%d mean_score=%.1f max_score=%d mean_moves=%.1f continues=%lld\n", games,
+                total_score / n, max_score, total_moves / n, continues);
     return 0;
 }
 
@@ -128,7 +130,9 @@ int RunHeadless(const Options& options) {
         return RunCloud(engine, h,
                         dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
                         folder, options.cloud_save);
-    if (options.autoplay) return RunAutoplay(engine, h, *options.autoplay);
+    if (options.autoplay)
+        return RunAutoplay(engine, h, *options.autoplay,
+                           options.continue_answer == ContinueAnswer::accept);
     return RunFrames(engine, h, heard, options.frames.value_or(60));
 }
 

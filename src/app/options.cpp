@@ -210,12 +210,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (*v == "decline") {
                 o.continue_answer = ContinueAnswer::decline;
             } else if (*v == "accept") {
-                // Watching the rewarded ad to its end is what earns the continue, and this build
-                // has no advertising to watch yet.
-                error =
-                    "--continue accept needs the rewarded advertisement, which this build "
-                    "does not have yet; use --continue decline";
-                return std::nullopt;
+                o.continue_answer = ContinueAnswer::accept;
             } else {
                 error = "--continue takes accept or decline, not '" + std::string(*v) + "'";
                 return std::nullopt;

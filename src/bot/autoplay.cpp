@@ -4,6 +4,7 @@
 
 #include "board/block.h"
 #include "board/board_rules.h"
+#include "platform/ads.h"
 #include "records/entity.h"
 #include "screens/game_play.h"
 
@@ -170,6 +171,43 @@ bool Autoplayer::StartGame() {
     return StepUntil([&] { return Entity::IsPlaying; }, 2);
 }
 
+bool Autoplayer::TakeContinue() {
+    GamePlay& gp = *scene_.gamePlay;
+    // Only the recording client lets the bot act as the player on the ad.
+    auto* ads = dynamic_cast<eng::RecordingAdClient*>(&engine_.seams().ads());
+    if (!ads) return false;
+    using Format = eng::RecordingAdClient::Format;
+    const auto showing = [&] {
+        auto live = ads->live(Format::rewarded);
+        return live && live->showing;
+    };
+    // Not loaded yet: the press says so and loads one; the next press, once it has, shows it.
+    for (int attempt = 0; attempt < 3 && !showing(); ++attempt) {
+        if (!Entity::IsSelectingReward || !gp.UI_GameOver_Btn->active_in_hierarchy()) return false;
+        StepUntil(
+            [&] {
+                auto live = ads->live(Format::rewarded);
+                return live && live->loaded;
+            },
+            5);
+        Press(*gp.UI_GameOver_Btn);
+        StepUntil(showing, 1);
+    }
+    if (!showing()) return false;
+    // Watched to the end: the reward is earned, then the player closes the ad.
+    ads->earn_reward();
+    Step();
+    ads->close(Format::rewarded);
+    Step();
+    // The exchange closes the popup and deals pieces that fit.
+    return StepUntil(
+        [&] {
+            return !Entity::IsSelectingReward &&
+                   engine_.routines().running_count("change_tray_active") == 0;
+        },
+        5);
+}
+
 GameResult Autoplayer::PlayGame(int max_moves) {
     GamePlay& gp = *scene_.gamePlay;
     game_over_seen_ = gp.GameOverCount;
@@ -188,7 +226,14 @@ GameResult Autoplayer::PlayGame(int max_moves) {
                 5);
             if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy()) {
                 StepUntil([&] { return gp.UI_GameOver_Title->local_scale.x >= 1; }, 1);
-                Press(*gp.UI_GameOver_All_Btn);  // "No thanks"
+                if (accept_continue && TakeContinue()) {
+                    ++result.continues;
+                    game_over_seen_ = gp.GameOverCount;
+                    WaitUntilReady();
+                    continue;
+                }
+                if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy())
+                    Press(*gp.UI_GameOver_All_Btn);  // "No thanks"
             }
             break;
         }

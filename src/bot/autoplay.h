@@ -13,6 +13,7 @@ struct GameResult {
     int score = 0;
     int moves = 0;
     int lines = 0;
+    int continues = 0;  // rewarded continues taken
 };
 
 struct PlannedMove {
@@ -27,9 +28,12 @@ class Autoplayer {
     Autoplayer(eng::Engine& engine, SceneHandles scene, double dt = 1.0 / 60.0);
 
     // From the home or end screen: presses the start button (and, when the rate-us popup takes
-    // its place, "later"), plays the game to its end, declines a continue offer, and waits for
+    // its place, "later"), plays the game to its end, answers a continue offer, and waits for
     // the end screen to count the score up and store it.
     GameResult PlayGame(int max_moves = 1000000);
+    // Offers are declined ("No thanks") unless this is set: then the bot presses the continue
+    // button, watches the rewarded ad to its end and plays on with the exchanged tray.
+    bool accept_continue = false;
     // Presses the first button in the node's subtree where a player would: its centre.
     bool Press(const eng::Node& node);
     // From the home or end screen into a game whose first tray is dealt.
@@ -48,6 +52,8 @@ class Autoplayer {
     bool AtEndScreen() const;
 
   private:
+    // The offer is up: takes it through the rewarded ad; false when no continue came of it.
+    bool TakeContinue();
     eng::Vec2 ToScreen(eng::Vec3 world) const;
     // Presses the slot and drags until the anchor is over the cell; where the finger ended up.
     std::optional<eng::Vec2> DragOver(const PlannedMove& move);

@@ -46,6 +46,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--cloud-dir", "/tmp/c"},
         {"--offline", "--data-dir", "/tmp/d"},
         {"--screenshot", "x.png", "--scene", "leaderboard"},
+        {"--headless", "--autoplay", "3", "--continue", "accept"},
+        {"--headless", "--autoplay", "3", "--continue", "decline"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -68,6 +70,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(*Parse(uses[10]).options->autoplay, 7);
     EXPECT_TRUE(Parse(uses[17]).options->offline);
     EXPECT_FALSE(shot.options->offline);
+    EXPECT_EQ(Parse(uses[19]).options->continue_answer, ContinueAnswer::accept);
+    EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -111,6 +115,9 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--data-dir", ""}, "--data-dir is empty"},
         {{"--screenshot", ""}, "--screenshot is empty"},
         {{"--headless", "--frames"}, "--frames needs a value"},
+        {{"--headless", "--autoplay", "3", "--continue", "yes"},
+         "--continue takes accept or decline, not 'yes'"},
+        {{"--headless", "--continue", "accept"}, "--continue needs --autoplay"},
         {{"--no-such-option"}, "unknown option '--no-such-option'"},
         {{"--no-such-option", "--no-such-option"}, "unknown option"},
         {{"headless"}, "unknown option 'headless'"},

@@ -80,7 +80,7 @@ TEST(HeadlessAutoplay, ThreeSeededGamesReplayExactlyAndSumUp) {
         total_moves += moves;
         max_score = std::max(max_score, score);
     }
-    EXPECT_EQ(lines[3], Format("games=3 mean_score=%.1f max_score=%ld mean_moves=%.1f",
+    EXPECT_EQ(lines[3], Format("games=3 mean_score=%.1f max_score=%ld mean_moves=%.1f continues=0",
                                total_score / 3.0, max_score, total_moves / 3.0));
 
     ProgramRun other = Tessaroo("--headless --autoplay 3 --seed 8");
@@ -115,7 +115,37 @@ TEST(HeadlessAutoplay, SeedSevenPlaysTheGamesItAlwaysHas) {
               "game=18 score=167 moves=31 lines=9\n"
               "game=19 score=623 moves=91 lines=38\n"
               "game=20 score=380 moves=70 lines=23\n"
-              "games=20 mean_score=331.3 max_score=676 mean_moves=53.6\n");
+              "games=20 mean_score=331.3 max_score=676 mean_moves=53.6 continues=0\n");
+}
+
+// Accepting, the bot watches the rewarded ad through at every offer: each game after the first
+// ends against a stored best, so each is offered, and takes, one continue.
+TEST(HeadlessAutoplay, AcceptingPlaysThroughTheRewardedContinue) {
+    ProgramRun decline = Tessaroo("--headless --autoplay 4 --seed 7 --continue decline");
+    ProgramRun accept = Tessaroo("--headless --autoplay 4 --seed 7 --continue accept");
+    ASSERT_EQ(decline.exit_code, 0);
+    ASSERT_EQ(accept.exit_code, 0) << accept.out;
+    std::vector<std::string> declined = Lines(decline.out), accepted = Lines(accept.out);
+    ASSERT_EQ(accepted.size(), 5u) << accept.out;
+    EXPECT_EQ(accepted[0], declined[0]) << "no best is stored yet: no offer in the first game";
+    long total_score = 0, total_moves = 0, max_score = 0;
+    for (std::size_t g = 0; g < 4; ++g) {
+        int number = 0;
+        long score = -1, moves = -1, cleared = -1;
+        ASSERT_EQ(std::sscanf(accepted[g].c_str(), "game=%d score=%ld moves=%ld lines=%ld", &number,
+                              &score, &moves, &cleared),
+                  4);
+        EXPECT_EQ(accepted[g],
+                  Format("game=%d score=%ld moves=%ld lines=%ld", number, score, moves, cleared));
+        total_score += score;
+        total_moves += moves;
+        max_score = std::max(max_score, score);
+    }
+    EXPECT_EQ(accepted[4],
+              Format("games=4 mean_score=%.1f max_score=%ld mean_moves=%.1f continues=3",
+                     total_score / 4.0, max_score, total_moves / 4.0));
+    EXPECT_NE(accepted[1], declined[1]) << "the continued game went on past its first end";
+    EXPECT_EQ(declined[4].substr(declined[4].rfind(' ')), " continues=0");
 }
 
 TEST(HeadlessFrames, OneSummaryLine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/autoplay.h"
 #include "game_fixture.h"
 #include "layout/screen_layout.h"
 #include "platform/ads.h"
@@ -218,6 +219,75 @@ TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer)
     t.StepSeconds(1.4);
     EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title)) << "that game's offer was used";
     EXPECT_TRUE(Entity::continue_flag);
+}
+
+// The continue as a player takes it: the button, the rewarded ad, and what its end brings.
+using Format = eng::RecordingAdClient::Format;
+
+struct Continue : Screens {
+    Continue() : Screens(100) {}
+    // The offer is up and its button pressed: the rewarded ad is on screen.
+    void PressContinue() {
+        Start();
+        RunOutOfMoves(50);
+        StepSeconds(2.0);  // the offer is up and has grown in
+        ASSERT_TRUE(Shown(gp().UI_GameOver_Btn));
+        ASSERT_TRUE(ads().live(Format::rewarded)->loaded);
+        ASSERT_TRUE(bot.Press(*gp().UI_GameOver_Btn));
+        Step();
+        ASSERT_TRUE(ads().live(Format::rewarded)->showing);
+        digit = gp().UI_GameOver_Counter->text->text;
+    }
+    Autoplayer bot{engine, h};
+    std::string digit;
+};
+
+TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
+    Continue t;
+    t.PressContinue();
+    GamePlay& gp = t.gp();
+    ASSERT_TRUE(t.ads().earn_reward());
+    t.Step();
+    EXPECT_EQ(t.engine.routines().running_count("change_tray_active"), 1)
+        << "the exchange begins while the ad is still up";
+    ASSERT_TRUE(t.ads().close(Format::rewarded));
+    t.Step(2);
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
+    t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+    ASSERT_EQ(gp.TrayPieces().size(), 1u) << "the one piece left, exchanged";
+    for (eng::Node* piece : gp.TrayPieces())
+        EXPECT_TRUE(ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids));
+    EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 1.0f) << "the board is bright again";
+
+    const int moves = gp.TotalMoves;
+    const auto move = t.bot.Choose();
+    ASSERT_TRUE(move.has_value());
+    ASSERT_TRUE(t.bot.Perform(*move));
+    t.StepSeconds(1);
+    EXPECT_EQ(gp.TotalMoves, moves + 1) << "play goes on";
+    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(t.StoredBest(), 100) << "the game is not over";
+}
+
+TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
+    Continue t;
+    t.PressContinue();
+    GamePlay& gp = t.gp();
+    ASSERT_TRUE(t.ads().close(Format::rewarded));
+    t.Step(2);
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
+    t.StepSeconds(6);
+    EXPECT_TRUE(Entity::IsSelectingReward);
+    EXPECT_TRUE(t.Shown(gp.UI_GameOver_Btn));
+    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, t.digit) << "the countdown stays stopped";
+    EXPECT_FALSE(Entity::IsGameEnd);
+
+    ASSERT_TRUE(t.bot.Press(*gp.UI_GameOver_All_Btn));
+    t.StepSeconds(1);
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";
 }
 
 TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
