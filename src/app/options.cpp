@@ -24,12 +24,12 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 17> kNames = {
+constexpr std::array<std::string_view, 18> kNames = {
     "--help",           "--headless",   "--frames",     "--autoplay",
     "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",           "--data-dir",   "--screenshot", "--continue",
     "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
-    "--offline"};
+    "--offline",        "--no-ads"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -52,6 +52,7 @@ std::string Conflict(const Options& o) {
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
     if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
+    if (o.no_ads && mode) return std::string("--no-ads is for the game window, not ") + mode;
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -96,6 +97,8 @@ const char* UsageText() {
            "                           not with --screenshot\n"
            "  --offline                play without the network, as if there were none (also\n"
            "                           TESSAROO_OFFLINE=1); window only\n"
+           "  --no-ads                 play without advertisements: every ad fails to load, as\n"
+           "                           if offline; window only\n"
            "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
            "                           folder as the cloud-save popup's button does, then exit\n"
            "  --cloud-load             (tests, with --headless) load it back the same way\n"
@@ -171,6 +174,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.hold = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--no-ads") {
+            o.no_ads = true;
         } else if (arg == "--first-frame-exit") {
             o.first_frame_exit = true;
         } else if (arg == "--seed") {

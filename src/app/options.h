@@ -35,6 +35,7 @@ struct Options {
     std::optional<int> idle_bench;
     bool first_frame_exit = false;
     bool offline = false;  // window: the network counts as unreachable
+    bool no_ads = false;   // window: every ad load fails, as if offline
     bool hold = false;     // screenshot: end with the next piece held over the board
 };
 

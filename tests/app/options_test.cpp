@@ -46,6 +46,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--cloud-dir", "/tmp/c"},
         {"--offline", "--data-dir", "/tmp/d"},
         {"--screenshot", "x.png", "--scene", "leaderboard"},
+        {"--no-ads", "--offline"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -68,6 +69,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(*Parse(uses[10]).options->autoplay, 7);
     EXPECT_TRUE(Parse(uses[17]).options->offline);
     EXPECT_FALSE(shot.options->offline);
+    EXPECT_TRUE(Parse(uses[19]).options->no_ads);
+    EXPECT_FALSE(shot.options->no_ads);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -89,6 +92,7 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
         {{"--headless", "--offline"}, "--offline is for the game window, not --headless"},
         {{"--screenshot", "x.png", "--offline"}, "--offline is for the game window"},
+        {{"--headless", "--no-ads"}, "--no-ads is for the game window, not --headless"},
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},
