@@ -219,6 +219,9 @@ int RunScreenshot(const Options& options) {
             eng::DesktopServicesOptions{.clock = [now] { return now; },
                                         .system_user = [] { return std::string("Player"); }}));
     }
+    if (ShowsHouseAds(scene))
+        engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
+            engine, eng::HouseAdsOptions{.art = HouseAdArt()}));
     SceneHandles h = BuildScene(engine, SceneOptions{});
     desktop->load_sprites();
 

@@ -89,7 +89,8 @@ const char* UsageText() {
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements or toast (play)\n"
+           "                           achievements, toast, or a house ad: interstitial,\n"
+           "                           rewarded or appopen (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -204,7 +205,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements or toast, not '" +
+                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
+                    "appopen, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

@@ -316,7 +316,7 @@ class HouseBanner final : public BannerView, public HouseAd {
         text.size = {n.size.x - cta_w - h * 1.3f, h};
         text.anchored_position = {h * 0.9f, 0, 0};
         text.text = TextPart{.text = s.options.art.banner_text,
-                             .font_size = h * 0.3f,
+                             .font_size = h * 0.27f,
                              .color = kCream,
                              .font = font_for(s.options.art.fonts, s.options.art.banner_text)};
         Node& ad = n.add_child("Badge");
