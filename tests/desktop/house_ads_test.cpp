@@ -179,6 +179,30 @@ TEST(HouseAds, RewardComesOnlyAtTheEndOfTheCountdown) {
     }
 }
 
+TEST(HouseAds, AShowingClosedEarlyLeavesNothingBehindForTheNextShowingOfThatAd) {
+    Engine engine;
+    Client client(engine, Art());
+    auto ad = client.create_rewarded("house-rewarded");
+    Events ev;
+    ev.watch(*ad);
+    ad->load();
+    StepSeconds(engine, Client::kMaxLoad + 0.1);
+    ad->show();
+    StepSeconds(engine, 2.5);
+    ASSERT_TRUE(PressClose(engine));
+    ad->load();
+    StepSeconds(engine, Client::kMaxLoad + 0.1);
+    ad->show();
+    engine.step(kFrame);
+    ev.seen.clear();
+    // The first showing's countdown would have ended here.
+    StepSeconds(engine, Client::kRewardSeconds - 2.5 - Client::kMaxLoad);
+    EXPECT_TRUE(ev.seen.empty());
+    EXPECT_NE(Caption(engine), "Reward earned");
+    StepSeconds(engine, Client::kRewardSeconds);
+    EXPECT_EQ(ev.seen, std::vector<std::string>{"reward"});
+}
+
 TEST(HouseAds, AnswersForADroppedAdNeverArrive) {
     Engine engine;
     Client client(engine, Art());

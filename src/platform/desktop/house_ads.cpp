@@ -143,6 +143,14 @@ class HouseAd {
         engine().routines().start(nullptr, "HouseAd", after(seconds, life_.guard(std::move(fn))));
     }
 
+    // Only while the screen up now stays up: a later showing of the same ad starts afresh.
+    template <class F>
+    void while_up(double seconds, F fn) {
+        later(seconds, [this, shown = shown_, fn = std::move(fn)] {
+            if (shown == shown_ && on_screen()) fn();
+        });
+    }
+
     // A round trip, then the answer: loaded, or the reason it failed.
     void start_load(AdEvents& events) {
         log_info("Ads: loading a house " + kind_ + " ad for unit '" + unit_ + "'");
@@ -168,6 +176,7 @@ class HouseAd {
     void put_up(const std::string& poster, const std::string& caption,
                 std::function<void()> close) {
         take_down(true);
+        ++shown_;
         screen_ = open_screen(*state_, poster, caption);
         if (Node* c = screen_.close.get()) c->button = ButtonPart{.on_click = life_.guard(close)};
         // Released with the screen, and at the latest with the ad.
@@ -205,6 +214,7 @@ class HouseAd {
 
   private:
     std::uint64_t load_ticket_ = 0;
+    std::uint64_t shown_ = 0;
     int back_claim_ = 0;
 };
 
@@ -228,11 +238,11 @@ class HouseFullScreen final : public Base, public HouseAd {
                    [this] { close(); });
             set_close_active(screen_, true);  // closing early is allowed and earns nothing
             for (int left = DesktopAdClient::kRewardSeconds - 1; left >= 0; --left)
-                later(DesktopAdClient::kRewardSeconds - left, [this, left] { tick(left); });
+                while_up(DesktopAdClient::kRewardSeconds - left, [this, left] { tick(left); });
         } else {
             put_up(state_->next_poster(), "Thanks for playing Tessaroo", [this] { close(); });
             set_close_active(screen_, false);
-            later(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
+            while_up(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
         }
         post([this] { fire(this->on_opening); });
     }
@@ -242,7 +252,6 @@ class HouseFullScreen final : public Base, public HouseAd {
         return "Reward in " + std::to_string(left) + (left == 1 ? " second" : " seconds");
     }
     void tick(int left) {
-        if (!on_screen()) return;
         if (Node* c = screen_.caption.get())
             c->text->text = left > 0 ? countdown(left) : "Reward earned";
         if (left > 0 || earned_) return;
@@ -359,7 +368,7 @@ class HouseAppOpen final : public AppOpenAd, public HouseAd {
         loaded_ = false;
         put_up(state_->next_poster(), "Welcome back to Tessaroo", [this] { dismiss(); });
         set_close_active(screen_, false);
-        later(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
+        while_up(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
         post([this] { fire(on_presented); });
         post([this] { fire(on_impression_recorded); });
         // A house ad earns nothing, and says so.
