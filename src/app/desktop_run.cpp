@@ -134,7 +134,11 @@ int RunDesktop(const Options& options) {
         std::make_unique<eng::DesktopGameServices>(engine, *profile, GameServiceCatalog()));
     if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
     engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
-        engine, eng::HouseAdsOptions{.art = HouseAdArt(), .fail_loads = options.no_ads}));
+        engine,
+        eng::HouseAdsOptions{
+            .art = HouseAdArt(), .fail_loads = options.no_ads, .online = [device = &deviceActions] {
+                return eng::reachable(device->network_reachability());
+            }}));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});

@@ -72,18 +72,23 @@ TEST(HouseAds, LoadsAnswerAfterARoundTripAndFailuresSayWhy) {
     struct Case {
         std::string unit;
         bool fail_loads;
+        bool online;
         std::string expect;
         int code;
     };
     const std::vector<Case> cases = {
-        {"house-interstitial", false, "loaded", 0},
-        {"", false, "failed", Client::kInvalidRequest},
-        {"house-interstitial", true, "failed", Client::kNetworkError},
+        {"house-interstitial", false, true, "loaded", 0},
+        {"", false, true, "failed", Client::kInvalidRequest},
+        {"house-interstitial", true, true, "failed", Client::kNetworkError},
+        {"house-interstitial", false, false, "failed", Client::kNetworkError},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.unit + (c.fail_loads ? " with loads failing" : ""));
+        SCOPED_TRACE(c.unit + (c.fail_loads ? " with loads failing" : "") +
+                     (c.online ? "" : " offline"));
         Engine engine;
-        Client client(engine, Art());
+        HouseAdsOptions options = Art();
+        options.online = [&c] { return c.online; };
+        Client client(engine, options);
         client.set_fail_loads(c.fail_loads);
         auto ad = client.create_interstitial(c.unit);
         Events ev;

@@ -54,6 +54,8 @@ struct DesktopAdClient::State {
                                "unit in test mode)"};
         if (options.fail_loads)
             return AdError{.code = kNetworkError, .message = "Network error: ads are off"};
+        if (options.online && !options.online())
+            return AdError{.code = kNetworkError, .message = "Network error: no connection"};
         return std::nullopt;
     }
     const std::string& next_poster() {

@@ -11,6 +11,7 @@
 // Every unit asked for is logged; an empty unit fails to load. The client can be told to fail
 // every load (as if offline: the player who wants no ads) and to be slow.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,9 @@ struct HouseAdsOptions {
     HouseAdArt art;
     bool fail_loads = false;  // every load fails as the network's offline answer does
     bool slow = false;        // loads take several seconds
-    std::uint32_t seed = 1;   // for the spread of the load times
+    // Asked at each load; false fails it as offline. Empty: always online.
+    std::function<bool()> online{};
+    std::uint32_t seed = 1;  // for the spread of the load times
 };
 
 class DesktopAdClient final : public AdClient {
