@@ -16,6 +16,7 @@
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/folder_saved_games.h"
+#include "platform/desktop/house_ads.h"
 #include "platform/desktop/saved_games_panel.h"
 #include "platform/desktop/toast_shelf.h"
 #include "platform/engine.h"
@@ -76,6 +77,17 @@ void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder) 
     };
 }
 
+// The house ads: posters of the sister games, and a strip pointing at one of them.
+eng::HouseAdArt HouseAdArt() {
+    return {.posters = {"cross_driftstone", "cross_quillmere"},
+            .rewarded_poster = "cross_quillmere",
+            .close_sprite = "btn_close",
+            .banner_sprite = "plate",
+            .banner_icon = "btn_cross_go_driftstone",
+            .banner_text = "Balance the stones, calm the tide",
+            .fonts = GameOverlayFonts()};
+}
+
 std::uint64_t Seed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
@@ -120,6 +132,13 @@ int RunDesktop(const Options& options) {
                                  std::string_view message) { toasts->show(message); };
     engine.seams().game_services.install(
         std::make_unique<eng::DesktopGameServices>(engine, *profile, GameServiceCatalog()));
+    if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
+    engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
+        engine,
+        eng::HouseAdsOptions{
+            .art = HouseAdArt(), .fail_loads = options.no_ads, .online = [device = &deviceActions] {
+                return eng::reachable(device->network_reachability());
+            }}));
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});
@@ -204,6 +223,9 @@ int RunScreenshot(const Options& options) {
             eng::DesktopServicesOptions{.clock = [now] { return now; },
                                         .system_user = [] { return std::string("Player"); }}));
     }
+    if (ShowsHouseAds(scene))
+        engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
+            engine, eng::HouseAdsOptions{.art = HouseAdArt()}));
     SceneHandles h = BuildScene(engine, SceneOptions{});
     desktop->load_sprites();
 

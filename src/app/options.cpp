@@ -24,12 +24,12 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 17> kNames = {
+constexpr std::array<std::string_view, 18> kNames = {
     "--help",           "--headless",   "--frames",     "--autoplay",
     "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",           "--data-dir",   "--screenshot", "--continue",
     "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
-    "--offline"};
+    "--offline",        "--no-ads"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -52,6 +52,7 @@ std::string Conflict(const Options& o) {
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
     if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
+    if (o.no_ads && mode) return std::string("--no-ads is for the game window, not ") + mode;
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -88,7 +89,8 @@ const char* UsageText() {
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements or toast (play)\n"
+           "                           achievements, toast, or a house ad: interstitial,\n"
+           "                           rewarded or appopen (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -96,6 +98,8 @@ const char* UsageText() {
            "                           not with --screenshot\n"
            "  --offline                play without the network, as if there were none (also\n"
            "                           TESSAROO_OFFLINE=1); window only\n"
+           "  --no-ads                 play without advertisements: every ad fails to load, as\n"
+           "                           if offline; window only\n"
            "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
            "                           folder as the cloud-save popup's button does, then exit\n"
            "  --cloud-load             (tests, with --headless) load it back the same way\n"
@@ -171,6 +175,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.hold = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--no-ads") {
+            o.no_ads = true;
         } else if (arg == "--first-frame-exit") {
             o.first_frame_exit = true;
         } else if (arg == "--seed") {
@@ -199,7 +205,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements or toast, not '" +
+                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
+                    "appopen, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

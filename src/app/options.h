@@ -9,9 +9,10 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 13> kScreenshotScenes = {
-    "home", "play", "pause",  "continue",    "end",          "newbest", "rateus",
-    "quit", "save", "saving", "leaderboard", "achievements", "toast"};
+inline constexpr std::array<std::string_view, 16> kScreenshotScenes = {
+    "home",   "play",         "pause",    "continue", "end",         "newbest",
+    "rateus", "quit",         "save",     "saving",   "leaderboard", "achievements",
+    "toast",  "interstitial", "rewarded", "appopen"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -35,6 +36,7 @@ struct Options {
     std::optional<int> idle_bench;
     bool first_frame_exit = false;
     bool offline = false;  // window: the network counts as unreachable
+    bool no_ads = false;   // window: every ad load fails, as if offline
     bool hold = false;     // screenshot: end with the next piece held over the board
 };
 

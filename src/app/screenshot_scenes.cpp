@@ -3,10 +3,14 @@
 #include <memory>
 
 #include "bot/autoplay.h"
+#include "platform/behaviour.h"
+#include "platform/desktop/house_ads.h"
 #include "platform/saved_games.h"
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "services/ad_mob.h"
+#include "services/ad_mob_reward.h"
 #include "services/gpgs_ids.h"
 
 namespace tess {
@@ -107,6 +111,42 @@ std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
     return kNow;
 }
 
+namespace {
+// Keeps the app-open ad the scene shows for as long as the scene lives.
+struct HeldAppOpen final : eng::Behaviour {
+    std::unique_ptr<eng::AppOpenAd> ad;
+};
+
+constexpr double kAdRoundTrip = eng::DesktopAdClient::kMaxLoad + 0.2;
+
+bool ReachAd(std::string_view scene, eng::Engine& engine, Run& run) {
+    run.StepSeconds(kAdRoundTrip);  // the start-up loads land
+    if (scene == "interstitial") {
+        if (!AdMob::instance) return false;
+        AdMob::instance->ShowAd();
+        run.StepSeconds(eng::DesktopAdClient::kCloseDelay + 0.3);  // the close control awake
+    } else if (scene == "rewarded") {
+        if (!AdMob_Reward::instance) return false;
+        AdMob_Reward::instance->show_rewardAd(0);
+        run.StepSeconds(2.1);  // the countdown under way
+    } else {
+        auto& held = engine.scene().create("HeldAppOpen").add<HeldAppOpen>();
+        engine.seams().ads().load_app_open(
+            "screenshot-app-open", eng::ScreenOrientation::portrait,
+            [&held](std::unique_ptr<eng::AppOpenAd> ad, std::optional<eng::AdError>) {
+                held.ad = std::move(ad);
+                if (held.ad) held.ad->show();
+            });
+        run.StepSeconds(kAdRoundTrip + eng::DesktopAdClient::kCloseDelay + 0.3);
+    }
+    return engine.scene().find(eng::DesktopAdClient::kScreenName) != nullptr;
+}
+}  // namespace
+
+bool ShowsHouseAds(std::string_view scene) {
+    return scene == "home" || scene == "interstitial" || scene == "rewarded" || scene == "appopen";
+}
+
 bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
                 const Options& options) {
     Run run{engine, h, Autoplayer(engine, h, kDt)};
@@ -115,7 +155,12 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     run.StepSeconds(0.2);
     if (!run.Settle()) return false;
 
-    if (scene == "home") return !Entity::IsPlaying;
+    if (scene == "home") {
+        run.StepSeconds(kAdRoundTrip);  // the banner's load lands
+        return !Entity::IsPlaying;
+    }
+    if (scene == "interstitial" || scene == "rewarded" || scene == "appopen")
+        return ReachAd(scene, engine, run);
     if (scene == "rateus") {
         // The start button's way in once a player has beaten their best twice.
         gp.OpenRateUsPop();

@@ -20,6 +20,10 @@ void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs);
 // few achievements. Returns the time the scene takes as now.
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile);
 
+// The scenes drawn with the desktop's house ads installed: the banner on the home screen and
+// each full-screen format.
+bool ShowsHouseAds(std::string_view scene);
+
 // Drives a freshly built scene to `scene` and lets its animations settle. False when the screen
 // never came up.
 bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,

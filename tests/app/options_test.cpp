@@ -48,6 +48,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--screenshot", "x.png", "--scene", "leaderboard"},
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
+        {"--no-ads", "--offline"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -72,6 +73,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(shot.options->offline);
     EXPECT_EQ(Parse(uses[19]).options->continue_answer, ContinueAnswer::accept);
     EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
+    EXPECT_TRUE(Parse(uses[21]).options->no_ads);
+    EXPECT_FALSE(shot.options->no_ads);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -93,6 +96,7 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
         {{"--headless", "--offline"}, "--offline is for the game window, not --headless"},
         {{"--screenshot", "x.png", "--offline"}, "--offline is for the game window"},
+        {{"--headless", "--no-ads"}, "--no-ads is for the game window, not --headless"},
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},
