@@ -9,29 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "sqlite/test_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out;  // stdout and stderr
-};
+using test::ProgramRun;
 
-// Runs `prefix tessaroo args` through the shell; `prefix` sets the environment or limits.
+// Runs `prefix tessaroo args` through the shell, stdout and stderr together; `prefix` sets the
+// environment or limits.
 ProgramRun Tessaroo(const std::string& prefix, const std::string& args) {
-    std::string cmd = prefix + " '" + TESS_BINARY + "' " + args + " 2>&1";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = pclose(p);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
+    return test::RunCommand(prefix + " " + test::TessarooPath() + " " + args + " 2>&1");
 }
 
 std::vector<std::string> Entries(const fs::path& dir) {

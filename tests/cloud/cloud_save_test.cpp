@@ -17,6 +17,7 @@
 #include "platform/desktop/saved_games_panel.h"
 #include "platform/desktop/slot_file.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "program_run.h"
 #include "sqlite/test_dir.h"
 
 namespace tess::test {
@@ -314,23 +315,10 @@ TEST_F(DesktopCloudSave, TheSlotsPanelShowsDescriptionsDeletesAndCloses) {
 
 // The program itself, twice: a save from one data folder arrives in another through the cloud
 // folder they share.
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out;
-};
+using ::test::ProgramRun;
 
 ProgramRun Tessaroo(const std::string& args) {
-    const std::string cmd = std::string("'") + TESS_BINARY + "' " + args + " 2>&1";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
+    return ::test::RunCommand(::test::TessarooPath() + " " + args + " 2>&1");
 }
 
 TEST(CloudSaveProgram, ABestSavedOnOneComputerLoadsOnAnother) {

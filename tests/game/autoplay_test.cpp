@@ -11,29 +11,17 @@
 
 #include "bot/autoplay.h"
 #include "game_fixture.h"
+#include "program_run.h"
 
 namespace tess {
 namespace {
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out;
-};
+using ::test::ProgramRun;
 
 // Runs the program with `args`; stdout is captured, stderr too when `with_stderr`.
 ProgramRun Tessaroo(const std::string& args, bool with_stderr = false) {
-    std::string cmd =
-        std::string("'") + TESS_BINARY + "' " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = pclose(p);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
+    return ::test::RunCommand(::test::TessarooPath() + " " + args +
+                              (with_stderr ? " 2>&1" : " 2>/dev/null"));
 }
 
 template <class... Args>

@@ -11,6 +11,7 @@
 #include "platform/data_dir.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "program_run.h"
 #include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"
 
@@ -33,25 +34,13 @@ TEST(DataDirLock, OneHolderAtATime) {
     EXPECT_FALSE(after.taken()) << "let go with its holder";
 }
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::string err;
-};
+using test::ProgramRun;
 
-// The real program, headless, on `dir`; stderr is what it says.
+// The real program, headless, on `dir`; what it says on stderr is its `out`.
 ProgramRun Tessaroo(const fs::path& dir, int games) {
-    const std::string cmd = std::string("'") + TESS_BINARY + "' --headless --autoplay " +
+    return test::RunCommand(test::TessarooPath() + " --headless --autoplay " +
                             std::to_string(games) + " --seed 7 --data-dir '" + dir.string() +
-                            "' 2>&1 >/dev/null";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        r.err.append(buf, n);
-    const int status = pclose(p);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
+                            "' 2>&1 >/dev/null");
 }
 
 TEST(SecondCopy, IsTurnedAwayAndLeavesTheFirstCopysStoreAlone) {
@@ -69,15 +58,15 @@ TEST(SecondCopy, IsTurnedAwayAndLeavesTheFirstCopysStoreAlone) {
         const ProgramRun second = Tessaroo(dir.path(), 2);
         EXPECT_EQ(second.exit_code, 1);
         EXPECT_NE(
-            second.err.find("another copy of the game (process " + std::to_string(getpid()) + ")"),
+            second.out.find("another copy of the game (process " + std::to_string(getpid()) + ")"),
             std::string::npos)
-            << second.err;
+            << second.out;
         EXPECT_TRUE(test::read_bytes(file) == before);
         EXPECT_FALSE(fs::exists(dir / "prefs.db-wal"));
     }
     // Once the first copy is gone the folder is free again.
     const ProgramRun alone = Tessaroo(dir.path(), 2);
-    EXPECT_EQ(alone.exit_code, 0) << alone.err;
+    EXPECT_EQ(alone.exit_code, 0) << alone.out;
     EXPECT_EQ(test::raw_int(file, "bestscore_classic"), 5000);
     EXPECT_GT(test::raw_int(file, "latest").value_or(0), 0) << "the run kept its scores";
 }
