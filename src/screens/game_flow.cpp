@@ -19,11 +19,11 @@ using eng::ease::in_out_expo;
 using eng::ease::out_back;
 using Layout::kPauseButtonUnderPanels;
 using Layout::kScreens;
-
-eng::TweenEngine& Tw() {
-    return eng::Engine::current().tweens();
-}
 }  // namespace
+
+eng::TweenEngine& GamePlay::Tw() {
+    return engine().tweens();
+}
 
 void GamePlay::Start_Act() {
     eng::PrefStore& prefs = engine().seams().prefs();

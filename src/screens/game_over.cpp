@@ -11,12 +11,6 @@
 
 namespace tess {
 
-namespace {
-eng::TweenEngine& Tw() {
-    return eng::Engine::current().tweens();
-}
-}  // namespace
-
 eng::Routine GamePlay::LoadGameOver() {
     ++GameOverCount;
     Entity::IsSelectingReward = true;

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
+#include "platform/tween.h"
 #include "records/pref_keys.h"
 #include "tray/block_tray_manager.h"
 
@@ -226,6 +227,7 @@ class GamePlay : public eng::Behaviour {
     void FitCanvasToScreen();
 
   private:
+    eng::TweenEngine& Tw();  // this controller's engine's tweens
     eng::Routine Wiggle(eng::Node* button, std::string name);
     void FadeFilledCells(float alpha);
     void OpenPopup(eng::Node& popup);

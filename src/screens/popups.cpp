@@ -19,10 +19,6 @@ using eng::ease::out_back;
 using Layout::kPauseButtonUnderPanels;
 using Layout::kScreens;
 
-eng::TweenEngine& Tw() {
-    return eng::Engine::current().tweens();
-}
-
 constexpr eng::Color kDim{0, 0, 0, 0.35f};
 constexpr eng::Color kClear{0, 0, 0, 0};
 }  // namespace
