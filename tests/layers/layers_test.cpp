@@ -36,10 +36,12 @@ const std::vector<Layer>& Layers() {
         // Measures and the places the flow moves objects between; the art generator reads them too.
         {"layout", {"platform"}},
         {"platform", {}},
-        {"platform/sdl", {"platform"}},
+        // The desktop's window and stand-ins ask the browser's page where they run in one.
+        {"platform/sdl", {"platform", "platform/web"}},
         {"platform/sqlite", {"platform"}},
         {"platform/curl", {"platform"}},
-        {"platform/desktop", {"platform"}},
+        {"platform/desktop", {"platform", "platform/web"}},
+        {"platform/web", {"platform"}},
     };
     return layers;
 }
@@ -50,8 +52,10 @@ struct Library {
     std::string folder;
 };
 const std::vector<Library>& Libraries() {
-    static const std::vector<Library> libraries = {
-        {"SDL", "platform/sdl"}, {"sqlite3", "platform/sqlite"}, {"curl/", "platform/curl"}};
+    static const std::vector<Library> libraries = {{"SDL", "platform/sdl"},
+                                                   {"sqlite3", "platform/sqlite"},
+                                                   {"curl/", "platform/curl"},
+                                                   {"emscripten", "platform/web"}};
     return libraries;
 }
 
