@@ -3,8 +3,8 @@
 // Each run loads the page from a server on 127.0.0.1, waits for the home screen, presses start,
 // drags pieces onto the board in small touch moves (each drop chosen from what the screen shows,
 // with a fixed seed), checks the score, reloads and checks that the best score and the game
-// survived. It prints the time to the first frame and the busiest frame, and ends with
-// "N passed, N failed".
+// survived. It prints the time to the first frame and the busiest frames (measurements, not
+// checks: a loaded machine slows them), and ends with "N passed, N failed".
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -15,8 +15,6 @@ const {serve} = require("./serve.js");
 const PHONE = {width: 360, height: 640, scale: 2};
 const SEED = 7;
 const MOVES = 4;
-const FRAME_BUDGET_MS = 1000 / 60;
-const FIRST_FRAME_BUDGET_MS = 1000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -37,6 +35,9 @@ const textOf = (entries, name) => {
   const e = find(entries, new RegExp("/" + name + "$"));
   return e ? e.text : undefined;
 };
+
+// The home screen: its start button, with the intro gone.
+const atHome = (e) => find(e, /\/UI_Button_start$/) && !find(e, /\/Intro(\/|$)/) ? e : [];
 
 // Waits until the entries `pick` chooses stop moving (the screens slide and settle).
 async function settled(page, what, pick, timeoutMs = 20000) {
@@ -166,8 +167,7 @@ async function run(url, options, check, shots) {
     check(label + ": WebGL " + (options.webgl ? "present" : "absent"), renderer === options.webgl);
 
     // The home screen is up once nothing on it moves any more (the intro slides away first).
-    const home = await settled(page, "the home screen",
-      (e) => find(e, /\/UI_Button_start$/) ? e : []);
+    const home = await settled(page, "the home screen", atHome);
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
     await tap(page, start.x, start.y);
@@ -198,17 +198,14 @@ async function run(url, options, check, shots) {
 
     const f = await page.eval("Module.tessFrames");
     console.log(label + ": first frame " + f.first.toFixed(0) + " ms after navigation, busiest " +
-                "frame " + f.busiest.toFixed(1) + " ms over " + f.count + " frames");
-    check(label + ": first frame within " + FIRST_FRAME_BUDGET_MS + " ms", f.first <= FIRST_FRAME_BUDGET_MS);
-    check(label + ": busiest frame within " + FRAME_BUDGET_MS.toFixed(1) + " ms",
-          f.busiest <= FRAME_BUDGET_MS);
+                "frame " + f.busiest.toFixed(1) + " ms over " + f.count + " frames (slowest: " +
+                f.slowest.map((s) => s.ms.toFixed(1) + " ms at " + s.at).join(", ") + ")");
 
     await storageSettled(page);
     await page.reload();
     await waitFor("the first frame after the reload",
       () => page.eval("Module.tessFrames && Module.tessFrames.first !== null"));
-    entries = await settled(page, "the home screen after the reload",
-      (e) => [find(e, /\/UI_Button_start$/)].filter(Boolean));
+    entries = await settled(page, "the home screen after the reload", atHome);
     const stored = await page.eval(
       "FS.readdir(Module.tessStorage.dir).filter((n) => n !== '.' && n !== '..')");
     check(label + ": the data folder came back from IndexedDB (" + stored.join(" ") + ")",

@@ -71,11 +71,16 @@ EM_JS(char*, js_take_storage_problem, (), {
 });
 
 EM_JS(void, js_note_frame, (double draw_ms, int first), {
-    const s = Module.tessFrames || (Module.tessFrames = {count: 0, busiest: 0, first: null});
+    const s = Module.tessFrames ||
+              (Module.tessFrames = {count: 0, busiest: 0, first: null, slowest: []});
     if (first && s.first === null) s.first = performance.now();
     if (s.first !== null) {
         s.count++;
         s.busiest = Math.max(s.busiest, draw_ms);
+        // The five slowest, with when they happened, to tell a one-off from a habit.
+        s.slowest.push({ms: draw_ms, at: Math.round(performance.now())});
+        s.slowest.sort((a, b) => b.ms - a.ms);
+        s.slowest.length = Math.min(s.slowest.length, 5);
     }
 });
 
