@@ -159,7 +159,10 @@ TEST(KeyPlay, TheHeldPieceStaysOnTheBoardAndNoRoomKeepsItInHand) {
     EXPECT_EQ(hand.gp().KeyRow, 1);
     EXPECT_EQ(hand.gp().KeyColumn, 6);
 
+    auto cursor_tint = [&] { return hand.gp().UI_Key_Cursor->first_child()->image->color; };
+    EXPECT_EQ(cursor_tint(), (eng::Color{1, 1, 1, 1}));
     hand.PickTo(2, 7, 0);  // over the filled corner
+    EXPECT_NE(cursor_tint(), (eng::Color{1, 1, 1, 1})) << "the cursor warns of no room";
     const std::vector<std::string> before = BoardLook();
     hand.Press(Key::enter);
     EXPECT_TRUE(hand.Held());
