@@ -67,6 +67,9 @@ void GamePlay::OnKeys() {
         KeyCursorShown = false;
     }
     if (!KeyHolding()) KeyHand = false;  // placed, sent home or taken away meanwhile
+    // Whatever comes over the board (the game over's offer, a screen a handler opened) sends a
+    // piece picked by key home, as lifting the finger would.
+    if (KeyHolding() && !BoardUp()) KeyPutBack();
     eng::Scene& scene = engine().scene();
     for (eng::Key key : in.keys()) {
         switch (key) {

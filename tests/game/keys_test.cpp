@@ -146,6 +146,16 @@ TEST(KeyPlay, EscapePutsThePieceBackAndOnlyTheNextEscapePauses) {
     EXPECT_TRUE(Entity::IsPause);
 }
 
+TEST(KeyPlay, APiecePickedByKeyGoesHomeWhenSomethingComesOverTheBoard) {
+    KeyHand hand;
+    const eng::Node* piece = hand.PieceIn(1);
+    hand.PickTo(1, 2, 2);
+    ASSERT_EQ(hand.Held(), piece);
+    hand.gp().OnOpenPause();  // not through the keys' own ways out
+    hand.Step();
+    ExpectHome(hand, 1, piece);
+}
+
 // The held piece stays on the board however far it is walked, and where it has no room Enter
 // keeps it in hand.
 TEST(KeyPlay, TheHeldPieceStaysOnTheBoardAndNoRoomKeepsItInHand) {
