@@ -148,13 +148,18 @@ bool ShowsHouseAds(std::string_view scene) {
 }
 
 namespace {
-// A few moves in, the bot's next move made by key: the piece picked by its number and walked
-// over its cell with the arrows, still in hand.
+// A few moves in, the first of the bot's moves that completes a line made by key: the piece
+// picked by its number and walked over its cell with the arrows, still in hand, so the line
+// glows under it.
 bool ReachKeys(Run& run) {
     if (!run.bot.StartGame()) return false;
     run.bot.WaitUntilReady();
     run.Moves(kMovesBeforePause);
     auto move = run.bot.Choose();
+    for (int i = 0; i < kMovesBeforePause && move && move->lines == 0; ++i) {
+        if (!run.Moves(1) || run.bot.GameOver()) break;
+        move = run.bot.Choose();
+    }
     if (!move) return false;
     GamePlay& gp = run.gp();
     eng::Input& in = run.engine.input();
