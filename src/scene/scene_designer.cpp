@@ -64,7 +64,7 @@ constexpr void (*kBuilders[])(SceneBuild&) = {
     BuildTopBar,       BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
     BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop,  BuildCloudOverlays,
     BuildCrossPosters, BuildPieceTemplates, AddControllers,    BuildServiceControllers,
-    BuildIntro,
+    BuildKeyMarks,     BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -103,6 +103,8 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+    {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
+    {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
 };
 
 constexpr ButtonBinding kButtonBindings[] = {
