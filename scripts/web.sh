@@ -3,7 +3,8 @@
 #   scripts/web.sh build         sets up emscripten, chromium and node if missing, builds the
 #                                libraries for WebAssembly once, then the page into build-web/
 #   scripts/web.sh serve [PORT]  serves build-web/ on 127.0.0.1 (default port 8080)
-#   scripts/web.sh test          builds, then plays the page in headless Chromium
+#   scripts/web.sh test [--shots DIR]   builds, then plays the page in headless Chromium (and
+#                                saves pictures of the home screen and a game into DIR)
 #
 # The libraries (SDL2, SDL2_ttf with FreeType, SDL2_image, SDL2_mixer, SQLite, libdeflate) come
 # from Debian's source packages, fetched with apt-get through a configuration of our own under
@@ -28,24 +29,8 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
 
 install_tools() {
-    local packages=(emscripten binaryen node-acorn chromium nodejs fonttools pngquant dpkg-dev tcl gzip)
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    # Node may come from elsewhere than Debian; any node on PATH will do.
-    if command -v node >/dev/null; then
-        local keep=()
-        for p in "${missing[@]}"; do [ "$p" = nodejs ] || keep+=("$p"); done
-        missing=("${keep[@]}")
-    fi
-    if ((${#missing[@]})); then
-        log "installing ${missing[*]}"
-        local sudo=""
-        [ "$(id -u)" -ne 0 ] && sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    # One list for every build: the browser's tools are in it too.
+    "$root/scripts/setup.sh"
 }
 
 # --- private apt: the system's mirrors as deb-src, lists and downloads under build-web/apt -----
@@ -251,7 +236,7 @@ serve)
     ;;
 test)
     "$0" build
-    exec node "$root/web/browser_test.js" "$out/page"
+    exec node "$root/web/browser_test.js" "$out/page" "${@:2}"
     ;;
 *)
     echo "usage: scripts/web.sh build | serve [PORT] | test" >&2

@@ -15,6 +15,7 @@ const {serve} = require("./serve.js");
 const PHONE = {width: 360, height: 640, scale: 2};
 const SEED = 7;
 const MOVES = 4;
+const MOST_MOVES = 120;  // a game with this seed ends long before
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -127,6 +128,9 @@ async function dropPiece(page, slot) {
   const held = trayPieces(entries).find((p) => p.slot === slot.slot);
   const drop = cells && held ? chooseDrop(cells, held.blocks, finger) : null;
   if (!drop) {
+    if (process.env.TESS_WEB_DEBUG)
+      console.log("no drop for slot " + slot.slot + ": board " + !!cells + ", held " + JSON.stringify(held) +
+                  " finger " + JSON.stringify(finger));
     await page.touch("touchMove", slot.press.x, slot.press.y);
     await page.touch("touchEnd", slot.press.x, slot.press.y);
     return 0;
@@ -174,8 +178,8 @@ async function run(url, options, check, shots) {
 
     let entries = await settled(page, "the first deal", (e) => trayPieces(e));
     const scoreBefore = Number(textOf(entries, "txtScore"));
-    let placed = 0;
-    for (let move = 0; move < MOVES; move++) {
+    let placed = 0, moves = 0;
+    for (; moves < MOST_MOVES; moves++) {
       const pieces = trayPieces(entries);
       const before = filledCount(board(entries));
       let covered = 0;
@@ -184,17 +188,34 @@ async function run(url, options, check, shots) {
         if (covered) break;
       }
       if (!covered) break;
-      entries = await settled(page, "the board after a drop",
-        (e) => [board(e), trayPieces(e), textOf(e, "txtScore")]);
+      // Settled, with pieces in the tray again (after the third, a new deal slides in); a tray
+      // that stays empty is a game that ended with that drop.
+      const next = await settled(page, "the board after a drop",
+        (e) => trayPieces(e).length ? [board(e), trayPieces(e), textOf(e, "txtScore")] : [],
+        6000).catch(() => null);
+      if (!next) {
+        moves++;
+        break;
+      }
+      entries = next;
       const after = filledCount(board(entries));
       // Cells fill, or a full line clears: either way the board changed.
       if (after !== before) placed++;
+      if (moves + 1 === MOVES) {
+        check(label + ": " + MOVES + " pieces dropped by touch", placed === MOVES);
+        const score = Number(textOf(entries, "txtScore"));
+        check(label + ": the score went up (" + scoreBefore + " -> " + score + ")",
+              score > scoreBefore);
+        if (shots) await page.screenshot(path.join(shots, "web-game.png"));
+      }
     }
-    check(label + ": " + MOVES + " pieces dropped by touch", placed === MOVES);
-    const score = Number(textOf(entries, "txtScore"));
-    check(label + ": the score went up (" + scoreBefore + " -> " + score + ")", score > scoreBefore);
-    if (shots) await page.screenshot(path.join(shots, "web-game.png"));
-    const boardBefore = JSON.stringify(board(entries).map((r) => r.map((c) => c.filled)));
+    // Played on until nothing fits: the game is over, and its score is the best so far.
+    const final = Number(textOf(await scene(page), "txtScore"));
+    console.log(label + ": the game ended after " + moves + " drops with " + final + " points");
+    const decline = find(await scene(page), /\/btn_no_thanks$/);
+    if (decline) await tap(page, decline.x, decline.y);
+    await waitFor("the best score on the end screen",
+      async () => Number(textOf(await scene(page), "txtBestScore_Main_Layer")) === final, 30000, 250);
 
     const f = await page.eval("Module.tessFrames");
     console.log(label + ": first frame " + f.first.toFixed(0) + " ms after navigation, busiest " +
@@ -206,15 +227,20 @@ async function run(url, options, check, shots) {
     await waitFor("the first frame after the reload",
       () => page.eval("Module.tessFrames && Module.tessFrames.first !== null"));
     entries = await settled(page, "the home screen after the reload", atHome);
+    const best = Number(textOf(entries, "txtBestScore_Main_Layer"));
+    check(label + ": the best score survived the reload (" + best + ")", best === final && best > 0);
     const stored = await page.eval(
       "FS.readdir(Module.tessStorage.dir).filter((n) => n !== '.' && n !== '..')");
     check(label + ": the data folder came back from IndexedDB (" + stored.join(" ") + ")",
           stored.includes("prefs.db"));
-    void boardBefore;
     void frames;
   } catch (e) {
     check(label + ": " + e.message, false);
     console.log(page.console.slice(-30).join("\n"));
+    const picture = path.join(require("os").tmpdir(), "tessaroo-web-" + label + ".png");
+    await page.screenshot(picture).catch(() => {});
+    console.log("the page as it was: " + picture);
+    console.log(JSON.stringify((await scene(page).catch(() => [])).filter((x) => x.text)));
   } finally {
     await browser.close();
   }
