@@ -246,6 +246,43 @@ async function run(url, options, check, shots) {
   }
 }
 
+// A browser that refuses its storage (a private window): the page still plays, in memory, and
+// says so once.
+async function runWithoutStorage(url, check) {
+  const browser = await Browser.launch({webgl: false, size: PHONE});
+  const page = await browser.newPage();
+  const label = "no storage";
+  try {
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
+      "IDBFactory.prototype.open = function () {" +
+      "  throw new DOMException('The user denied permission', 'SecurityError'); };"});
+    await page.start(PHONE);
+    await page.navigate(url);
+    const toast = await waitFor("the storage toast", async () => {
+      const t = (await scene(page)).find((e) => /not keeping your progress/.test(e.text || ""));
+      return t && t.text;
+    }, 20000, 50);
+    check(label + ": one toast says so (" + toast + ")", true);
+    const home = await settled(page, "the home screen", atHome);
+    const start = find(home, /\/UI_Button_start$/);
+    await tap(page, start.x, start.y);
+    const entries = await settled(page, "the first deal", (e) => trayPieces(e));
+    let covered = 0;
+    for (const piece of trayPieces(entries)) {
+      covered = await dropPiece(page, piece);
+      if (covered) break;
+    }
+    check(label + ": a piece dropped all the same", covered > 0);
+    const memory = await page.eval("Module.tessStorage.persistent === false");
+    check(label + ": the data folder is a memory store", memory);
+  } catch (e) {
+    check(label + ": " + e.message, false);
+    console.log(page.console.slice(-30).join("\n"));
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const folder = args[0];
@@ -268,6 +305,7 @@ async function main() {
   const url = "http://127.0.0.1:" + server.port + "/?seed=" + SEED + "&no-ads";
   await run(url, {webgl: true}, check, shots);
   await run(url, {webgl: false}, check, null);
+  await runWithoutStorage(url, check);
   server.s.close();
   console.log(passed + " passed, " + failed + " failed");
   process.exit(failed ? 1 : 0);

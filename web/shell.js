@@ -38,7 +38,7 @@ var Module = (function () {
     canvas: canvas,
     arguments: args,
     // What is on screen, for scripts that look at the game (its browser test does).
-    tessScene: () => JSON.parse(Module.UTF8ToString(Module._tess_web_scene())),
+    tessScene: () => Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._tess_web_scene())) : [],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => note.remove(),
