@@ -24,12 +24,12 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 18> kNames = {
+constexpr std::array<std::string_view, 19> kNames = {
     "--help",           "--headless",   "--frames",     "--autoplay",
     "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",           "--data-dir",   "--screenshot", "--continue",
     "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
-    "--offline",        "--no-ads"};
+    "--offline",        "--no-ads",     "--resume"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -60,6 +60,11 @@ std::string Conflict(const Options& o) {
     if (o.cloud_dir && o.screenshot)
         return "--cloud-dir does not go with --screenshot (a screenshot keeps no saved games)";
     if (o.cloud_save && o.cloud_load) return "--cloud-save and --cloud-load do not go together";
+    if (o.resume && !o.headless) return "--resume needs --headless";
+    if (o.resume && !o.data_dir)
+        return "--resume needs --data-dir (a headless run keeps no game without one)";
+    if (o.resume && (o.autoplay || o.cloud_save || o.cloud_load))
+        return "--resume does not go with --autoplay, --cloud-save or --cloud-load";
     if ((o.cloud_save || o.cloud_load) && !o.headless)
         return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") + " needs --headless";
     if ((o.cloud_save || o.cloud_load) && (o.frames || o.autoplay))
@@ -90,7 +95,8 @@ const char* UsageText() {
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
            "                           achievements, toast, or a house ad: interstitial,\n"
-           "                           rewarded or appopen (play)\n"
+           "                           rewarded or appopen, or resume (a game left for home\n"
+           "                           waiting beside the start button) (play)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -103,6 +109,9 @@ const char* UsageText() {
            "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
            "                           folder as the cloud-save popup's button does, then exit\n"
            "  --cloud-load             (tests, with --headless) load it back the same way\n"
+           "  --resume                 (tests, with --headless and --data-dir) press the home\n"
+           "                           screen's resume control when a stored game waits there,\n"
+           "                           run the frames and report the board as it came back\n"
            "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
            "                           game screen\n"
            "  --first-frame-exit       (benchmarks, window only) quit once the first frame is on\n"
@@ -196,6 +205,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.cloud_save = true;
         } else if (arg == "--cloud-load") {
             o.cloud_load = true;
+        } else if (arg == "--resume") {
+            o.resume = true;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
         } else if (arg == "--scene") {
@@ -205,8 +216,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
-                    "appopen, not '" +
+                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded, "
+                    "appopen or resume, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

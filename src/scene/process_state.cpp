@@ -2,6 +2,7 @@
 
 #include "board/block.h"
 #include "records/entity.h"
+#include "records/game_data_manager.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
@@ -20,6 +21,7 @@ void ResetProcessState() {
     GamePlay::GamePlayMode = GameMode::classic;
     BlockManager::instance = nullptr;
     BlockTrayManager::instance = nullptr;
+    GameDataManager::instance = nullptr;
     Global::instance = nullptr;
     AdMob::instance = nullptr;
     AdMob_Banner::instance = nullptr;

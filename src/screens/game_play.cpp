@@ -24,6 +24,7 @@ void GamePlay::on_destroy() {
     if (instance != this) return;
     instance = nullptr;
     if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
+    if (GameDataManager::instance) GameDataManager::instance->game = {};
 }
 
 void GamePlay::start() {
@@ -31,6 +32,9 @@ void GamePlay::start() {
     if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
         tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
                       .resetGame = [this] { ResetGameState(); }};
+    if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
+        doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
+                     .gameInProgressFound = [this] { OfferResume(); }};
     invoke(0.1f, [this] { Start_Act(); });
 }
 

@@ -150,6 +150,15 @@ std::vector<Job> all_jobs() {
         jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
         ++seed;
     }
+    // Seeded apart from the lists above, so adding it left every other sprite as it was.
+    jobs.push_back({"btn_resume", [] {
+                        return make_text_button({.w = 210,
+                                                 .h = 68,
+                                                 .label = "Resume",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::replay,
+                                                 .seed = 601});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
