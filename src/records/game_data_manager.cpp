@@ -289,12 +289,11 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
         return fail(std::string("score '") + score.value() + "'");
     game.score = *scoreValue;
 
-    // The mode is read as the start-up check reads it; a missing one is classic.
-    const pugi::xml_attribute mode = root.child("currentMode").attribute("modeId");
-    const std::optional<int> modeValue = IntegerIn(mode.value());
-    if (mode && *mode.value() && !modeValue)
-        return fail(std::string("modeId '") + mode.value() + "'");
-    game.mode = modeValue ? ModeOf(*modeValue) : GameMode::classic;
+    // The start-up check holds a game whose modeId is no integer back itself (its own rule);
+    // here such a mode, or none, reads as classic.
+    const std::optional<int> mode =
+        IntegerIn(root.child("currentMode").attribute("modeId").value());
+    game.mode = mode ? ModeOf(*mode) : GameMode::classic;
 
     for (std::size_t s = 0; s < 3; ++s) {
         const std::string name = root.child(kSuggested[s]).attribute("objectName").value();
