@@ -49,6 +49,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
         {"--no-ads", "--offline"},
+        {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
+        {"--screenshot", "x.png", "--scene", "resume"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -104,6 +106,10 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--cloud-save"}, "--cloud-save needs --headless"},
         {{"--headless", "--cloud-save", "--cloud-load"}, "do not go together"},
         {{"--headless", "--cloud-load", "--frames", "3"}, "does not go with --frames"},
+        {{"--resume", "--data-dir", "/tmp/d"}, "--resume needs --headless"},
+        {{"--headless", "--resume"}, "--resume needs --data-dir"},
+        {{"--headless", "--data-dir", "/tmp/d", "--resume", "--autoplay", "2"},
+         "--resume does not go with --autoplay"},
         {{"--headless", "--cloud-dir", ""}, "--cloud-dir is empty"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
