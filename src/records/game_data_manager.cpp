@@ -93,6 +93,8 @@ void GameDataManager::on_destroy() {
 
 void GameDataManager::on_enable() {
     MakeFreshDocument(GameDoc);
+    // Nothing in memory to store again; a stored copy stays as the last move left it.
+    resumable_ = false;
 }
 
 void GameDataManager::start() {

@@ -1,17 +1,17 @@
 // The real program killed mid-game with SIGKILL and started again: whatever game its store held
 // at the moment of the kill comes back, board, tray and score, through the resume control.
 //
-// The kill comes at a random point of the game's progress, measured by how far its store's log
-// has grown, not by a clock. TESS_KILL_REPEATS sets how many kills one run makes.
+// The kill comes at a random point of the game's progress, measured by how much it has written
+// (its store's writes), not by a clock. TESS_KILL_REPEATS sets how many kills one run makes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -40,14 +40,18 @@ struct TempDir {
     }
 };
 
-std::uintmax_t SizeOf(const fs::path& file) {
-    std::error_code ec;
-    const auto n = fs::file_size(file, ec);
-    return ec ? 0 : n;
+// Bytes the process has written so far (its /proc io count); 0 once it is gone.
+std::uintmax_t Written(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    std::uintmax_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
 }
 
-// Starts the bot on an endless run of games in `dir` and kills it once the store's log has grown
-// by `growth` bytes past the end of its first game. False if it ended by itself first.
+// Starts the bot on an endless run of games in `dir` and kills it once it has written `growth`
+// more bytes than at the end of its first game. False if it ended by itself first.
 bool PlayAndKill(const fs::path& dir, unsigned seed, std::uintmax_t growth) {
     int out[2];
     if (pipe(out) != 0) return false;
@@ -67,12 +71,11 @@ bool PlayAndKill(const fs::path& dir, unsigned seed, std::uintmax_t growth) {
     while (read(out[0], &c, 1) == 1 && c != '\n') {
     }
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    const fs::path log = dir / "prefs.db-wal";
-    const std::uintmax_t target = SizeOf(log) + growth;
+    const std::uintmax_t target = Written(pid) + growth;
     bool alive = true;
     char drain[4096];
     int lines = 0;
-    while (alive && SizeOf(log) < target && lines < 200) {
+    while (alive && Written(pid) < target && lines < 1000) {
         for (ssize_t n; (n = read(out[0], drain, sizeof drain)) > 0;)
             for (ssize_t i = 0; i < n; ++i)
                 lines += drain[i] == '\n';
@@ -141,9 +144,9 @@ TEST(KilledGame, ComesBackAsItsStoreHeldItAtTheKill) {
     int resumed = 0;
     for (int i = 0; i < kills; ++i) {
         const unsigned seed = rng() % 100000;
-        const std::uintmax_t growth = rng() % (256 * 1024);
-        SCOPED_TRACE("kill " + std::to_string(i) + ", seed " + std::to_string(seed) +
-                     ", log growth " + std::to_string(growth));
+        const std::uintmax_t growth = rng() % (8 * 1024 * 1024);
+        SCOPED_TRACE("kill " + std::to_string(i) + ", seed " + std::to_string(seed) + ", after " +
+                     std::to_string(growth) + " more bytes written");
         ASSERT_TRUE(PlayAndKill(dir.path, seed, growth)) << "the game ended before the kill";
         const Expected want = FromStore(dir.path);
         const test::ProgramRun run =
