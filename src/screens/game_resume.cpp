@@ -52,7 +52,12 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     if (routines.running_count("LoadGameOver") > 0 || routines.running_count("PlaceObject") > 1 ||
         !clearingBlocks.empty() || Entity::IsSelectingReward)
         return;
-    doc->RecordMove(CurrentGame(), lastMove);
+    GameRecord game = CurrentGame();
+    // The document counts a game without a filled cell as none, and the start-up check drops
+    // it: a move that empties the board leaves the move before it stored, one move behind
+    // rather than the whole game lost.
+    if (game.cells.empty()) return;
+    doc->RecordMove(game, lastMove);
 }
 
 void GamePlay::ShowResumeButton() {

@@ -311,6 +311,26 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
     EXPECT_EQ(GameDataManager::instance->ReadGame(), gp.CurrentGame());
 }
 
+TEST(GameDocument, AMoveThatEmptiesTheBoardLeavesTheMoveBeforeItStored) {
+    std::string before;
+    {
+        test::DealtTray t({"single", "single", "square2"});
+        t.SetBoard({"######.."});
+        t.Release(t.HoldOver(0, 0, 6));
+        t.WaitForPlacement();
+        before = t.prefs().get_string(PrefKeys::GameData);
+        ASSERT_NE(before.find("<block row=\"0\" col=\"6\">"), std::string::npos) << before;
+        t.Release(t.HoldOver(1, 0, 7));
+        t.WaitForPlacement();
+        ASSERT_FALSE(FindCell(0, 0)->isFilled) << "the row cleared";
+        ASSERT_GT(t.gp().Score, 0);
+        EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), before)
+            << "a document without a cell would be dropped at the next start";
+    }
+    Restart again(before);
+    EXPECT_TRUE(again.Offered());
+}
+
 TEST(GameDocument, TheStartButtonBeginsANewGameAndDropsTheStoredOne) {
     Restart t(Doc("40", "0", Cell("1", "1")));
     ASSERT_TRUE(t.Offered());

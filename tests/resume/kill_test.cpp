@@ -118,6 +118,7 @@ Expected FromStore(const fs::path& dir) {
     const auto game = GameDataManager::ReadGameDocument(doc, TemplateNames(), why);
     EXPECT_TRUE(game) << why << "\n" << text;
     if (!game) return e;
+    EXPECT_FALSE(game->cells.empty()) << "a stored game keeps a filled cell, or the check drops it";
     e.resumed = true;
     e.score = game->score;
     e.filled = static_cast<int>(game->cells.size());
