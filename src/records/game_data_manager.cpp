@@ -73,6 +73,12 @@ std::optional<float> Component(const char* text) {
     return v;
 }
 
+// A stored value as a log line shows it: short, whatever the store held.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 24;
+    return "'" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...'" : "'");
+}
+
 GameMode ModeOf(int id) {
     return id >= 0 && id <= 3 ? static_cast<GameMode>(id) : GameMode::timer;
 }
@@ -234,8 +240,8 @@ void GameDataManager::CheckForLastStatus() {
     currentMoveData = DocumentText(GameDoc);
     ActivingLastSession = true;
     resumable_ = true;
-    eng::log_info("GameDataManager: a game in progress was found (" +
-                  (lastMoveData.empty() ? std::string("no last move") : lastMoveData) + ")");
+    eng::log_info("GameDataManager: a game in progress was found, last move " +
+                  Quoted(lastMoveData));
     if (game.gameInProgressFound) game.gameInProgressFound();
 }
 
@@ -288,7 +294,7 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
     const pugi::xml_attribute score = root.child("currentScore").attribute("score");
     const std::optional<int> scoreValue = IntegerIn(score.value());
     if (!score || !scoreValue || *scoreValue <= 0 || *scoreValue > kMaxStoredScore)
-        return fail(std::string("score '") + score.value() + "'");
+        return fail("score " + Quoted(score.value()));
     game.score = *scoreValue;
 
     // The start-up check holds a game whose modeId is no integer back itself (its own rule);
@@ -300,7 +306,7 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
     for (std::size_t s = 0; s < 3; ++s) {
         const std::string name = root.child(kSuggested[s]).attribute("objectName").value();
         if (!name.empty() && std::find(kinds.begin(), kinds.end(), name) == kinds.end())
-            return fail("unknown piece kind '" + name.substr(0, 40) + "'");
+            return fail("unknown piece kind " + Quoted(name));
         game.tray[s] = name;
     }
 
@@ -324,8 +330,8 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
         const auto row = PlainDecimal(b.attribute("row").value(), 0, 7);
         const auto col = PlainDecimal(b.attribute("col").value(), 0, 7);
         if (!row || !col)
-            return fail(std::string("a cell off the board (") + b.attribute("row").value() + ", " +
-                        b.attribute("col").value() + ")");
+            return fail("a cell off the board (row " + Quoted(b.attribute("row").value()) +
+                        ", col " + Quoted(b.attribute("col").value()) + ")");
         if (!seen.insert({*row, *col}).second) return fail("a cell named twice");
         const pugi::xml_node color = b.child("color");
         const auto r = Component(color.attribute("r").value());

@@ -81,7 +81,7 @@ void GamePlay::OnResumeButton() {
         UI_Button_resume->set_active(false);
         return;
     }
-    eng::log_info("Resuming the game in progress: " + doc->lastMoveData);
+    eng::log_info("Resuming the game in progress at move " + std::to_string(game->moves));
     ResumeGame(*game);
 }
 
