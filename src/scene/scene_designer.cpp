@@ -63,8 +63,8 @@ constexpr void (*kBuilders[])(SceneBuild&) = {
     LoadSounds,        BuildGameScreen,     BuildBoardAndTray, BuildEffects,
     BuildTopBar,       BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
     BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop,  BuildCloudOverlays,
-    BuildCrossPosters, BuildPieceTemplates, AddControllers,    BuildServiceControllers,
-    BuildIntro,
+    BuildCrossPosters, BuildThemeColors,    BuildPieceTemplates, AddControllers,
+    BuildServiceControllers, BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -120,6 +120,8 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"UI_Button_replay", &GamePlay::OnClosePause},
     {"btn_sound_on", &GamePlay::OnSoundOn},
     {"btn_sound_off", &GamePlay::OnSoundOff},
+    {"btn_theme_dark", &GamePlay::OnThemeDark},
+    {"btn_theme_light", &GamePlay::OnThemeLight},
     // Continue offer
     {"UI_GameOver_Btn", &GamePlay::OnMoreChance},
     {"btn_no_thanks", &GamePlay::OnGameOver},
