@@ -127,7 +127,15 @@ struct BlockShape {
                eng::Color blockColor_);
 };
 
-enum class BlockColorName : int { RED = 0, GREEN = 1, BLUE = 2, PURPLE = 3, YELLOW = 4, ORANGE = 5, BROWN = 6 };
+enum class BlockColorName : int {
+    RED = 0,
+    GREEN = 1,
+    BLUE = 2,
+    PURPLE = 3,
+    YELLOW = 4,
+    ORANGE = 5,
+    BROWN = 6
+};
 
 // One row of a colour table: the colour a piece of that colour name takes.
 struct colorData {

@@ -55,7 +55,7 @@ class SpriteRegistry {
     };
     std::vector<std::string> names_;
     std::unordered_map<std::string, SpriteId> ids_;
-    std::vector<Pixels> pixels_;  // by id, grown as sprites get pixels
+    std::vector<Pixels> pixels_;   // by id, grown as sprites get pixels
     std::vector<SpriteId> shown_;  // by id, grown as sprites are shown as others; 0: itself
     std::uint64_t generation_ = 0;
 };

@@ -60,11 +60,24 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,        BuildGameScreen,     BuildBoardAndTray, BuildEffects,
-    BuildTopBar,       BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
-    BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop,  BuildCloudOverlays,
-    BuildCrossPosters, BuildThemeColors,    BuildPieceTemplates, AddControllers,
-    BuildServiceControllers, BuildIntro,
+    LoadSounds,
+    BuildGameScreen,
+    BuildBoardAndTray,
+    BuildEffects,
+    BuildTopBar,
+    BuildHomeScreen,
+    BuildPauseScreen,
+    BuildContinuePop,
+    BuildRateUsPop,
+    BuildQuitPop,
+    BuildGameSavePop,
+    BuildCloudOverlays,
+    BuildCrossPosters,
+    BuildThemeColors,
+    BuildPieceTemplates,
+    AddControllers,
+    BuildServiceControllers,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {

@@ -13,10 +13,9 @@ namespace {
 constexpr eng::Color kEmptyCell{0, 0, 0, 0};
 constexpr eng::Color kPieceAsDrawn{1, 1, 1, 1};
 
-constexpr BlockColorName kNames[] = {BlockColorName::RED,    BlockColorName::GREEN,
-                                     BlockColorName::BLUE,   BlockColorName::PURPLE,
-                                     BlockColorName::YELLOW, BlockColorName::ORANGE,
-                                     BlockColorName::BROWN};
+constexpr BlockColorName kNames[] = {
+    BlockColorName::RED,    BlockColorName::GREEN,  BlockColorName::BLUE, BlockColorName::PURPLE,
+    BlockColorName::YELLOW, BlockColorName::ORANGE, BlockColorName::BROWN};
 
 constexpr NodeDef kTable{.name = "GameBlockColors"};
 }  // namespace
@@ -35,7 +34,8 @@ void BuildThemeColors(SceneBuild& build) {
         table.DarkThemeBlockColorData.push_back({name, kPieceAsDrawn});
         table.LightThemeBlockColorData.push_back({name, kPieceAsDrawn});
     }
-    if (BlockManager* board = build.controllers.board) board->ThemeColors = {kEmptyCell, kEmptyCell};
+    if (BlockManager* board = build.controllers.board)
+        board->ThemeColors = {kEmptyCell, kEmptyCell};
     RegisterDarkWoodSprites(build.engine.sprites());
 }
 
