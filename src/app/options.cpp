@@ -90,8 +90,9 @@ const char* UsageText() {
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements, toast, or a house ad: interstitial,\n"
-           "                           rewarded or appopen (play)\n"
+           "                           achievements, toast, a house ad: interstitial,\n"
+           "                           rewarded or appopen, or the keyboard: keys (a piece\n"
+           "                           picked and moved by key), focus (play)\n"
            "  --theme WOOD             with --screenshot: light or dark, the wood the pause\n"
            "                           screen's switch sets, switched as the game starts (light)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
@@ -208,8 +209,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
-                    "appopen, not '" +
+                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded, "
+                    "appopen, keys or focus, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
