@@ -20,6 +20,7 @@ void BuildQuitPop(SceneBuild& build);
 void BuildGameSavePop(SceneBuild& build);
 void BuildCloudOverlays(SceneBuild& build);  // POP_saving and POP_loading
 void BuildCrossPosters(SceneBuild& build);
+void BuildCrossPop(SceneBuild& build);  // the promotion popup and its controller, CrossApp
 void BuildPieceTemplates(SceneBuild& build);
 // The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
 void BuildServiceControllers(SceneBuild& build);

@@ -84,6 +84,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_Best_Effect = nullptr;
     eng::Node* UI_Cross_Driftstone = nullptr;
     eng::Node* UI_Cross_Quillmere = nullptr;
+    eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
     eng::SpriteId BlockImage1 = 0;
     eng::SpriteId BlockImage2 = 0;
     eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
