@@ -117,30 +117,31 @@ namespace tess {
 namespace {
 // The promotion popup: a wooden frame with the promoted game's picture in its window, the "Get
 // it" button under the picture and the close button on the frame's corner.
-constexpr eng::Vec2 kCrossPanel{600, 920};
-constexpr eng::Vec2 kCrossPicture{488, 650};  // the frame's window
+// The frame's window is 480 x 636 around (0, 66); the picture keeps a lip of wood inside it.
+constexpr eng::Vec2 kCrossPanel{600, 960};
+constexpr eng::Vec2 kCrossPicture{468, 624};
 constexpr NodeDef kCrossPop[] = {
     {.name = "bg",
      .size = kWholeScreen,
      .image = ImageDef{.color = {0, 0, 0, 0.55f}, .raycast = true}},
     {.name = "in_layer",
      .size = kCrossPanel,
-     .at = {0, 30},
+     .at = {0, 20},
      .image = ImageDef{.sprite = "pop_cross", .raycast = true}},
     {.name = "ImgCross",
      .parent = "in_layer",
      .size = kCrossPicture,
-     .at = {0, 72},
+     .at = {0, 66},
      .image = ImageDef{}},
     {.name = "btn_cross_get",
      .parent = "in_layer",
      .size = {420, 100},
-     .at = {0, -346},
+     .at = {0, -340},
      .image = ImageDef{.sprite = "btn_cross_get", .raycast = true}},
     {.name = "btn_close_cross",
      .parent = "in_layer",
      .size = {96, 96},
-     .at = {262, 422},
+     .at = {270, 450},
      .image = ImageDef{.sprite = "btn_close", .raycast = true}},
 };
 }  // namespace

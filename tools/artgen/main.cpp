@@ -77,6 +77,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -150,6 +151,15 @@ std::vector<Job> all_jobs() {
         jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
         ++seed;
     }
+    // Seeded apart from the lists above, so adding it left every other button as it was.
+    jobs.push_back({"btn_cross_get", [] {
+                        return make_text_button({.w = 420,
+                                                 .h = 100,
+                                                 .label = "Play now",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::play,
+                                                 .seed = 761});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
