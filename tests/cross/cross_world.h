@@ -2,8 +2,13 @@
 // The whole game against a promotion server: the scene the game builds, the desktop's HTTPS
 // client and picture codec, a data folder of its own, and a way to let the home screen's check
 // and every download it starts run to their end.
+// libjpeg's header needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>

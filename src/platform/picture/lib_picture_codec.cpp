@@ -1,10 +1,13 @@
 #include "platform/picture/lib_picture_codec.h"
 
+// libjpeg's header needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
