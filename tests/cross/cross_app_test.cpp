@@ -36,26 +36,29 @@ TEST(CrossApp, FirstRunCachesEverythingAndShowsNothingAndTheNextCheckOffersTheFi
     const std::string xml = Catalogue("2", {{"true", "com.tessaroo.one", "one"},
                                             {"True", "com.tessaroo.two", "two"},
                                             {"true", "com.tessaroo.three", "three"},
-                                            {"true", "com.tessaroo.four", "four"}});
+                                            {"true", "com.tessaroo.four", "four"},
+                                            {"true", "com.tessaroo.five", "five"}});
     w.server.Serve("cross/cross.xml", xml);
     w.server.Serve(PicturePath("one"), Png(40, 30));
     w.server.Serve(PicturePath("two"), Jpeg(30, 40));
     w.server.Serve(PicturePath("three"), Jpeg(64, 48));
     w.server.Serve(PicturePath("four"), Png(20, 20));
-    w.Launch({.installed = {"com.tessaroo.one"}});
+    w.server.Serve(PicturePath("five"), Png(20, 20));
+    w.Launch({.installed = {"com.tessaroo.one"}, .lookup_fails = {"com.tessaroo.three"}});
 
     EXPECT_FALSE(w.popup_up()) << "the first run has nothing cached to show";
     EXPECT_EQ(w.stored(), xml);
-    EXPECT_EQ(w.cached(),
-              (Strings{"four_cross.png", "one_cross.png", "three_cross.png", "two_cross.png"}))
+    EXPECT_EQ(w.cached(), (Strings{"five_cross.png", "four_cross.png", "one_cross.png",
+                                   "three_cross.png", "two_cross.png"}))
         << "every picture, whatever its value and whether the app is installed";
     const eng::Image three = Decoded(w.data() / "three_cross.png");
     EXPECT_EQ(three.width, 64);
     EXPECT_EQ(three.height, 48);
 
-    // One is installed, two is "True", not "true": three is the first to promote, four waits.
+    // One is installed, two is "True", not "true", and asking after three failed, which counts
+    // as installed: four is the first to promote, and five waits for another check.
     w.CheckAgain();
-    EXPECT_EQ(w.offered(), "com.tessaroo.three");
+    EXPECT_EQ(w.offered(), "com.tessaroo.four");
     EXPECT_EQ(w.stored(), xml) << "the same version again changes nothing";
 }
 
@@ -92,9 +95,9 @@ TEST(CrossApp, OnlyAHigherVersionReplacesTheCache) {
     }
 }
 
-TEST(CrossApp, ThePopupsButtonsOpenTheStorePageOrJustClose) {
+TEST(CrossApp, ThePopupsGoButtonOpensTheStorePageAndItsCloseButtonAndTheBackKeyJustClose) {
     const std::string xml = Catalogue("1", {{"true", "com.tessaroo.quillmere", "quill"}});
-    for (const char* button : {"btn_cross_get", "btn_close_cross"}) {
+    for (const char* press : {"btn_cross_get", "btn_close_cross", "back key"}) {
         CrossWorld w;
         w.CachePicture("quill", Png(30, 40));
         w.Launch({.server = false, .cached_catalogue = xml});
@@ -107,13 +110,21 @@ TEST(CrossApp, ThePopupsButtonsOpenTheStorePageOrJustClose) {
         EXPECT_EQ(shown->width, 30);
         EXPECT_FLOAT_EQ(picture->size.x / picture->size.y, 30.0f / 40) << "its shape kept";
 
-        cross->Pop->find_descendant(button)->button->on_click();
-        w.game->Step();
-        const bool go = std::string(button) == "btn_cross_get";
+        eng::Input& input = w.game->engine.input();
+        if (const eng::Node* button = cross->Pop->find_descendant(press)) {
+            const eng::Vec2 at = w.game->ScreenOf(*button);
+            input.pointer_down(at);
+            input.pointer_up(at);
+        } else {
+            input.back_key();
+        }
+        w.game->Step(2);
+        const bool go = std::string(press) == "btn_cross_get";
         EXPECT_EQ(w.game->device().urls,
                   go ? Strings{"market://details?id=com.tessaroo.quillmere"} : Strings{})
-            << button;
-        EXPECT_FALSE(w.popup_up()) << button;
+            << press;
+        EXPECT_FALSE(w.popup_up()) << press;
+        EXPECT_FALSE(tess::Entity::IsPlaying) << press << ": nothing underneath took the press";
     }
 }
 

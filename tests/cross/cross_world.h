@@ -86,7 +86,8 @@ inline std::string PicturePath(const std::string& name) {
 struct WorldSetup {
     bool server = true;
     std::string cached_catalogue{};
-    std::vector<std::string> installed{};  // application ids the device has
+    std::vector<std::string> installed{};     // application ids the device has
+    std::vector<std::string> lookup_fails{};  // ids the device cannot answer for
     std::chrono::milliseconds total_timeout{30'000};
     std::string server_base{};  // another server than the world's own
 };
@@ -119,6 +120,8 @@ class CrossWorld {
             auto& device = dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
             for (const std::string& id : setup.installed)
                 device.apps[id] = eng::AppLookup::installed;
+            for (const std::string& id : setup.lookup_fails)
+                device.apps[id] = eng::AppLookup::failed;
         };
         game = std::make_unique<tess::test::GameScene>(scene);
         tess::CrossApp::instance->totalTimeout = setup.total_timeout;
