@@ -54,7 +54,8 @@ using WebDone = std::function<void(WebResponse)>;
 class WebClient {
   public:
     virtual ~WebClient() = default;
-    // `done` is posted once, whatever happens, unless the client itself is destroyed first.
+    // Main thread. `done` is posted once, whatever happens, unless the client itself is
+    // destroyed first.
     virtual void get(WebRequest request, WebDone done) = 0;
 };
 
