@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/replace_file.h"
+#include "platform/tween.h"
 #include "records/pref_keys.h"
 #include "services/global.h"
 
@@ -43,6 +44,18 @@ void CrossPop::SetPop(eng::SpriteId sp, const std::string& url) {
                           static_cast<float>(px->height) * fit};
     } else {
         ImgCross->size = frameSize;
+    }
+}
+
+void CrossPop::on_enable() {
+    eng::TweenEngine& tw = engine().tweens();
+    if (eng::Node* bg = node().find_child("bg"); bg && bg->image) {
+        bg->image->color = {dim.r, dim.g, dim.b, 0};
+        tw.color(*bg, dim, 0.3f);
+    }
+    if (eng::Node* panel = node().find_child("in_layer")) {
+        panel->local_scale = {0, 0, 1};
+        tw.scale(*panel, {1, 1, 1}, 0.6f).set_ease(eng::ease::out_back);
     }
 }
 

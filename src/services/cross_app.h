@@ -35,7 +35,11 @@ class CrossPop : public eng::Behaviour {
     void BtnGoApp();
     void BtnClose();
 
+    // Shown: the screen dims and the frame grows in, as the game's other popups do.
+    void on_enable() override;
+
     eng::Vec2 frameSize{480, 640};          // the largest the picture is shown
+    eng::Color dim{0, 0, 0, 0.55f};         // the screen under the popup
     std::function<void()> PlayButtonSound;  // the game's button sound, handed over by the scene
 };
 

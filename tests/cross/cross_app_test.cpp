@@ -110,6 +110,7 @@ TEST(CrossApp, ThePopupsGoButtonOpensTheStorePageAndItsCloseButtonAndTheBackKeyJ
         EXPECT_EQ(shown->width, 30);
         EXPECT_FLOAT_EQ(picture->size.x / picture->size.y, 30.0f / 40) << "its shape kept";
 
+        w.game->StepSeconds(1);  // grown in
         eng::Input& input = w.game->engine.input();
         if (const eng::Node* button = cross->Pop->find_descendant(press)) {
             const eng::Vec2 at = w.game->ScreenOf(*button);
