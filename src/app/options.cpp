@@ -24,12 +24,13 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 20> kNames = {
-    "--help",           "--headless",   "--frames",       "--autoplay",
-    "--autoplay-moves", "--idle-bench", "--hold",         "--first-frame-exit",
-    "--seed",           "--data-dir",   "--screenshot",   "--continue",
-    "--scene",          "--cloud-dir",  "--cloud-save",   "--cloud-load",
-    "--offline",        "--no-ads",     "--cross-server", "--ca-file"};
+constexpr std::array<std::string_view, 21> kNames = {
+    "--help",           "--headless",   "--frames",     "--autoplay",
+    "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
+    "--seed",           "--data-dir",   "--screenshot", "--continue",
+    "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
+    "--offline",        "--no-ads",     "--theme",      "--cross-server",
+    "--ca-file"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -45,6 +46,7 @@ std::string Conflict(const Options& o) {
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
     if (o.scene && !o.screenshot) return "--scene needs --screenshot";
+    if (o.theme && !o.screenshot) return "--theme needs --screenshot";
     if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
         return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
@@ -112,9 +114,12 @@ const char* UsageText() {
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements, toast, or a house ad: interstitial,\n"
-           "                           rewarded or appopen; or cross, the sister-game popup "
-           "(play)\n"
+           "                           achievements, toast, a house ad: interstitial,\n"
+           "                           rewarded or appopen, the keyboard: keys (a piece\n"
+           "                           picked and moved by key), focus, or cross, the\n"
+           "                           sister-game popup (play)\n"
+           "  --theme WOOD             with --screenshot: light or dark, the wood the pause\n"
+           "                           screen's switch sets, switched as the game starts (light)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -250,11 +255,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
                     "save, saving, leaderboard, achievements, toast, interstitial, rewarded, "
-                    "appopen or cross, not '" +
+                    "appopen, keys, focus or cross, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
             o.scene = std::string(*v);
+        } else if (arg == "--theme") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (*v == "light") {
+                o.theme = Theme::light;
+            } else if (*v == "dark") {
+                o.theme = Theme::dark;
+            } else {
+                error = "--theme takes light or dark, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

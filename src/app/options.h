@@ -9,13 +9,14 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 17> kScreenshotScenes = {
-    "home",   "play",         "pause",    "continue", "end",         "newbest",
-    "rateus", "quit",         "save",     "saving",   "leaderboard", "achievements",
-    "toast",  "interstitial", "rewarded", "appopen",  "cross"};
+inline constexpr std::array<std::string_view, 19> kScreenshotScenes = {
+    "home",     "play",    "pause",  "continue",    "end",          "newbest", "rateus",
+    "quit",     "save",    "saving", "leaderboard", "achievements", "toast",   "interstitial",
+    "rewarded", "appopen", "keys",   "focus",       "cross"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
+enum class Theme { light, dark };
 
 struct Options {
     bool headless = false;
@@ -32,6 +33,7 @@ struct Options {
     bool cloud_load = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
+    std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

@@ -250,6 +250,8 @@ void GamePlay::OnHomeActive() {
 }
 
 void GamePlay::update(float) {
+    OnKeys();
+    PlaceKeyMarks();
     if (!engine().input().back_released()) return;
     if (UI_pop_cross && UI_pop_cross->active_self()) {
         if (auto* pop = UI_pop_cross->get<CrossPop>()) pop->BtnClose();

@@ -49,6 +49,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
         {"--no-ads", "--offline"},
+        {"--screenshot", "x.png", "--scene", "pause", "--theme", "dark"},
+        {"--screenshot", "x.png", "--theme", "light"},
         {"--headless", "--frames", "60", "--data-dir", "/tmp/d", "--cross-server",
          "https://promo.example:8443/games", "--ca-file", "/tmp/ca.pem"},
         {"--cross-server", "HTTPS://promo.example/"},
@@ -79,6 +81,9 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
     EXPECT_TRUE(Parse(uses[21]).options->no_ads);
     EXPECT_FALSE(shot.options->no_ads);
+    EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
+    EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
+    EXPECT_FALSE(shot.options->theme);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -147,6 +152,10 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--screenshot", "x.png", "--scene", "Home"}, "not 'Home'"},
         {{"--screenshot", "x.png", "--scene", ""}, "not ''"},
         {{"--screenshot", "x.png", "--scene"}, "--scene needs a value"},
+        {{"--headless", "--theme", "dark"}, "--theme needs --screenshot"},
+        {{"--theme", "light"}, "--theme needs --screenshot"},
+        {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
+        {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},
