@@ -51,7 +51,8 @@ const std::string kDarkWood[] = {
     "background",        "board",          "tray_panel",      "BlockImage1", "plate",
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
     "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave"};
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
+    "pop_cross"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
