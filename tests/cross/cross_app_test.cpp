@@ -95,6 +95,23 @@ TEST(CrossApp, OnlyAHigherVersionReplacesTheCache) {
     }
 }
 
+TEST(CrossApp, AStoredCatalogueThatDoesNotReadIsKeptUntilASoundOneReplacesIt) {
+    const std::string damaged = "<cross><version value=\"7\"/><appinfor value=\"true\">";
+    const std::string fresh = Catalogue("1", {{"true", "com.tessaroo.fresh", "fresh"}});
+    for (bool server : {false, true}) {
+        CrossWorld w;
+        eng::LogCapture log;
+        w.server.Serve("cross/cross.xml", fresh);
+        w.server.Serve(PicturePath("fresh"), Png(8, 8));
+        w.Launch({.server = server, .cached_catalogue = damaged});
+        EXPECT_TRUE(log.has_warning("the stored catalogue does not read")) << server;
+        EXPECT_FALSE(w.popup_up()) << server;
+        EXPECT_EQ(w.stored(), server ? fresh : damaged)
+            << "replaced only by a catalogue that reads, whatever its version";
+        EXPECT_EQ(w.cached(), server ? Strings{"fresh_cross.png"} : Strings{}) << server;
+    }
+}
+
 TEST(CrossApp, ThePopupsGoButtonOpensTheStorePageAndItsCloseButtonAndTheBackKeyJustClose) {
     const std::string xml = Catalogue("1", {{"true", "com.tessaroo.quillmere", "quill"}});
     for (const char* press : {"btn_cross_get", "btn_close_cross", "back key"}) {
