@@ -51,7 +51,8 @@ const std::string kDarkWood[] = {
     "background",        "board",          "tray_panel",      "BlockImage1", "plate",
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
     "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave"};
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
+    "pop_cross"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -88,6 +89,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -186,7 +188,15 @@ std::vector<Job> all_jobs() {
         look.seed = seed++;
         jobs.push_back({b.name, [look] { return make_text_button(look); }});
     }
-    // Seeded apart from the lists above, so adding it left every other sprite as it was.
+    // Seeded apart from the lists above, so adding it left every other button as it was.
+    jobs.push_back({"btn_cross_get", [] {
+                        return make_text_button({.w = 420,
+                                                 .h = 100,
+                                                 .label = "Play now",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::play,
+                                                 .seed = 761});
+                    }});
     jobs.push_back({"btn_resume", [] {
                         return make_text_button({.w = 210,
                                                  .h = 68,
