@@ -1,5 +1,6 @@
 #include "app/headless_run.h"
 
+#include "app/cross_setup.h"
 #include "app/game_settings.h"
 
 #include <chrono>
@@ -10,15 +11,18 @@
 #include <string>
 
 #include "bot/autoplay.h"
+#include "platform/curl/curl_web_client.h"
 #include "platform/data_dir.h"
 #include "platform/desktop/folder_saved_games.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "records/entity.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "services/cloud_save.h"
+#include "services/cross_app.h"
 
 namespace tess {
 
@@ -36,6 +40,29 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
     std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
                 filled, tray, h.gamePlay->Score, heard.total());
+    return 0;
+}
+
+// Lets the start-up check look for a stored game, presses the resume control when it shows, runs
+// the frames and prints the usual line; then the board as it came back, row by row ('#' filled),
+// and the tray's pieces by slot ('-' for none).
+int RunResume(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAudioOut& heard,
+              int frames) {
+    for (int i = 0; i < 30; ++i)  // the check runs 0.2 s in
+        engine.step(kDt);
+    const eng::Node* resume = h.gamePlay->UI_Button_resume;
+    const bool offered = resume && resume->active_in_hierarchy();
+    if (offered) h.gamePlay->OnResumeButton();
+    RunFrames(engine, h, heard, frames);
+    std::string board(64, '.');
+    for (const auto& c : h.board->BlockList)
+        if (c->isFilled && c->rowId >= 0 && c->rowId < 8 && c->columnId >= 0 && c->columnId < 8)
+            board[static_cast<std::size_t>(c->rowId * 8 + c->columnId)] = '#';
+    std::string tray;
+    for (const std::string& name : h.gamePlay->CurrentGame().tray)
+        tray += (tray.empty() ? "" : ",") + (name.empty() ? std::string("-") : name);
+    std::printf("resumed=%d board=%s tray=%s\n", offered && Entity::IsPlaying ? 1 : 0,
+                board.c_str(), tray.c_str());
     return 0;
 }
 
@@ -87,6 +114,26 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
                ? 0
                : 1;
 }
+// Simulated time runs far ahead of the network: once the frames are done, lets the check's
+// downloads finish and their answers reach the game, then reports what the check left.
+void SettleCross(eng::Engine& engine, eng::CurlWebClient& web) {
+    auto busy = [&engine] {
+        eng::Scheduler& r = engine.routines();
+        return r.running_count("XmlDown") + r.running_count("CrossAllImgDown") +
+               r.running_count("CrossImgDown");
+    };
+    // Every download ends by its own timeout; this only keeps a stuck run from waiting forever.
+    for (int round = 0; round < 10000; ++round) {
+        const bool idle = web.wait_idle(std::chrono::minutes(2));
+        engine.step(kDt);
+        if (idle && !engine.main_thread().has_pending() && busy() == 0) break;
+    }
+    const CrossApp* cross = CrossApp::instance;
+    const CrossPop* pop = cross && cross->Pop ? cross->Pop->get<CrossPop>() : nullptr;
+    const bool shown = pop && cross->Pop->active_self();
+    std::printf("cross_version=%d cross_popup=%s\n", cross ? cross->CrossVersion : 0,
+                shown ? pop->URLCross.c_str() : "none");
+}
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -102,8 +149,15 @@ int RunHeadless(const Options& options) {
             return 1;
         }
     }
+    std::string cross_error;
+    const auto cross = ResolveCrossSetup(options, cross_error);
+    if (!cross) {
+        std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
+        return 2;
+    }
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
+    eng::CurlWebClient* web = InstallCrossClients(engine, *cross);
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
@@ -125,15 +179,19 @@ int RunHeadless(const Options& options) {
         engine.seams().saved_games.install(std::move(client));
     }
     engine.scene().set_screen_size(720, 1280);
-    SceneHandles h = BuildScene(engine, SceneOptions{});
+    SceneHandles h =
+        BuildScene(engine, SceneOptions{.cross_server = cross->server, .data_folder = data_dir});
     if (options.cloud_save || options.cloud_load)
         return RunCloud(engine, h,
                         dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
                         folder, options.cloud_save);
+    if (options.resume) return RunResume(engine, h, heard, options.frames.value_or(120));
     if (options.autoplay)
         return RunAutoplay(engine, h, *options.autoplay,
                            options.continue_answer == ContinueAnswer::accept);
-    return RunFrames(engine, h, heard, options.frames.value_or(60));
+    const int rc = RunFrames(engine, h, heard, options.frames.value_or(60));
+    if (web) SettleCross(engine, *web);
+    return rc;
 }
 
 }  // namespace tess

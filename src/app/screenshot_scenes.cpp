@@ -11,6 +11,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_reward.h"
+#include "services/cross_app.h"
 #include "services/gpgs_ids.h"
 
 namespace tess {
@@ -88,6 +89,7 @@ void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
     prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
     // Asked before and accepted: no rate-us popup takes the place of a start.
     prefs.set_int(PrefKeys::rateus, 10);
+    if (scene == "cross") prefs.set_string(PrefKeys::CrossData, kCrossSceneCatalogue);
 }
 
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
@@ -184,6 +186,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     // The home screen is set up a tenth of a second in, and its plates come in.
     run.StepSeconds(0.2);
     if (!run.Settle()) return false;
+    if (options.theme) gp.SetTheme(*options.theme == Theme::dark);
 
     if (scene == "home") {
         run.StepSeconds(kAdRoundTrip);  // the banner's load lands
@@ -191,6 +194,11 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     }
     if (scene == "interstitial" || scene == "rewarded" || scene == "appopen")
         return ReachAd(scene, engine, run);
+    if (scene == "cross") {
+        // The home screen's check found the cached picture and put the popup up.
+        return CrossApp::instance && CrossApp::instance->Pop &&
+               CrossApp::instance->Pop->active_self();
+    }
     if (scene == "rateus") {
         // The start button's way in once a player has beaten their best twice.
         gp.OpenRateUsPop();
@@ -247,6 +255,16 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         engine.input().key_down(eng::Key::tab);
         engine.input().key_down(eng::Key::tab);
         return run.Settle() && engine.input().focus().focused(engine.scene());
+    }
+    if (scene == "resume") {
+        // A game left through the pause screen's home button waits beside the start button.
+        if (!run.bot.StartGame()) return false;
+        run.bot.WaitUntilReady();
+        run.Moves(kMovesBeforePause);
+        if (!run.bot.Press(*gp.UI_Button_puase) || !run.Settle()) return false;
+        const eng::Node* home = engine.scene().find("btn_home");
+        return home && run.bot.Press(*home) && run.Settle() &&
+               gp.UI_Button_resume->active_in_hierarchy();
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {

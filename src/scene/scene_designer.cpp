@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/block.h"
+#include "records/game_data_manager.h"
 #include "scene/screen_builders.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
@@ -26,6 +27,7 @@ void LoadSounds(SceneBuild& build) {
 
 constexpr NodeDef kControllerNodes[] = {
     {.name = "BlockTrayManager"},
+    {.name = "GameDataManager"},
     {.name = "Global"},
 };
 
@@ -54,17 +56,23 @@ void AddControllers(SceneBuild& build) {
     gen.blockTransitionTime = 0.35f;
     gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
 
+    GameDataManager& doc = build.node("GameDataManager").add<GameDataManager>();
+    for (const eng::Node* piece : gen.blockList)
+        doc.pieceKinds.push_back(piece->name);
+
     build.controllers.global = &build.node("Global").add<Global>();
 }
 
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,        BuildGameScreen,     BuildBoardAndTray, BuildEffects,
-    BuildTopBar,       BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
-    BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop,  BuildCloudOverlays,
-    BuildCrossPosters, BuildPieceTemplates, AddControllers,    BuildServiceControllers,
-    BuildKeyMarks,     BuildIntro,
+    LoadSounds,          BuildGameScreen,  BuildBoardAndTray,
+    BuildEffects,        BuildTopBar,      BuildHomeScreen,
+    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
+    BuildQuitPop,        BuildGameSavePop, BuildCloudOverlays,
+    BuildCrossPosters,   BuildCrossPop,    BuildThemeColors,
+    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
+    BuildKeyMarks,       BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -89,6 +97,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_WT_score", &GamePlay::UI_WT_score},
     {"UI_WT_puase", &GamePlay::UI_WT_puase},
     {"UI_Button_start", &GamePlay::UI_Button_start},
+    {"UI_Button_resume", &GamePlay::UI_Button_resume},
     {"UI_Button_replay", &GamePlay::UI_Button_replay},
     {"UI_Button_puase", &GamePlay::UI_Button_puase},
     {"UI_wood_top_pause", &GamePlay::UI_wood_top_pause},
@@ -103,6 +112,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+    {"UI_pop_cross", &GamePlay::UI_pop_cross},
     {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
     {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
 };
@@ -110,6 +120,7 @@ constexpr NodeBinding kNodeBindings[] = {
 constexpr ButtonBinding kButtonBindings[] = {
     // Home
     {"UI_Button_start", &GamePlay::OnStartButton},
+    {"UI_Button_resume", &GamePlay::OnResumeButton},
     {"btn_leaderboard", &GamePlay::OnShowBorad},
     {"btn_achievements", &GamePlay::OnShowAchievement},
     {"btn_heart", &GamePlay::OnFavor},
@@ -122,6 +133,8 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"UI_Button_replay", &GamePlay::OnClosePause},
     {"btn_sound_on", &GamePlay::OnSoundOn},
     {"btn_sound_off", &GamePlay::OnSoundOff},
+    {"btn_theme_dark", &GamePlay::OnThemeDark},
+    {"btn_theme_light", &GamePlay::OnThemeLight},
     // Continue offer
     {"UI_GameOver_Btn", &GamePlay::OnMoreChance},
     {"btn_no_thanks", &GamePlay::OnGameOver},

@@ -69,6 +69,7 @@ void GamePlay::OnGameOver() {
     // The game is final now: a beaten best is kept at once, so closing the game during the
     // celebration and count-up cannot lose it.
     KeepBestScore();
+    if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     start_routine("GameOverActive", GameOverActive());
 }

@@ -46,6 +46,14 @@ float border_alpha(const Image& img) {
     return m;
 }
 
+// The sprites the game draws from the dark set under its dark theme.
+const std::string kDarkWood[] = {
+    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
+    "pop_cross"};
+
 std::vector<Job> all_jobs() {
     using namespace artgen;
     std::vector<Job> jobs = {
@@ -81,6 +89,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -154,6 +163,48 @@ std::vector<Job> all_jobs() {
         jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
         ++seed;
     }
+    // The theme switch's faces, after the rest so that every older sprite keeps its seed.
+    const struct {
+        const char* name;
+        TextButton look;
+    } theme_buttons[] = {
+        {"btn_theme_dark",
+         {.w = 300,
+          .h = 84,
+          .label = "Dark wood",
+          .tone = ButtonTone::walnut,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+        {"btn_theme_light",
+         {.w = 300,
+          .h = 84,
+          .label = "Light wood",
+          .tone = ButtonTone::maple,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+    };
+    for (const auto& b : theme_buttons) {
+        TextButton look = b.look;
+        look.seed = seed++;
+        jobs.push_back({b.name, [look] { return make_text_button(look); }});
+    }
+    // Seeded apart from the lists above, so adding it left every other button as it was.
+    jobs.push_back({"btn_cross_get", [] {
+                        return make_text_button({.w = 420,
+                                                 .h = 100,
+                                                 .label = "Play now",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::play,
+                                                 .seed = 761});
+                    }});
+    jobs.push_back({"btn_resume", [] {
+                        return make_text_button({.w = 210,
+                                                 .h = 68,
+                                                 .label = "Resume",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::replay,
+                                                 .seed = 601});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
@@ -162,6 +213,21 @@ std::vector<Job> all_jobs() {
     for (int i = 0; i < 5; ++i) {
         jobs.push_back({"Sp_Text_" + std::to_string(i), [i] { return make_praise(i); }});
         jobs.push_back({"Sp_Num_" + std::to_string(i), [i] { return make_combo_badge(i); }});
+    }
+    // The dark woods' twins: the same sprites drawn again from the dark set.
+    const std::size_t light = jobs.size();
+    for (std::size_t j = 0; j < light; ++j) {
+        if (std::find(std::begin(kDarkWood), std::end(kDarkWood), jobs[j].name) ==
+            std::end(kDarkWood))
+            continue;
+        jobs.push_back({jobs[j].name + "_dark",
+                        [make = jobs[j].make] {
+                            set_dark_wood(true);
+                            Image img = make();
+                            set_dark_wood(false);
+                            return img;
+                        },
+                        jobs[j].floating});
     }
     return jobs;
 }
