@@ -19,7 +19,7 @@ out=$root/build-web
 cache=${TESS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaroo-web}
 jobs=${TESS_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the recipe below changes what lands in the sysroot.
-recipe=5
+recipe=8
 
 log() { echo "web: $*"; }
 
@@ -66,15 +66,28 @@ setup_apt() {
     fi
 }
 
-deps=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype sqlite3 libdeflate)
+deps=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype sqlite3 libdeflate
+    zlib libpng1.6 libjpeg-turbo pugixml)
 
-# "name=version" of each source package, as apt-get source would fetch it.
-dep_versions() {
-    local p dsc
+# Downloads each source package into build-web/apt/sources (once) and prints "name=version":
+# the newest version the mirrors actually hand out, since a suite's list can name one that its
+# pool does not hold.
+fetch_sources() {
+    local p v dsc
+    mkdir -p "$apt_dir/sources"
     for p in "${deps[@]}"; do
-        dsc=$(apt-get "${apt_opts[@]}" source --print-uris -qq "$p" | awk '{print $2}' | grep '\.dsc$' | head -1)
-        [ -n "$dsc" ] || { echo "web: no source package $p" >&2; return 1; }
-        echo "$p=${dsc%.dsc}"
+        local got=""
+        for v in $(apt-cache "${apt_opts[@]}" showsrc "$p" | sed -n 's/^Version: //p' | sort -rV -u); do
+            dsc="${p}_${v#*:}.dsc"
+            if [ -f "$apt_dir/sources/$dsc" ] ||
+                (cd "$apt_dir/sources" && apt-get "${apt_opts[@]}" source --download-only -qq \
+                    "$p=$v" >/dev/null 2>&1); then
+                got=$v
+                break
+            fi
+        done
+        [ -n "$got" ] || { echo "web: cannot fetch the source package $p" >&2; return 1; }
+        echo "$p=$got"
     done
 }
 
@@ -97,7 +110,14 @@ build_sysroot() {
     rm -rf "$work" "$prefix.partial"
     mkdir -p "$work" "$prefix.partial"
     local dest=$prefix.partial
-    (cd "$work" && apt-get "${apt_opts[@]}" source -qq "${deps[@]}" >/dev/null)
+    local pv p v
+    for pv in $versions; do
+        p=${pv%%=*}
+        v=${pv#*=}
+        v=${v#*:}
+        # apt checked these files against the mirror's signed lists when it fetched them.
+        dpkg-source --no-check -x "$apt_dir/sources/${p}_$v.dsc" "$work/$p-${v%-*}" >/dev/null
+    done
     local srcdir
     srcdir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
     local cm=(emcmake cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release
@@ -129,6 +149,29 @@ build_sysroot() {
         emar rcs "$dest/lib/libsqlite3.a" sqlite3.o)
     cp "$work/sqlite-host/sqlite3.h" "$work/sqlite-host/sqlite3ext.h" "$dest/include/"
 
+    log "building zlib, libpng and libjpeg (the picture codec) and pugixml"
+    d=$(srcdir zlib)
+    (cd "$d" && CC=emcc AR=emar RANLIB=emranlib CFLAGS="$em_flags" ./configure --static \
+        --prefix="$dest" >"$work/zlib.log" && make -s -j"$jobs" libz.a >>"$work/zlib.log" &&
+        make -s install >>"$work/zlib.log")
+    d=$(srcdir libpng1.6)
+    "${cm[@]}" -S "$d" -B "$work/png-build" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF "-DZLIB_ROOT=$dest" -Wno-dev >"$work/png.log"
+    cmake --build "$work/png-build" -j"$jobs" >>"$work/png.log"
+    cmake --install "$work/png-build" >>"$work/png.log"
+    d=$(srcdir libjpeg-turbo)
+    # Its size_t probe misreads a wasm object; the size is known. A relative library folder
+    # would be taken from the working directory.
+    "${cm[@]}" -S "$d" -B "$work/jpeg-build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF "-DCMAKE_INSTALL_LIBDIR=$dest/lib" \
+        -DSIZE_T=4 -DHAVE_SIZE_T=TRUE >"$work/jpeg.log"
+    cmake --build "$work/jpeg-build" -j"$jobs" >>"$work/jpeg.log"
+    cmake --install "$work/jpeg-build" >>"$work/jpeg.log"
+    d=$(srcdir pugixml)
+    "${cm[@]}" -S "$d" -B "$work/xml-build" -DPUGIXML_BUILD_TESTS=OFF >"$work/xml.log"
+    cmake --build "$work/xml-build" -j"$jobs" >>"$work/xml.log"
+    cmake --install "$work/xml-build" >>"$work/xml.log"
+
     log "building SDL2"
     d=$(srcdir libsdl2)
     "${cm[@]}" -S "$d" -B "$work/sdl2-build" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
@@ -138,7 +181,8 @@ build_sysroot() {
 
     log "building FreeType"
     d=$(srcdir freetype)
-    "${cm[@]}" -S "$d" -B "$work/ft-build" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    # On the zlib above: its own copy would clash with it in the link.
+    "${cm[@]}" -S "$d" -B "$work/ft-build" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$work/ft.log"
     cmake --build "$work/ft-build" -j"$jobs" >>"$work/ft.log"
     cmake --install "$work/ft-build" >>"$work/ft.log"
@@ -187,7 +231,7 @@ build_sysroot() {
 ensure_sysroot() {
     setup_apt
     local versions key
-    versions=$(dep_versions)
+    versions=$(fetch_sources)
     key=$(printf '%s\nrecipe=%s\nemcc=%s\n' "$versions" "$recipe" "$(emcc --version | head -1)" |
         sha256sum | cut -c1-16)
     sysroot=$cache/sysroot-$key
@@ -206,6 +250,12 @@ ensure_sysroot() {
 
 build_page() {
     log "building the page"
+    # A build configured against another sysroot keeps its old library paths: start it afresh.
+    if [ "$(cat "$out/game/.sysroot" 2>/dev/null)" != "$sysroot" ]; then
+        rm -rf "$out/game"
+        mkdir -p "$out/game"
+        echo "$sysroot" >"$out/game/.sysroot"
+    fi
     PKG_CONFIG_LIBDIR="$sysroot/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S "$root" \
         -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DTESS_WERROR=ON -DTESS_BENCH=OFF \
         "-DCMAKE_FIND_ROOT_PATH=$sysroot" "-DCMAKE_PREFIX_PATH=$sysroot" \

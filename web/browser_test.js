@@ -158,6 +158,23 @@ async function storageSettled(page) {
     "!Module.tessStorage.syncing"), 10000);
 }
 
+// Reloads in the middle of a game: the home screen offers it back, and it comes back as it was.
+async function resumeAfterReload(page, label, check, entries) {
+  const cellsOf = (e) => JSON.stringify(board(e).map((r) => r.map((c) => c.filled)));
+  const was = {board: cellsOf(entries), score: textOf(entries, "txtScore")};
+  await storageSettled(page);
+  await page.reload();
+  const home = await settled(page, "the home screen after a reload mid-game", atHome);
+  const resume = find(home, /\/UI_Button_resume$/);
+  check(label + ": the home screen offers the stored game after a reload", !!resume);
+  if (!resume) return entries;
+  await tap(page, resume.x, resume.y);
+  const back = await settled(page, "the stored game", (e) => trayPieces(e));
+  check(label + ": the stored game came back whole (score " + textOf(back, "txtScore") + ")",
+        cellsOf(back) === was.board && textOf(back, "txtScore") === was.score);
+  return back;
+}
+
 async function run(url, options, check, shots) {
   const browser = await Browser.launch({webgl: options.webgl, size: PHONE});
   const page = await browser.newPage();
@@ -207,6 +224,7 @@ async function run(url, options, check, shots) {
         check(label + ": the score went up (" + scoreBefore + " -> " + score + ")",
               score > scoreBefore);
         if (shots) await page.screenshot(path.join(shots, "web-game.png"));
+        entries = await resumeAfterReload(page, label, check, entries);
       }
     }
     // Played on until nothing fits: the game is over, and its score is the best so far.

@@ -1,7 +1,9 @@
 #pragma once
 // What differs between the standard libraries the game is built with, in one place. The browser
-// build's libc++ still keeps coroutines under <experimental/coroutine> and has no worker threads
-// (a page would need cross-origin isolation for them); everything else sees the standard names.
+// build's libc++ still keeps coroutines under <experimental/coroutine>, has no floating-point
+// <charconv> and no worker threads (a page would need cross-origin isolation for them);
+// everything else sees the standard names. The browser build includes this header in every file.
+#include <charconv>
 #include <future>
 
 #if __has_include(<coroutine>)
@@ -13,6 +15,47 @@ using std::experimental::coroutine_handle;
 using std::experimental::noop_coroutine;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
+}  // namespace std
+#endif
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace std {
+// The shortest text that reads back as the same float, as the standard's own does.
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    char buf[32];
+    int n = 0;
+    for (int digits = 1; digits <= 9; ++digits) {
+        n = std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) break;
+    }
+    if (n < 0 || n > last - first) return {last, errc::value_too_large};
+    std::memcpy(first, buf, static_cast<size_t>(n));
+    return {first + n, errc{}};
+}
+
+// Like the standard's: no leading blanks or '+', and `value` is left alone on failure.
+inline from_chars_result from_chars(const char* first, const char* last, float& value) {
+    char buf[64];
+    const size_t n = static_cast<size_t>(last - first) < sizeof buf - 1
+                         ? static_cast<size_t>(last - first)
+                         : sizeof buf - 1;
+    if (n == 0 || first[0] == '+' || first[0] == ' ' || first[0] == '\t' || first[0] == '\n')
+        return {first, errc::invalid_argument};
+    std::memcpy(buf, first, n);
+    buf[n] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(buf, &end);
+    if (end == buf) return {first, errc::invalid_argument};
+    if (errno == ERANGE) return {first + (end - buf), errc::result_out_of_range};
+    value = v;
+    return {first + (end - buf), errc{}};
+}
 }  // namespace std
 #endif
 

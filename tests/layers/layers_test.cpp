@@ -43,7 +43,8 @@ const std::vector<Layer>& Layers() {
         {"platform/curl", {"platform"}},
         {"platform/picture", {"platform"}},
         {"platform/desktop", {"platform", "platform/web"}},
-        {"platform/web", {"platform"}},
+        // The browser's fetch stands behind the desktop's web client class.
+        {"platform/web", {"platform", "platform/curl"}},
     };
     return layers;
 }

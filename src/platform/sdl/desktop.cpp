@@ -684,7 +684,13 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
         render_if_changed();
         web::note_frame(seconds(clock::now() - now) * 1000.0, first);
         first = false;
-        return !impl_->quit_requested;
+        // A page cannot close itself: quitting goes back to where the player came from, and
+        // the game goes on if there is nowhere to go.
+        if (impl_->quit_requested) {
+            impl_->quit_requested = false;
+            web::leave_page();
+        }
+        return true;
     });
 #endif
     auto last = clock::now();

@@ -51,6 +51,9 @@ EM_JS(int, js_copy_text, (const char* text), {
 
 EM_JS(int, js_online, (), { return navigator.onLine === false ? 0 : 1; });
 
+// Two steps: the page keeps one entry of its own above where it was opened (web/shell.js).
+EM_JS(void, js_leave_page, (), { history.go(-2); });
+
 EM_JS(int, js_webgl, (), {
     try {
         const c = document.createElement("canvas");
@@ -122,6 +125,10 @@ void run_frames(std::function<bool()> turn) {
     g_turn = new std::function<bool()>(std::move(turn));
     emscripten_set_main_loop(one_turn, 0, 1);
     std::abort();  // not reached: the browser owns the loop from here
+}
+
+void leave_page() {
+    js_leave_page();
 }
 
 void page_size(int& w, int& h) {

@@ -13,6 +13,9 @@ namespace eng::web {
 // The browser's back gesture or button since the last call, as presses of the back key.
 int take_back_presses();
 
+// Goes back past the page in the tab's history, as quitting an app returns to what was before.
+void leave_page();
+
 // The page's size in CSS pixels, for the window that fills it.
 void page_size(int& w, int& h);
 
