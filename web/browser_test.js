@@ -159,9 +159,10 @@ async function storageSettled(page) {
 }
 
 // Reloads in the middle of a game: the home screen offers it back, and it comes back as it was.
-async function resumeAfterReload(page, label, check, entries) {
+async function resumeAfterReload(page, label, check, entries, loads) {
   const cellsOf = (e) => JSON.stringify(board(e).map((r) => r.map((c) => c.filled)));
   const was = {board: cellsOf(entries), score: textOf(entries, "txtScore")};
+  loads.push(await page.eval("Module.tessFrames"));
   await storageSettled(page);
   await page.reload();
   const home = await settled(page, "the home screen after a reload mid-game", atHome);
@@ -182,7 +183,7 @@ async function run(url, options, check, shots) {
   try {
     await page.start(PHONE);
     await page.navigate(url);
-    const frames = await waitFor("the first frame",
+    await waitFor("the first frame",
       () => page.eval("Module.tessFrames && Module.tessFrames.first !== null && Module.tessFrames"));
     const renderer = await page.eval("!!document.createElement('canvas').getContext('webgl')");
     check(label + ": WebGL " + (options.webgl ? "present" : "absent"), renderer === options.webgl);
@@ -196,6 +197,7 @@ async function run(url, options, check, shots) {
     let entries = await settled(page, "the first deal", (e) => trayPieces(e));
     const scoreBefore = Number(textOf(entries, "txtScore"));
     let placed = 0, moves = 0;
+    const loads = [];
     for (; moves < MOST_MOVES; moves++) {
       const pieces = trayPieces(entries);
       const before = filledCount(board(entries));
@@ -224,7 +226,7 @@ async function run(url, options, check, shots) {
         check(label + ": the score went up (" + scoreBefore + " -> " + score + ")",
               score > scoreBefore);
         if (shots) await page.screenshot(path.join(shots, "web-game.png"));
-        entries = await resumeAfterReload(page, label, check, entries);
+        entries = await resumeAfterReload(page, label, check, entries, loads);
       }
     }
     // Played on until nothing fits: the game is over, and its score is the best so far.
@@ -235,10 +237,14 @@ async function run(url, options, check, shots) {
     await waitFor("the best score on the end screen",
       async () => Number(textOf(await scene(page), "txtBestScore_Main_Layer")) === final, 30000, 250);
 
-    const f = await page.eval("Module.tessFrames");
-    console.log(label + ": first frame " + f.first.toFixed(0) + " ms after navigation, busiest " +
-                "frame " + f.busiest.toFixed(1) + " ms over " + f.count + " frames (slowest: " +
-                f.slowest.map((s) => s.ms.toFixed(1) + " ms at " + s.at).join(", ") + ")");
+    loads.push(await page.eval("Module.tessFrames"));
+    // The first visit, and the visit after the reload (the page then comes from its offline copy).
+    loads.forEach((f, i) => {
+      console.log(label + ", " + (i ? "after the reload" : "first visit") + ": first frame " +
+                  f.first.toFixed(0) + " ms after navigation, busiest frame " +
+                  f.busiest.toFixed(1) + " ms over " + f.count + " frames (slowest: " +
+                  f.slowest.map((s) => s.ms.toFixed(1) + " ms at " + s.at).join(", ") + ")");
+    });
 
     await storageSettled(page);
     await page.reload();
@@ -251,7 +257,6 @@ async function run(url, options, check, shots) {
       "FS.readdir(Module.tessStorage.dir).filter((n) => n !== '.' && n !== '..')");
     check(label + ": the data folder came back from IndexedDB (" + stored.join(" ") + ")",
           stored.includes("prefs.db"));
-    void frames;
   } catch (e) {
     check(label + ": " + e.message, false);
     console.log(page.console.slice(-30).join("\n"));
