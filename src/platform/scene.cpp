@@ -365,23 +365,37 @@ void Scene::refresh_probe_order() const {
 }
 
 Node* Scene::probe_collider(Vec2 world) const {
+    Node* hit = nullptr;
+    probe_colliders({&world, 1}, {&hit, 1});
+    return hit;
+}
+
+void Scene::probe_colliders(std::span<const Vec2> points, std::span<Node*> hits) const {
+    assert(hits.size() >= points.size());
     refresh_probe_order();
+    std::fill(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(points.size()), nullptr);
+    std::size_t open = points.size();
     // Nothing changes during a probe: parents shared by many colliders are checked once.
     std::uint64_t pass = next_stamp();
-    for (auto it = probe_colliders_.rbegin(); it != probe_colliders_.rend(); ++it) {
-        const Node* n = *it;
+    for (auto it = probe_colliders_.rbegin(); open > 0 && it != probe_colliders_.rend(); ++it) {
+        const Node* n = *it;  // read only: a non-const look at the collider counts as a change
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = n->fresh_world_inverse().apply(world);
+        const Affine& inverse = n->fresh_world_inverse();
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
-        if (std::abs(local.x - centre.x) <= size.x / 2 &&
-            std::abs(local.y - centre.y) <= size.y / 2)
-            return *it;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (hits[i]) continue;
+            Vec2 local = inverse.apply(points[i]);
+            if (std::abs(local.x - centre.x) <= size.x / 2 &&
+                std::abs(local.y - centre.y) <= size.y / 2) {
+                hits[i] = *it;
+                --open;
+            }
+        }
     }
-    return nullptr;
 }
 
 Node* Scene::raycast_ui(Vec2 world) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,7 +61,10 @@ class Scene {
 
     // Point probes.
     Node* probe_collider(Vec2 world) const;  // the topmost collider at a world point
-    Node* raycast_ui(Vec2 world) const;      // the topmost raycast-target image at a world point
+    // The same for several points at once, in one pass over the colliders: hits[i] for
+    // points[i]. Answers what probing each point in turn would, when nothing changes between.
+    void probe_colliders(std::span<const Vec2> points, std::span<Node*> hits) const;
+    Node* raycast_ui(Vec2 world) const;  // the topmost raycast-target image at a world point
 
     // Drawing order: hierarchy order, then subtrees with an enabled sorting override by order.
     void collect_draw_order(std::vector<DrawEntry>& out) const;

@@ -234,6 +234,8 @@ class GamePlay : public eng::Behaviour {
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
+    // Where the held piece's anchor is; none while nothing with an anchor is held.
+    std::optional<eng::Vec2> AnchorPoint() const;
     void BackToSlot();
 };
 

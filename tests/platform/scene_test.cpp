@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,12 @@ TEST_F(SceneTest, ProbesPickTheTopmostNode) {
     EXPECT_EQ(scene().probe_collider(at(-50, 0)), &piece);  // the shifted, shrunk box
     EXPECT_EQ(scene().probe_collider(at(-35, 0)), &cell);   // inside the piece, outside its box
     EXPECT_EQ(scene().probe_collider(at(300, 0)), nullptr);
+    // Several points in one pass answer what each probe alone does, misses included.
+    const eng::Vec2 points[] = {at(300, 0), at(-50, 0), at(20, 0), at(-35, 0), at(-20, 0)};
+    eng::Node* hits[std::size(points)] = {&glass, &glass, &glass, &glass, &glass};
+    scene().probe_colliders(points, hits);
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        EXPECT_EQ(hits[i], scene().probe_collider(points[i])) << "point " << i;
 
     EXPECT_EQ(scene().raycast_ui(at(-35, 0)), &piece);
     EXPECT_EQ(scene().raycast_ui(at(20, 0)), &later);
