@@ -35,7 +35,9 @@ class Behaviour {
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update(float /*dt*/) {}
+    // Most behaviours have no per-frame work: the first call to this default says so, and the
+    // scene stops calling it.
+    virtual void update(float /*dt*/) { updates_ = false; }
     virtual void on_destroy() {}
     virtual void on_application_pause(bool /*paused*/) {}
 
@@ -73,6 +75,7 @@ class Behaviour {
     bool enabled_ = false;
     bool started_ = false;
     bool start_pending_ = false;
+    bool updates_ = true;  // false once the empty default update has run
     Lifetime lifetime_;
 };
 

@@ -437,15 +437,19 @@ void Scene::run_starts() {
 void Scene::run_updates(float dt) {
     // Only started behaviours update, and a behaviour starts only in run_starts: the started
     // ones, in the order of live_, are listed again only when one has started or gone. What an
-    // update adds is not started, so the list holds for the whole loop.
+    // update adds is not started, so the list holds for the whole loop. Those with nothing to do
+    // each frame leave it after their first update.
     if (started_changed_) {
         started_.clear();
         for (Behaviour* b : live_)
-            if (b->started_) started_.push_back(b);
+            if (b->started_ && b->updates_) started_.push_back(b);
         started_changed_ = false;
     }
     for (std::size_t i = 0, n = started_.size(); i < n; ++i)
-        if (Behaviour* b = started_[i]; b->enabled_) b->update(dt);
+        if (Behaviour* b = started_[i]; b->enabled_) {
+            b->update(dt);
+            if (!b->updates_) started_changed_ = true;
+        }
 }
 
 void Scene::broadcast_pause(bool paused) {

@@ -227,6 +227,30 @@ TEST_F(SceneTest, LifecycleCallsComeInOrderAndStartOnlyOnce) {
     EXPECT_EQ(log, (Log{"N update", "N disable", "N destroy"}));
 }
 
+// Behaviours with no per-frame work drop out of the updates; the others keep being called every
+// frame, in their order, whoever drops out around them and whenever they join.
+TEST_F(SceneTest, UpdatesSkipOnlyBehavioursWithoutPerFrameWork) {
+    Node& a = scene().create("A");
+    a.add<Marker>();
+    a.add<Recorder>(log);
+    Node& b = scene().create("B");
+    b.add<Marker>();
+    b.add<Recorder>(log);
+    engine.step(1.0 / 60);
+    engine.step(1.0 / 60);
+    Node& c = scene().create("C");
+    c.add<Recorder>(log);
+    c.add<Marker>();
+    engine.step(1.0 / 60);
+    engine.step(1.0 / 60);
+    const Log updates = {"A update", "B update", "A update", "B update", "C start", "A update",
+                         "B update", "C update", "A update", "B update", "C update"};
+    Log seen;
+    for (const auto& line : log)
+        if (line.ends_with("update") || line == "C start") seen.push_back(line);
+    EXPECT_EQ(seen, updates);
+}
+
 TEST_F(SceneTest, BehavioursUnderAnInactiveParentWakeWhenItActivates) {
     Node& parent = scene().create("Parent");
     parent.set_active(false);
