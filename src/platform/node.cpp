@@ -1,6 +1,7 @@
 #include "platform/node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -146,11 +147,24 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
+namespace {
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+}  // namespace
+
 void Node::refresh_local() const {
     Vec2 r = anchor_reference();
+    // Bit for bit, a field at a time, straight from the fields: gathering them into one block
+    // and comparing that stalls on reading back what was just stored.
+    const float* k = local_inputs_;
+    if (local_stamp_ != 0 && bits(anchored_position.x) == bits(k[0]) &&
+        bits(anchored_position.y) == bits(k[1]) && bits(r.x) == bits(k[2]) &&
+        bits(r.y) == bits(k[3]) && bits(rotation) == bits(k[4]) &&
+        bits(local_scale.x) == bits(k[5]) && bits(local_scale.y) == bits(k[6]))
+        return;
     const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
                          local_scale.x,       local_scale.y};
-    if (local_stamp_ != 0 && std::memcmp(in, local_inputs_, sizeof in) == 0) return;
     std::memcpy(local_inputs_, in, sizeof in);
     local_ = Affine::trs({in[0] + in[2], in[1] + in[3]}, rotation, {local_scale.x, local_scale.y});
     local_stamp_ = scene_->next_stamp();
