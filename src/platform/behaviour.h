@@ -8,6 +8,7 @@
 //   update     - every frame step while active
 //   on_disable - each time the node stops being active in the hierarchy
 //   on_destroy - when the node is destroyed at the end of a frame (or the scene goes away)
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -66,6 +67,8 @@ class Behaviour {
     }
 
     bool started() const { return started_; }
+    // Its place among the scene's behaviours: later ones joined later.
+    std::uint64_t order() const { return order_; }
 
   private:
     friend class Node;
@@ -76,6 +79,7 @@ class Behaviour {
     bool started_ = false;
     bool start_pending_ = false;
     bool updates_ = true;  // false once the empty default update has run
+    std::uint64_t order_ = 0;
     Lifetime lifetime_;
 };
 

@@ -213,7 +213,7 @@ Vec3 Node::world_position() const {
     Affine m = world_matrix();
     float z = 0;
     for (const Node* n = this; n; n = n->parent_)
-        z += n->local_position().z;
+        z += n->anchored_position.z;  // the anchor reference is flat: z is the local z
     return {m.tx, m.ty, z};
 }
 

@@ -35,7 +35,7 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.z = 0;
     f.flat = true;
     for (const Node* a = parent; a; a = a->parent()) {
-        f.zs.push_back(a->local_position().z);
+        f.zs.push_back(a->anchored_position.z);  // the local z: anchors are flat
         f.z += f.zs.back();
         f.flat = f.flat && std::bit_cast<std::uint32_t>(f.zs.back()) == 0;
     }

@@ -79,7 +79,9 @@ std::unique_ptr<Node> Scene::copy_subtree(const Node& src, Node& parent, NodeMap
 
 Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     Node* p = parent ? parent : (tmpl.parent_ ? tmpl.parent_ : root_.get());
-    NodeMap map;
+    // Kept between copies for its buckets; taken out while in use, as an awake below may copy.
+    NodeMap map = std::move(copy_map_);
+    map.clear();
     std::unique_ptr<Node> detached = copy_subtree(tmpl, *p, map);
     Node& copy = *detached;
     // Hierarchy order, not the map's: wake-up order must not depend on where nodes landed in
@@ -117,6 +119,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     // themselves) and so move those vectors.
     copy_order_buffer_ = std::move(order);
     copy_walk_buffer_ = std::move(stack);
+    copy_map_ = std::move(map);
     // Taken out while the awakes run: one of them may instantiate in turn.
     for (auto& [dst, b] : made)
         behaviour_added(*dst, *b);
@@ -125,6 +128,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
 }
 
 void Scene::behaviour_added(Node& n, Behaviour& b) {
+    b.order_ = ++behaviours_made_;
     live_.push_back(&b);
     if (!n.active_in_hierarchy()) return;
     if (!b.awoken_) {
@@ -134,7 +138,7 @@ void Scene::behaviour_added(Node& n, Behaviour& b) {
     if (!b.enabled_) {
         b.enabled_ = true;
         b.on_enable();
-        if (!b.started_) b.start_pending_ = starts_pending_ = true;
+        if (!b.started_) mark_start_pending(b);
     }
 }
 
@@ -171,7 +175,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
                 if (!b->enabled_) {
                     b->enabled_ = true;
                     b->on_enable();
-                    if (!b->started_) b->start_pending_ = starts_pending_ = true;
+                    if (!b->started_) mark_start_pending(*b);
                 }
             } else if (b->enabled_) {
                 b->enabled_ = false;
@@ -201,6 +205,7 @@ void Scene::teardown(Node& n) {
         if (b->awoken_) b->on_destroy();
         engine_->routines().stop_all(b.get());
         std::erase(live_, b.get());
+        std::erase(pending_starts_, b.get());
         started_changed_ = true;
     }
 }
@@ -414,21 +419,33 @@ Node* Scene::raycast_ui(Vec2 world) const {
     return nullptr;
 }
 
+void Scene::mark_start_pending(Behaviour& b) {
+    b.start_pending_ = starts_pending_ = true;
+    pending_starts_.push_back(&b);
+}
+
+namespace {
+bool made_before(const Behaviour* a, const Behaviour* b) {
+    return a->order() < b->order();
+}
+}  // namespace
+
 void Scene::run_starts() {
     // Most frames enable nothing; then there is nothing to look for. Whatever the starts below
     // enable is started on the next frame, so it raises the flag again.
     if (!starts_pending_) return;
     starts_pending_ = false;
+    // The ones marked since the last time, in the order of live_ (the order they were made in).
     std::vector<Behaviour*> pending = std::move(frame_buffer_);
     pending.clear();
-    for (Behaviour* b : live_)
-        if (b->start_pending_ && b->enabled_) pending.push_back(b);
+    pending.swap(pending_starts_);
+    std::sort(pending.begin(), pending.end(), made_before);
     // Behaviours are only deleted at the end of a frame, so the snapshots below stay valid.
     for (Behaviour* b : pending) {
-        if (!b->start_pending_ || !b->enabled_) continue;
+        if (!b->start_pending_ || !b->enabled_) continue;  // marked twice, or disabled since
         b->start_pending_ = false;
         b->started_ = true;
-        started_changed_ = true;
+        fresh_starts_.push_back(b);
         b->start();
     }
     frame_buffer_ = std::move(pending);
@@ -436,20 +453,28 @@ void Scene::run_starts() {
 
 void Scene::run_updates(float dt) {
     // Only started behaviours update, and a behaviour starts only in run_starts: the started
-    // ones, in the order of live_, are listed again only when one has started or gone. What an
-    // update adds is not started, so the list holds for the whole loop. Those with nothing to do
-    // each frame leave it after their first update.
+    // ones, in the order of live_, are listed again only when one has gone, and the ones just
+    // started join in their place. What an update adds is not started, so the list holds for
+    // the whole loop. Those with nothing to do each frame leave it after their first update.
     if (started_changed_) {
         started_.clear();
         for (Behaviour* b : live_)
             if (b->started_ && b->updates_) started_.push_back(b);
         started_changed_ = false;
+    } else {
+        for (Behaviour* b : fresh_starts_)
+            if (b->updates_)
+                started_.insert(std::upper_bound(started_.begin(), started_.end(), b, made_before),
+                                b);
     }
+    fresh_starts_.clear();
+    bool idle_found = false;
     for (std::size_t i = 0, n = started_.size(); i < n; ++i)
         if (Behaviour* b = started_[i]; b->enabled_) {
             b->update(dt);
-            if (!b->updates_) started_changed_ = true;
+            idle_found = idle_found || !b->updates_;
         }
+    if (idle_found) std::erase_if(started_, [](const Behaviour* b) { return !b->updates_; });
 }
 
 void Scene::broadcast_pause(bool paused) {

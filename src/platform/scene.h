@@ -103,11 +103,17 @@ class Scene {
     bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
     std::vector<Behaviour*> frame_buffer_;  // run_starts' storage
     std::vector<Behaviour*> started_;       // the started behaviours, in the order of live_
-    bool started_changed_ = false;
+    bool started_changed_ = false;          // one has gone: list them again
+    std::vector<Behaviour*> fresh_starts_;  // started since started_ was brought up to date
+    // Marked to start since the last run_starts, in any order, maybe twice.
+    std::vector<Behaviour*> pending_starts_;
+    void mark_start_pending(Behaviour& b);
+    std::uint64_t behaviours_made_ = 0;              // numbers each behaviour as it joins live_
     std::vector<Node*> walk_buffer_, order_buffer_;  // activation's walk, kept for their storage
     std::vector<Behaviour*> behaviour_buffer_;
     std::vector<const Node*> copy_order_buffer_, copy_walk_buffer_;  // instantiate's, likewise
     std::vector<std::pair<Node*, Behaviour*>> made_buffer_;
+    NodeMap copy_map_;
 
     // The nodes in drawing order, kept for probes between changes to the tree: children added,
     // removed or reordered, activation, sorting overrides, colliders. World matrices are not

@@ -228,11 +228,14 @@ TEST_F(SceneTest, LifecycleCallsComeInOrderAndStartOnlyOnce) {
 }
 
 // Behaviours with no per-frame work drop out of the updates; the others keep being called every
-// frame, in their order, whoever drops out around them and whenever they join.
+// frame, in the order they were made, whoever drops out around them and whenever they join.
 TEST_F(SceneTest, UpdatesSkipOnlyBehavioursWithoutPerFrameWork) {
     Node& a = scene().create("A");
     a.add<Marker>();
     a.add<Recorder>(log);
+    Node& late = scene().create("Late");  // made second, enabled last
+    late.set_active(false);
+    late.add<Recorder>(log);
     Node& b = scene().create("B");
     b.add<Marker>();
     b.add<Recorder>(log);
@@ -241,14 +244,17 @@ TEST_F(SceneTest, UpdatesSkipOnlyBehavioursWithoutPerFrameWork) {
     Node& c = scene().create("C");
     c.add<Recorder>(log);
     c.add<Marker>();
+    late.set_active(true);
     engine.step(1.0 / 60);
     engine.step(1.0 / 60);
-    const Log updates = {"A update", "B update", "A update", "B update", "C start", "A update",
-                         "B update", "C update", "A update", "B update", "C update"};
+    const Log expected = {"A update", "B update",    "A update",    "B update", "Late start",
+                          "C start",  "A update",    "Late update", "B update", "C update",
+                          "A update", "Late update", "B update",    "C update"};
     Log seen;
     for (const auto& line : log)
-        if (line.ends_with("update") || line == "C start") seen.push_back(line);
-    EXPECT_EQ(seen, updates);
+        if (line.ends_with("update") || line == "C start" || line == "Late start")
+            seen.push_back(line);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(SceneTest, BehavioursUnderAnInactiveParentWakeWhenItActivates) {
