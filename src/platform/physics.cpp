@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace eng {
@@ -83,9 +84,14 @@ void Physics::step(double dt_d) {
         if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         RigidBody& b = *n->body;
         float m = b.mass > 0 ? b.mass : 1;
-        float inertia = b.inertia > 0 ? b.inertia : 1;
-        b.velocity = b.velocity + gravity * (b.gravity_scale * dt) + b.pending_force * (dt / m);
-        b.angular_velocity += rad_to_deg(b.pending_torque * kForceStep / inertia);
+        // Divisions skipped only where they cannot change a bit: x / 1 is x, and a torque of
+        // zero adds a zero of its own sign, which changes nothing but a velocity of -0.
+        const float dt_per_mass = m == 1.0f ? dt : dt / m;
+        b.velocity = b.velocity + gravity * (b.gravity_scale * dt) + b.pending_force * dt_per_mass;
+        if (b.pending_torque != 0 || std::signbit(b.angular_velocity)) {
+            float inertia = b.inertia > 0 ? b.inertia : 1;
+            b.angular_velocity += rad_to_deg(b.pending_torque * kForceStep / inertia);
+        }
         b.pending_force = {0, 0};
         b.pending_torque = 0;
         // world_position() then set_world_position(), with the parent's part looked up once and
