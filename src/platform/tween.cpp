@@ -229,12 +229,17 @@ void TweenEngine::step(double dt) {
     // Tweens and sequences made by callbacks during this step start on the next one.
     std::size_t count = tweens_.size();
     std::size_t seq_count = sequences_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
+    for (std::size_t i = 0; i < count; ++i) {
+        Tween& t = *tweens_[i];
+        if (t.finished_) continue;
+        t.advance(dt);
+        some_finished_ = some_finished_ || t.finished_;
+    }
     // Finished tweens are kept for the next ones to reuse; their callbacks (and whatever those
-    // hold) go now, as they would with the tween.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    // hold) go now, as they would with the tween. Most steps finish none.
+    std::size_t kept = some_finished_ ? 0 : tweens_.size();
+    some_finished_ = false;
+    for (std::size_t i = kept; i < tweens_.size(); ++i) {
         if (tweens_[i]->finished_) {
             if (spare_.size() < kMaxSpareTweens) {
                 tweens_[i]->on_start_ = nullptr;
@@ -267,6 +272,7 @@ int TweenEngine::cancel(const Node& n) {
     for (auto& t : tweens_)
         if (!t->finished_ && t->target() == &n) {
             t->finished_ = true;
+            some_finished_ = true;
             ++count;
         }
     return count;
