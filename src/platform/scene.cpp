@@ -343,16 +343,21 @@ void order_nodes(Node& n, bool is_root, std::vector<Node*>& out, std::vector<Nod
         order_nodes(*c, false, out, deferred);
 }
 
-void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out) {
+// `spare` lends storage to the nested levels: one vector per depth, kept between rebuilds.
+void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out,
+                     std::vector<std::vector<Node*>>& spare, std::size_t depth) {
     std::stable_sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) {
         return override_order(*a) < override_order(*b);
     });
+    if (spare.size() <= depth) spare.resize(depth + 1);
     for (Node* d : roots) {
         out.push_back(d);
-        std::vector<Node*> nested;
+        std::vector<Node*> nested = std::move(spare[depth]);
+        nested.clear();
         for (auto& c : d->children())
             order_nodes(*c, false, out, nested);
-        order_overrides(nested, out);
+        order_overrides(nested, out, spare, depth + 1);
+        spare[depth] = std::move(nested);
     }
 }
 }  // namespace
@@ -360,9 +365,12 @@ void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out) {
 void Scene::refresh_probe_order() const {
     if (probe_order_at_ == order_changes_) return;
     probe_order_.clear();
-    std::vector<Node*> deferred;
+    if (order_spare_.empty()) order_spare_.resize(1);
+    std::vector<Node*> deferred = std::move(order_spare_[0]);
+    deferred.clear();
     order_nodes(*root_, true, probe_order_, deferred);
-    order_overrides(deferred, probe_order_);
+    order_overrides(deferred, probe_order_, order_spare_, 1);
+    order_spare_[0] = std::move(deferred);
     probe_colliders_.clear();
     for (Node* n : probe_order_)
         if (std::as_const(*n).collider) probe_colliders_.push_back(n);

@@ -126,6 +126,7 @@ class Scene {
     mutable std::vector<Node*> probe_order_;
     mutable std::vector<Node*> probe_colliders_;  // the nodes in probe_order_ with a collider
     mutable std::uint64_t probe_order_at_ = 0;    // order_changes_ they were built at
+    mutable std::vector<std::vector<Node*>> order_spare_;  // the rebuild's storage, per depth
 };
 
 }  // namespace eng
