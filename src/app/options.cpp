@@ -24,12 +24,13 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 18> kNames = {
+constexpr std::array<std::string_view, 21> kNames = {
     "--help",           "--headless",   "--frames",     "--autoplay",
     "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",           "--data-dir",   "--screenshot", "--continue",
     "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
-    "--offline",        "--no-ads"};
+    "--offline",        "--no-ads",     "--theme",      "--cross-server",
+    "--ca-file"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -45,6 +46,7 @@ std::string Conflict(const Options& o) {
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
     if (o.scene && !o.screenshot) return "--scene needs --screenshot";
+    if (o.theme && !o.screenshot) return "--theme needs --screenshot";
     if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
         return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
@@ -59,6 +61,10 @@ std::string Conflict(const Options& o) {
         return "--data-dir does not go with --screenshot (a screenshot keeps no preferences)";
     if (o.cloud_dir && o.screenshot)
         return "--cloud-dir does not go with --screenshot (a screenshot keeps no saved games)";
+    if (o.cross_server && o.screenshot)
+        return "--cross-server does not go with --screenshot (a screenshot fetches nothing)";
+    if (o.ca_file && o.screenshot)
+        return "--ca-file does not go with --screenshot (a screenshot fetches nothing)";
     if (o.cloud_save && o.cloud_load) return "--cloud-save and --cloud-load do not go together";
     if ((o.cloud_save || o.cloud_load) && !o.headless)
         return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") + " needs --headless";
@@ -68,6 +74,25 @@ std::string Conflict(const Options& o) {
     return {};
 }
 }  // namespace
+
+std::string CrossServerProblem(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.empty()) return "the address is empty";
+    if (url.size() > 2000) return "the address is too long";
+    std::string lower;
+    for (char c : url.substr(0, kScheme.size()))
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kScheme) return "'" + std::string(url) + "' is not an https address";
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return "the address has a blank or unprintable character";
+        if (c == '?' || c == '#') return "the address may not have a query or a fragment";
+    }
+    const std::string_view rest = url.substr(kScheme.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == ':')
+        return "'" + std::string(url) + "' names no host";
+    return {};
+}
 
 const char* UsageText() {
     return "Usage: tessaroo [options]\n"
@@ -89,8 +114,12 @@ const char* UsageText() {
            "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
            "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
            "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements, toast, or a house ad: interstitial,\n"
-           "                           rewarded or appopen (play)\n"
+           "                           achievements, toast, a house ad: interstitial,\n"
+           "                           rewarded or appopen, the keyboard: keys (a piece\n"
+           "                           picked and moved by key), focus, or cross, the\n"
+           "                           sister-game popup (play)\n"
+           "  --theme WOOD             with --screenshot: light or dark, the wood the pause\n"
+           "                           screen's switch sets, switched as the game starts (light)\n"
            "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
            "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
            "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
@@ -100,6 +129,13 @@ const char* UsageText() {
            "                           TESSAROO_OFFLINE=1); window only\n"
            "  --no-ads                 play without advertisements: every ad fails to load, as\n"
            "                           if offline; window only\n"
+           "  --cross-server URL       the promotion server the sister-game catalogue and its\n"
+           "                           pictures come from, an https address (default\n"
+           "                           $TESSAROO_CROSS_SERVER; none: nothing is fetched); not\n"
+           "                           with --screenshot\n"
+           "  --ca-file FILE           also trust the certificates in this PEM file, for a\n"
+           "                           private server (default $TESSAROO_CA_FILE); not with\n"
+           "                           --screenshot\n"
            "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
            "                           folder as the cloud-save popup's button does, then exit\n"
            "  --cloud-load             (tests, with --headless) load it back the same way\n"
@@ -113,7 +149,9 @@ const char* UsageText() {
            "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
            "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder. They\n"
            "keep cloud saves in memory unless --cloud-dir or --data-dir names a folder; an empty\n"
-           "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way.\n";
+           "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way. An empty\n"
+           "TESSAROO_CROSS_SERVER counts as none set; downloaded sister-game pictures are kept\n"
+           "in the data folder (headless runs: only with --data-dir).\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -144,7 +182,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!v) return false;
             if (v->empty()) {
                 error = std::string(name) + " is empty; name a " +
-                        (name == "--screenshot" ? "file" : "folder") + ", or leave the option out";
+                        (name == "--screenshot" || name == "--ca-file" ? "file" : "folder") +
+                        ", or leave the option out";
                 return false;
             }
             slot = std::string(*v);
@@ -192,6 +231,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--cloud-dir") {
             if (!text(arg, o.cloud_dir)) return std::nullopt;
+        } else if (arg == "--cross-server") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (std::string problem = CrossServerProblem(*v); !problem.empty()) {
+                error = "--cross-server: " + problem;
+                return std::nullopt;
+            }
+            o.cross_server = std::string(*v);
+        } else if (arg == "--ca-file") {
+            if (!text(arg, o.ca_file)) return std::nullopt;
         } else if (arg == "--cloud-save") {
             o.cloud_save = true;
         } else if (arg == "--cloud-load") {
@@ -205,12 +254,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
-                    "appopen, not '" +
+                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded, "
+                    "appopen, keys, focus or cross, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
             o.scene = std::string(*v);
+        } else if (arg == "--theme") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (*v == "light") {
+                o.theme = Theme::light;
+            } else if (*v == "dark") {
+                o.theme = Theme::dark;
+            } else {
+                error = "--theme takes light or dark, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

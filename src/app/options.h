@@ -9,13 +9,14 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 16> kScreenshotScenes = {
-    "home",   "play",         "pause",    "continue", "end",         "newbest",
-    "rateus", "quit",         "save",     "saving",   "leaderboard", "achievements",
-    "toast",  "interstitial", "rewarded", "appopen"};
+inline constexpr std::array<std::string_view, 19> kScreenshotScenes = {
+    "home",     "play",    "pause",  "continue",    "end",          "newbest", "rateus",
+    "quit",     "save",    "saving", "leaderboard", "achievements", "toast",   "interstitial",
+    "rewarded", "appopen", "keys",   "focus",       "cross"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
+enum class Theme { light, dark };
 
 struct Options {
     bool headless = false;
@@ -32,13 +33,20 @@ struct Options {
     bool cloud_load = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
+    std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;
     bool offline = false;  // window: the network counts as unreachable
     bool no_ads = false;   // window: every ad load fails, as if offline
     bool hold = false;     // screenshot: end with the next piece held over the board
+    std::optional<std::string> cross_server;  // the promotion server, "https://host[/folder]"
+    std::optional<std::string> ca_file;       // certificates trusted besides the system's
 };
+
+// Why `url` cannot be the promotion server, or empty when it can: an https address with a host,
+// nothing unprintable or blank in it, no query or fragment (the catalogue's path is added to it).
+std::string CrossServerProblem(std::string_view url);
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

@@ -11,6 +11,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_reward.h"
+#include "services/cross_app.h"
 #include "services/gpgs_ids.h"
 
 namespace tess {
@@ -88,6 +89,7 @@ void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
     prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
     // Asked before and accepted: no rate-us popup takes the place of a start.
     prefs.set_int(PrefKeys::rateus, 10);
+    if (scene == "cross") prefs.set_string(PrefKeys::CrossData, kCrossSceneCatalogue);
 }
 
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
@@ -147,6 +149,36 @@ bool ShowsHouseAds(std::string_view scene) {
     return scene == "home" || scene == "interstitial" || scene == "rewarded" || scene == "appopen";
 }
 
+namespace {
+// A few moves in, the first of the bot's moves that completes a line made by key: the piece
+// picked by its number and walked over its cell with the arrows, still in hand, so the line
+// glows under it.
+bool ReachKeys(Run& run) {
+    if (!run.bot.StartGame()) return false;
+    run.bot.WaitUntilReady();
+    run.Moves(kMovesBeforePause);
+    auto move = run.bot.Choose();
+    for (int i = 0; i < kMovesBeforePause && move && move->lines == 0; ++i) {
+        if (!run.Moves(1) || run.bot.GameOver()) break;
+        move = run.bot.Choose();
+    }
+    if (!move) return false;
+    GamePlay& gp = run.gp();
+    eng::Input& in = run.engine.input();
+    auto key = [&](eng::Key k) {
+        in.key_down(k);
+        run.engine.step(kDt);
+    };
+    key(static_cast<eng::Key>(static_cast<int>(eng::Key::slot1) + move->slot));
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyRow != move->row; ++guard)
+        key(gp.KeyRow < move->row ? eng::Key::down : eng::Key::up);
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyColumn != move->column; ++guard)
+        key(gp.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
+    return run.Settle() && gp.KeyHolding() && gp.KeyRow == move->row &&
+           gp.KeyColumn == move->column;
+}
+}  // namespace
+
 bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
                 const Options& options) {
     Run run{engine, h, Autoplayer(engine, h, kDt)};
@@ -154,6 +186,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     // The home screen is set up a tenth of a second in, and its plates come in.
     run.StepSeconds(0.2);
     if (!run.Settle()) return false;
+    if (options.theme) gp.SetTheme(*options.theme == Theme::dark);
 
     if (scene == "home") {
         run.StepSeconds(kAdRoundTrip);  // the banner's load lands
@@ -161,6 +194,11 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     }
     if (scene == "interstitial" || scene == "rewarded" || scene == "appopen")
         return ReachAd(scene, engine, run);
+    if (scene == "cross") {
+        // The home screen's check found the cached picture and put the popup up.
+        return CrossApp::instance && CrossApp::instance->Pop &&
+               CrossApp::instance->Pop->active_self();
+    }
     if (scene == "rateus") {
         // The start button's way in once a player has beaten their best twice.
         gp.OpenRateUsPop();
@@ -210,6 +248,13 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         if (options.hold && !run.bot.GameOver())
             if (auto move = run.bot.Choose()) run.bot.Hold(*move);
         return Entity::IsPlaying;
+    }
+    if (scene == "keys") return ReachKeys(run);
+    if (scene == "focus") {
+        // Tab's first stop on the home screen, then the start button beside it.
+        engine.input().key_down(eng::Key::tab);
+        engine.input().key_down(eng::Key::tab);
+        return run.Settle() && engine.input().focus().focused(engine.scene());
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {

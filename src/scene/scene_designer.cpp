@@ -60,11 +60,13 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,        BuildGameScreen,     BuildBoardAndTray, BuildEffects,
-    BuildTopBar,       BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
-    BuildRateUsPop,    BuildQuitPop,        BuildGameSavePop,  BuildCloudOverlays,
-    BuildCrossPosters, BuildPieceTemplates, AddControllers,    BuildServiceControllers,
-    BuildIntro,
+    LoadSounds,          BuildGameScreen,  BuildBoardAndTray,
+    BuildEffects,        BuildTopBar,      BuildHomeScreen,
+    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
+    BuildQuitPop,        BuildGameSavePop, BuildCloudOverlays,
+    BuildCrossPosters,   BuildCrossPop,    BuildThemeColors,
+    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
+    BuildKeyMarks,       BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -103,6 +105,9 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+    {"UI_pop_cross", &GamePlay::UI_pop_cross},
+    {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
+    {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
 };
 
 constexpr ButtonBinding kButtonBindings[] = {
@@ -120,6 +125,8 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"UI_Button_replay", &GamePlay::OnClosePause},
     {"btn_sound_on", &GamePlay::OnSoundOn},
     {"btn_sound_off", &GamePlay::OnSoundOff},
+    {"btn_theme_dark", &GamePlay::OnThemeDark},
+    {"btn_theme_light", &GamePlay::OnThemeLight},
     // Continue offer
     {"UI_GameOver_Btn", &GamePlay::OnMoreChance},
     {"btn_no_thanks", &GamePlay::OnGameOver},

@@ -49,6 +49,12 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
         {"--no-ads", "--offline"},
+        {"--screenshot", "x.png", "--scene", "pause", "--theme", "dark"},
+        {"--screenshot", "x.png", "--theme", "light"},
+        {"--headless", "--frames", "60", "--data-dir", "/tmp/d", "--cross-server",
+         "https://promo.example:8443/games", "--ca-file", "/tmp/ca.pem"},
+        {"--cross-server", "HTTPS://promo.example/"},
+        {"--screenshot", "x.png", "--scene", "cross"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -75,6 +81,9 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
     EXPECT_TRUE(Parse(uses[21]).options->no_ads);
     EXPECT_FALSE(shot.options->no_ads);
+    EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
+    EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
+    EXPECT_FALSE(shot.options->theme);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -128,9 +137,25 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--scene", "home"}, "--scene needs --screenshot"},
         {{"--headless", "--scene", "home"}, "--scene needs --screenshot"},
         {{"--screenshot", "x.png", "--scene", "menu"}, "--scene takes home, play, pause"},
+        {{"--cross-server", "http://promo.example"}, "is not an https address"},
+        {{"--cross-server", "promo.example"}, "is not an https address"},
+        {{"--cross-server", "https://"}, "names no host"},
+        {{"--cross-server", "https:///cross"}, "names no host"},
+        {{"--cross-server", "https://promo.example/?a=1"}, "may not have a query or a fragment"},
+        {{"--cross-server", "https://promo .example"}, "blank or unprintable"},
+        {{"--cross-server", ""}, "the address is empty"},
+        {{"--ca-file", ""}, "--ca-file is empty; name a file"},
+        {{"--screenshot", "x.png", "--cross-server", "https://promo.example"},
+         "--cross-server does not go with --screenshot"},
+        {{"--screenshot", "x.png", "--ca-file", "/tmp/ca.pem"},
+         "--ca-file does not go with --screenshot"},
         {{"--screenshot", "x.png", "--scene", "Home"}, "not 'Home'"},
         {{"--screenshot", "x.png", "--scene", ""}, "not ''"},
         {{"--screenshot", "x.png", "--scene"}, "--scene needs a value"},
+        {{"--headless", "--theme", "dark"}, "--theme needs --screenshot"},
+        {{"--theme", "light"}, "--theme needs --screenshot"},
+        {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
+        {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},

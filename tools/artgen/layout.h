@@ -75,6 +75,16 @@ inline constexpr Seat kSaveButtons[] = {
     {"btn_close", {524, 34}, 96},
 };
 
+// The promotion popup (600 x 960): a title burnt across the top, a window cut for the promoted
+// game's picture, and the "Play now" pill under it; the close button sits on the top corner.
+inline constexpr Vec2 kCrossPanelSize{600, 960};
+inline constexpr Vec2 kCrossWindowCentre{300, 414};
+inline constexpr Vec2 kCrossWindowHalf{240, 318};
+inline constexpr Seat kCrossButtons[] = {
+    {"btn_cross_get", {300, 820}, 100},
+    {"btn_close", {570, 30}, 96},
+};
+
 // The continue offer over the dimmed board (canvas y of each sprite's centre), and where the
 // digit sprite sits on the counter disc (from the disc sprite's centre, pixels, y down).
 inline constexpr float kContinueTitleY = 330;

@@ -46,6 +46,14 @@ float border_alpha(const Image& img) {
     return m;
 }
 
+// The sprites the game draws from the dark set under its dark theme.
+const std::string kDarkWood[] = {
+    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
+    "pop_cross"};
+
 std::vector<Job> all_jobs() {
     using namespace artgen;
     std::vector<Job> jobs = {
@@ -62,6 +70,10 @@ std::vector<Job> all_jobs() {
         {"plate_pause", [] { return make_plate(112); }},
         {"button_pause", make_pause_button},
         {"shadow_piece", make_piece_shadow},
+        {"key_corner_tl", [] { return make_key_corner(0); }},
+        {"key_corner_tr", [] { return make_key_corner(1); }},
+        {"key_corner_br", [] { return make_key_corner(2); }},
+        {"key_corner_bl", [] { return make_key_corner(3); }},
         {"icon", make_icon, false},
         {"title_logo", make_home_top, false},
         {"wood_bottom", make_home_bottom, false},
@@ -77,6 +89,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -150,6 +163,40 @@ std::vector<Job> all_jobs() {
         jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
         ++seed;
     }
+    // The theme switch's faces, after the rest so that every older sprite keeps its seed.
+    const struct {
+        const char* name;
+        TextButton look;
+    } theme_buttons[] = {
+        {"btn_theme_dark",
+         {.w = 300,
+          .h = 84,
+          .label = "Dark wood",
+          .tone = ButtonTone::walnut,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+        {"btn_theme_light",
+         {.w = 300,
+          .h = 84,
+          .label = "Light wood",
+          .tone = ButtonTone::maple,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+    };
+    for (const auto& b : theme_buttons) {
+        TextButton look = b.look;
+        look.seed = seed++;
+        jobs.push_back({b.name, [look] { return make_text_button(look); }});
+    }
+    // Seeded apart from the lists above, so adding it left every other button as it was.
+    jobs.push_back({"btn_cross_get", [] {
+                        return make_text_button({.w = 420,
+                                                 .h = 100,
+                                                 .label = "Play now",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::play,
+                                                 .seed = 761});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
@@ -158,6 +205,21 @@ std::vector<Job> all_jobs() {
     for (int i = 0; i < 5; ++i) {
         jobs.push_back({"Sp_Text_" + std::to_string(i), [i] { return make_praise(i); }});
         jobs.push_back({"Sp_Num_" + std::to_string(i), [i] { return make_combo_badge(i); }});
+    }
+    // The dark woods' twins: the same sprites drawn again from the dark set.
+    const std::size_t light = jobs.size();
+    for (std::size_t j = 0; j < light; ++j) {
+        if (std::find(std::begin(kDarkWood), std::end(kDarkWood), jobs[j].name) ==
+            std::end(kDarkWood))
+            continue;
+        jobs.push_back({jobs[j].name + "_dark",
+                        [make = jobs[j].make] {
+                            set_dark_wood(true);
+                            Image img = make();
+                            set_dark_wood(false);
+                            return img;
+                        },
+                        jobs[j].floating});
     }
     return jobs;
 }

@@ -369,6 +369,8 @@ void draw_pause(Screen& s) {
     s.put("wood_bottom_pause", 0, -320);
     for (const auto& b : layout::kPauseButtons)
         s.put_on("wood_bottom_pause", 0, -320, b.sprite, b.at.x, b.at.y);
+    s.put_on("wood_bottom_pause", 0, -320, "btn_theme_dark", 360,
+             320 - tess::Layout::kThemeSwitchY);
 }
 
 void draw_popup(Screen& s, const char* panel, const layout::Seat* seats, size_t count) {
@@ -531,6 +533,7 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
            screen("_quillmere",
                   [](Screen& s) { draw_popup(s, "cross_quillmere", layout::kQuillmereButtons); }) &&
            screen("_quit", [](Screen& s) { draw_popup(s, "pop_quit", layout::kQuitButtons); }) &&
+           screen("_cross", [](Screen& s) { draw_popup(s, "pop_cross", layout::kCrossButtons); }) &&
            screen("_save", [](Screen& s) {
                draw_popup(s, "pop_gamesave", layout::kSaveButtons);
                s.label(44, "5120", 0xffffff, layout::kSaveScore.x, 60 - layout::kSaveScore.y);

@@ -57,6 +57,9 @@ Image make_plate(int width = 210);
 Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
+// The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
+// bottom-left.
+Image make_key_corner(int corner);
 
 // Home and pause screens.
 Image make_home_top();
@@ -73,6 +76,7 @@ Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
 Image make_pop_gamesave();
+Image make_pop_cross();
 
 // The continue offer and the celebrations.
 Image make_continue_title();
