@@ -37,7 +37,7 @@ class Behaviour {
     virtual void on_disable() {}
     virtual void start() {}
     // Most behaviours have no per-frame work: the first call to this default says so, and the
-    // scene stops calling it.
+    // scene stops calling it (an override that calls it is taken at its word).
     virtual void update(float /*dt*/) { updates_ = false; }
     virtual void on_destroy() {}
     virtual void on_application_pause(bool /*paused*/) {}
