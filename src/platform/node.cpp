@@ -151,18 +151,24 @@ namespace {
 std::uint32_t bits(float f) {
     return std::bit_cast<std::uint32_t>(f);
 }
+// Two neighbouring floats' bits at once.
+std::uint64_t bits2(const float* first) {
+    std::uint64_t v;
+    std::memcpy(&v, first, sizeof v);
+    return v;
+}
 }  // namespace
 
 void Node::refresh_local() const {
     Vec2 r = anchor_reference();
-    // Bit for bit, a field at a time, straight from the fields: gathering them into one block
+    // Bit for bit, straight from the fields, without branches: gathering them into one block
     // and comparing that stalls on reading back what was just stored.
     const float* k = local_inputs_;
-    if (local_stamp_ != 0 && bits(anchored_position.x) == bits(k[0]) &&
-        bits(anchored_position.y) == bits(k[1]) && bits(r.x) == bits(k[2]) &&
-        bits(r.y) == bits(k[3]) && bits(rotation) == bits(k[4]) &&
-        bits(local_scale.x) == bits(k[5]) && bits(local_scale.y) == bits(k[6]))
-        return;
+    const std::uint64_t pairs =
+        (bits2(&anchored_position.x) ^ bits2(&k[0])) | (bits2(&local_scale.x) ^ bits2(&k[5]));
+    const std::uint32_t singles =
+        (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
+    if (local_stamp_ != 0 && (pairs | singles) == 0) return;
     const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
                          local_scale.x,       local_scale.y};
     std::memcpy(local_inputs_, in, sizeof in);
@@ -199,7 +205,8 @@ void Node::refresh_world(std::uint64_t pass) const {
     refresh_local();
     std::uint64_t parent_stamp = 0;
     if (parent_) {
-        parent_->refresh_world(pass);
+        // Most parents were checked earlier in the pass (siblings share them): no call then.
+        if (pass == 0 || parent_->checked_pass_ != pass) parent_->refresh_world(pass);
         parent_stamp = parent_->world_stamp_;
     }
     if (world_stamp_ != 0 && world_local_ == local_stamp_ && world_parent_ == parent_stamp) return;
