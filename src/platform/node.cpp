@@ -159,7 +159,7 @@ std::uint64_t bits2(const float* first) {
 }
 }  // namespace
 
-void Node::refresh_local() const {
+inline void Node::refresh_local() const {
     Vec2 r = anchor_reference();
     // Bit for bit, straight from the fields, without branches: gathering them into one block
     // and comparing that stalls on reading back what was just stored.
@@ -169,6 +169,10 @@ void Node::refresh_local() const {
     const std::uint32_t singles =
         (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
     if (local_stamp_ != 0 && (pairs | singles) == 0) return;
+    remake_local(r);
+}
+
+void Node::remake_local(Vec2 r) const {
     const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
                          local_scale.x,       local_scale.y};
     std::memcpy(local_inputs_, in, sizeof in);
