@@ -66,6 +66,8 @@ class Tween {
           id_(id) {}
     // Advances by dt; returns the time left over once finished (negative while running).
     double advance(double dt);
+    Node* begin(double& dt);  // the delay is over: dt less what it took; the target, if any
+    double complete();        // the end reached: the callback, then the time left over
     void capture_start(Node& n);
     void apply(Node& n, float eased);
 
@@ -107,6 +109,8 @@ class Sequence {
         std::function<void()> call;
     };
     double advance(double dt);
+    Node* begin(double& dt);  // the delay is over: dt less what it took; the target, if any
+    double complete();        // the end reached: the callback, then the time left over
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     double delay_elapsed_ = 0;
