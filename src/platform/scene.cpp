@@ -71,7 +71,7 @@ std::unique_ptr<Node> Scene::copy_subtree(const Node& src, Node& parent, NodeMap
     n.button = src.button;
     n.active_ = src.active_;
     n.parent_ = &parent;
-    map[&src] = &n;
+    map.add(&src, &n);
     for (const auto& c : src.children_)
         n.children_.push_back(copy_subtree(*c, n, map));
     return node;
@@ -101,7 +101,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
     made.clear();
     for (const Node* src : order) {
-        Node* dst = map.at(src);
+        Node* dst = map.find(src)->second;  // every node of the template was copied
         for (const auto& b : src->behaviours_) {
             auto c = b->clone();
             assert(c && "a behaviour on a template must derive from eng::Copyable");
