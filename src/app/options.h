@@ -20,6 +20,7 @@ enum class ContinueAnswer { decline, accept };
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::optional<int> frames;
     std::optional<int> autoplay;  // games
     std::optional<ContinueAnswer> continue_answer;
@@ -43,5 +44,6 @@ struct Options {
 // Parses argv; on a bad command line returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 const char* UsageText();
+const char* VersionText();  // "tessaroo 0.1"
 
 }  // namespace tess

@@ -49,6 +49,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
         {"--no-ads", "--offline"},
+        {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
     };
     for (const auto& use : uses) {
         std::string line;
@@ -75,6 +76,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
     EXPECT_TRUE(Parse(uses[21]).options->no_ads);
     EXPECT_FALSE(shot.options->no_ads);
+    EXPECT_TRUE(Parse(uses[22]).options->version);
+    EXPECT_FALSE(shot.options->version);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -151,6 +154,32 @@ TEST(Options, TheHelpSaysWhatGoesWithWhat) {
     for (const char* part : {"with --headless", "with --screenshot", "window only", "given once",
                              "digits only", "--data-dir or TESSAROO_DATA_DIR"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// Players read the first group; what the tests and benchmarks use comes after its heading.
+TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
+    const std::string help = UsageText();
+    const std::size_t tests = help.find("\nFor tests and benchmarks:\n");
+    ASSERT_NE(tests, std::string::npos) << help;
+    ASSERT_LT(help.find("\nFor players:\n"), tests) << help;
+    for (const char* option :
+         {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR", "--version", "--help"}) {
+        SCOPED_TRACE(option);
+        EXPECT_LT(help.find(std::string("\n  ") + option + " "), tests);
+    }
+    for (const char* option :
+         {"--headless", "--frames N", "--autoplay N", "--continue ANSWER", "--seed S",
+          "--screenshot FILE.png", "--autoplay-moves M", "--hold", "--scene NAME", "--cloud-save",
+          "--cloud-load", "--idle-bench N", "--first-frame-exit"}) {
+        SCOPED_TRACE(option);
+        const std::size_t at = help.find(std::string("\n  ") + option + " ");
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_GT(at, tests);
+    }
+    // Continued lines stay under the text column, so nothing reads as an option of its own.
+    for (std::size_t at = help.find("\n   "); at != std::string::npos;
+         at = help.find("\n   ", at + 1))
+        EXPECT_EQ(help.compare(at + 1, 27, std::string(27, ' ')), 0) << help.substr(at, 60);
 }
 
 }  // namespace
