@@ -113,11 +113,11 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
         return 2;
     }
-    // Outlives the engine, whose game services keep it.
-    const auto profile = eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db"));
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+    engine.seams().profile.install(
+        eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
         eng::DesktopDeviceOptions{.offline = options.offline ||
@@ -130,8 +130,8 @@ int RunDesktop(const Options& options) {
     deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                   engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                  std::string_view message) { toasts->show(message); };
-    engine.seams().game_services.install(
-        std::make_unique<eng::DesktopGameServices>(engine, *profile, GameServiceCatalog()));
+    engine.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
+        engine, engine.seams().profile(), GameServiceCatalog()));
     if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
     engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
         engine,
@@ -189,8 +189,9 @@ int RunScreenshot(const Options& options) {
     }
     eng::set_log_quiet(true);
     ResetProcessState();
-    eng::MemoryPlayerProfile profile;  // outlives the services the engine keeps
     eng::Engine engine;
+    // A profile with some history for the screens that show it.
+    eng::PlayerProfile& profile = engine.seams().profile();
     engine.random().seed(options.seed.value_or(1));
 
     // Offscreen windows are 720 x 1280, the reference canvas.
@@ -206,6 +207,7 @@ int RunScreenshot(const Options& options) {
     };
     const std::string scene = options.scene.value_or("play");
     SeedStoreForScene(scene, engine.seams().prefs());
+    if (scene == "stats") SeedStatisticsForScene(profile);
     if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
         // The desktop's own device and services, on a profile with some history; the network is
         // taken as there (no routing tables are read) except where the toast needs it gone.

@@ -116,7 +116,7 @@ constexpr OptionHelp kHelp[] = {
      "with --screenshot: the screen to show once it has settled:\n"
      "home, play, pause, continue, end, newbest, rateus, quit,\n"
      "save, saving (the save under way), leaderboard,\n"
-     "achievements, toast, or a house ad: interstitial,\n"
+     "achievements, toast, stats, or a house ad: interstitial,\n"
      "rewarded or appopen (play)"},
     {Audience::tests, "--cloud-save",
      "with --headless: save the best score to the cloud folder\n"
@@ -264,7 +264,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded or "
+                    "save, saving, leaderboard, achievements, toast, stats, interstitial, rewarded "
+                    "or "
                     "appopen, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;

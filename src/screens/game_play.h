@@ -77,6 +77,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_pop_rateus = nullptr;
     eng::Node* UI_pop_quit = nullptr;
     eng::Node* UI_pop_gamesave = nullptr;
+    eng::Node* UI_pop_stats = nullptr;
     eng::Node* UI_GameOver_Title = nullptr;
     eng::Node* UI_GameOver_Btn = nullptr;
     eng::Node* UI_GameOver_All_Btn = nullptr;
@@ -106,6 +107,8 @@ class GamePlay : public eng::Behaviour {
     std::optional<int> beatenBest;
     int LatestScore = 0;
     int TotalMoves = 0;
+    int LinesCleared = 0;     // in this game, for the statistics
+    int MostLinesAtOnce = 0;  // by one move of this game
     bool IsBest = false;
     eng::Color blockColor{0, 0, 0, 0};
     std::vector<eng::Node*> hintColorBlocks;
@@ -182,6 +185,13 @@ class GamePlay : public eng::Behaviour {
     void CloseContinuePop();
     void CloseContinuePop_Complete();
     void LoadDataActive(int getScore);
+    void RecordFinishedGame();  // into the player's statistics
+
+    // The statistics panel from the home screen (statistics_panel.cpp)
+    void OpenStatsPop();
+    void CloseStatsPop();
+    void CloseStatsPop_Complete();
+    void FillStatsPop();
 
     // Popups, pause, the sound switch and the service buttons (popups.cpp)
     void OnOpenPause();

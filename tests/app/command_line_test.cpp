@@ -159,8 +159,9 @@ TEST(Screenshot, WrittenWholeOrNotAtAll) {
 // Each screen a screenshot names comes up through the game's own flow, seeded or not.
 TEST(Screenshot, EveryNamedScreenComesUp) {
     test::TestDir dir;
-    for (const char* scene : {"home", "play", "pause", "continue", "end", "newbest", "rateus",
-                              "quit", "save", "saving", "interstitial", "rewarded", "appopen"}) {
+    for (const char* scene :
+         {"home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving",
+          "stats", "interstitial", "rewarded", "appopen"}) {
         const std::string shot = (dir / (std::string(scene) + ".png")).string();
         ProgramRun r = Tessaroo("", "--screenshot '" + shot + "' --scene " + scene + " --seed 5");
         EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.out;

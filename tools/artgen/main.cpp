@@ -8,6 +8,9 @@
 //                                         in the tray), _home, _end, _pause, _continue,
 //                                         _newbest, _rateus, _quit, _save, _driftstone and
 //                                         _quillmere; optionally cropped
+//   artgen --icons OUT_DIR NAME           write the game's icon as
+//   OUT_DIR/hicolor/SxS/apps/NAME.png
+//                                         in each size of the desktop's icon theme
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -77,6 +80,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_stats", make_pop_stats},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -102,6 +106,7 @@ std::vector<Job> all_jobs() {
         {"btn_cloud", 120, Icon::cloud},
         {"btn_terms", 120, Icon::terms},
         {"btn_close", 96, Icon::close},
+        {"btn_stats", 120, Icon::stats},
     };
     const struct {
         const char* name;
@@ -201,6 +206,23 @@ int generate(const std::string& out_dir, const char* only) {
     return failures ? 1 : 0;
 }
 
+int write_icons(const std::string& out_dir, const std::string& name) {
+    for (int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::filesystem::path dir =
+            std::filesystem::path(out_dir) / "hicolor" / size / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "artgen: cannot create %s: %s\n", dir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        if (!artgen::save_png(artgen::make_app_icon(side), (dir / (name + ".png")).string())) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +230,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: artgen OUT_DIR [NAME_FILTER]\n"
                      "       artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n"
+                     "       artgen --icons OUT_DIR NAME\n"
                      "       artgen --sheet OUT.png ZOOM BG_HEX FILE.png...\n");
         return 2;
     }
@@ -222,6 +245,13 @@ int main(int argc, char** argv) {
                                  uint32_t(std::strtoul(argv[4], nullptr, 16)))
                  ? 0
                  : 1;
+    } else if (std::strcmp(argv[1], "--icons") == 0) {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: artgen --icons OUT_DIR NAME\n");
+            rc = 2;
+        } else {
+            rc = write_icons(argv[2], argv[3]);
+        }
     } else if (std::strcmp(argv[1], "--preview") == 0) {
         if (argc < 4) {
             std::fprintf(stderr, "usage: artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n");

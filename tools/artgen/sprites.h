@@ -57,6 +57,7 @@ Image make_plate(int width = 210);
 Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
+Image make_app_icon(int side);  // the same tile at another size, for the desktop's icon theme
 
 // Home and pause screens.
 Image make_home_top();
@@ -73,6 +74,7 @@ Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
 Image make_pop_gamesave();
+Image make_pop_stats();
 
 // The continue offer and the celebrations.
 Image make_continue_title();
