@@ -105,6 +105,7 @@ TEST(CommandLine, HeadlessRunsKeepNothingUnlessAFolderIsNamed) {
         player, "--headless --autoplay 2 --seed 7 --data-dir '" + (dir / "named").string() + "'");
     EXPECT_EQ(named.exit_code, 0) << named.out;
     EXPECT_TRUE(fs::exists(dir / "named" / "prefs.db"));
+    EXPECT_TRUE(fs::exists(dir / "named" / "profile.db")) << "the games' statistics";
     EXPECT_TRUE(Entries(dir / "home").empty());
 }
 
