@@ -34,8 +34,18 @@
 namespace tess {
 
 namespace {
+// An installed game finds its art beside itself (<prefix>/bin/tessaroo and
+// <prefix>/share/tessaroo/sprites), wherever the prefix was moved; one run from the build tree
+// reads the source tree's.
 std::string AssetDir() {
     if (const char* env = std::getenv("TESSAROO_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            self.parent_path().parent_path() / "share" / "tessaroo";
+        if (std::filesystem::is_directory(installed / "sprites", ec)) return installed.string();
+    }
     return TESS_ASSET_DIR;
 }
 
