@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libdeflate-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-nanum fonts-dejavu-core fonts-lobster fonts-roboto-slab
-  xdg-utils
+  xdg-utils desktop-file-utils appstream
   xvfb
 )
 missing=()
