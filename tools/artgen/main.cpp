@@ -218,7 +218,8 @@ int write_icons(const std::string& out_dir, const std::string& name) {
                          ec.message().c_str());
             return 1;
         }
-        if (!artgen::save_png(artgen::make_app_icon(side), (dir / (name + ".png")).string())) return 1;
+        if (!artgen::save_png(artgen::make_app_icon(side), (dir / (name + ".png")).string()))
+            return 1;
     }
     return 0;
 }
