@@ -24,6 +24,7 @@
 #include "platform/player_profile.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/font_config.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/sqlite/sqlite_profile.h"
 #include "scene/process_state.h"
@@ -98,6 +99,11 @@ eng::HouseAdArt HouseAdArt() {
             .fonts = GameOverlayFonts()};
 }
 
+// The faces the art's own font list names, else the built-in ones.
+eng::FontTable Fonts() {
+    return eng::load_font_config(GameFonts(), std::filesystem::path(AssetDir()) / "fonts.conf");
+}
+
 std::uint64_t Seed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
@@ -154,7 +160,7 @@ int RunDesktop(const Options& options) {
     BuildScene(engine, SceneOptions{.intro = true});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
-    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};
+    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = Fonts()};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
@@ -206,7 +212,7 @@ int RunScreenshot(const Options& options) {
 
     // Offscreen windows are 720 x 1280, the reference canvas.
     eng::DesktopOptions dopt{
-        .offscreen = true, .asset_dir = AssetDir(), .fonts = GameFonts(), .audio = false};
+        .offscreen = true, .asset_dir = AssetDir(), .fonts = Fonts(), .audio = false};
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
         std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "program_run.h"
@@ -42,7 +43,7 @@ TEST(Install, TheInstalledGameIsADesktopApplicationAndRunsFromItsPrefix) {
     const fs::path metainfo = share / "metainfo" / (id + ".metainfo.xml");
     for (const fs::path& file :
          {prefix / "bin" / "tessaroo", share / "tessaroo/sprites/btn_play.png",
-          share / "tessaroo/sprites/pop_stats.png", entry, metainfo})
+          share / "tessaroo/sprites/pop_stats.png", share / "tessaroo/fonts.conf", entry, metainfo})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     for (int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
@@ -76,6 +77,14 @@ TEST(Install, TheInstalledGameIsADesktopApplicationAndRunsFromItsPrefix) {
     ASSERT_EQ(shot(installed, dir / "again.png").exit_code, 0);
     EXPECT_EQ(test::read_bytes(dir / "installed.png"), test::read_bytes(dir / "again.png"));
     EXPECT_NE(test::read_bytes(dir / "installed.png"), test::read_bytes(dir / "built.png"));
+
+    // So does its font list: the scores in another face change the picture.
+    {
+        std::ofstream(share / "tessaroo/fonts.conf", std::ios::trunc)
+            << "display = /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n";
+    }
+    ASSERT_EQ(shot(installed, dir / "refaced.png").exit_code, 0);
+    EXPECT_NE(test::read_bytes(dir / "refaced.png"), test::read_bytes(dir / "installed.png"));
 }
 
 }  // namespace
