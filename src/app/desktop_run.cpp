@@ -31,6 +31,7 @@
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
+#include "services/store_settings.h"
 
 namespace tess {
 
@@ -155,6 +156,12 @@ int RunDesktop(const Options& options) {
             .art = HouseAdArt(), .fail_loads = options.no_ads, .online = [device = &deviceActions] {
                 return eng::reachable(device->network_reachability());
             }}));
+
+    // The window's class is the desktop entry's name, so the desktop files the window under the
+    // installed game's launcher and icon (unless the player's environment already names one).
+    const std::string app_id = StoreSettings{}.applicationId;
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true});
