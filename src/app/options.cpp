@@ -116,8 +116,9 @@ constexpr OptionHelp kHelp[] = {
      "with --screenshot: the screen to show once it has settled:\n"
      "home, play, pause, continue, end, newbest, rateus, quit,\n"
      "save, saving (the save under way), leaderboard,\n"
-     "achievements, toast, stats, or a house ad: interstitial,\n"
-     "rewarded or appopen (play)"},
+     "achievements, toast, stats, a house ad: interstitial,\n"
+     "rewarded or appopen, or the keyboard: keys (a piece\n"
+     "picked and moved by key), focus (play)"},
     {Audience::tests, "--cloud-save",
      "with --headless: save the best score to the cloud folder\n"
      "as the cloud-save popup's button does, then exit"},
@@ -264,9 +265,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, stats, interstitial, rewarded "
-                    "or "
-                    "appopen, not '" +
+                    "save, saving, leaderboard, achievements, toast, stats, interstitial, "
+                    "rewarded, "
+                    "appopen, keys or focus, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

@@ -179,6 +179,36 @@ bool ShowsHouseAds(std::string_view scene) {
     return scene == "home" || scene == "interstitial" || scene == "rewarded" || scene == "appopen";
 }
 
+namespace {
+// A few moves in, the first of the bot's moves that completes a line made by key: the piece
+// picked by its number and walked over its cell with the arrows, still in hand, so the line
+// glows under it.
+bool ReachKeys(Run& run) {
+    if (!run.bot.StartGame()) return false;
+    run.bot.WaitUntilReady();
+    run.Moves(kMovesBeforePause);
+    auto move = run.bot.Choose();
+    for (int i = 0; i < kMovesBeforePause && move && move->lines == 0; ++i) {
+        if (!run.Moves(1) || run.bot.GameOver()) break;
+        move = run.bot.Choose();
+    }
+    if (!move) return false;
+    GamePlay& gp = run.gp();
+    eng::Input& in = run.engine.input();
+    auto key = [&](eng::Key k) {
+        in.key_down(k);
+        run.engine.step(kDt);
+    };
+    key(static_cast<eng::Key>(static_cast<int>(eng::Key::slot1) + move->slot));
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyRow != move->row; ++guard)
+        key(gp.KeyRow < move->row ? eng::Key::down : eng::Key::up);
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyColumn != move->column; ++guard)
+        key(gp.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
+    return run.Settle() && gp.KeyHolding() && gp.KeyRow == move->row &&
+           gp.KeyColumn == move->column;
+}
+}  // namespace
+
 bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles& h,
                 const Options& options) {
     Run run{engine, h, Autoplayer(engine, h, kDt)};
@@ -246,6 +276,13 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         if (options.hold && !run.bot.GameOver())
             if (auto move = run.bot.Choose()) run.bot.Hold(*move);
         return Entity::IsPlaying;
+    }
+    if (scene == "keys") return ReachKeys(run);
+    if (scene == "focus") {
+        // Tab's first stop on the home screen, then the start button beside it.
+        engine.input().key_down(eng::Key::tab);
+        engine.input().key_down(eng::Key::tab);
+        return run.Settle() && engine.input().focus().focused(engine.scene());
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {

@@ -77,6 +77,7 @@ constexpr void (*kBuilders[])(SceneBuild&) = {
     BuildPieceTemplates,
     AddControllers,
     BuildServiceControllers,
+    BuildKeyMarks,
     BuildIntro,
 };
 
@@ -117,6 +118,8 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+    {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
+    {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
 };
 
 constexpr ButtonBinding kButtonBindings[] = {

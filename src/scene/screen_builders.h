@@ -24,7 +24,8 @@ void BuildCrossPosters(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);
 // The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
 void BuildServiceControllers(SceneBuild& build);
-void BuildIntro(SceneBuild& build);  // only when the options ask for it
+void BuildKeyMarks(SceneBuild& build);  // the keyboard's board cursor and button focus
+void BuildIntro(SceneBuild& build);     // only when the options ask for it
 
 // The controllers' scene references, by object name.
 std::span<const NodeBinding> NodeBindings();

@@ -247,6 +247,8 @@ void GamePlay::OnHomeActive() {
 }
 
 void GamePlay::update(float) {
+    OnKeys();
+    PlaceKeyMarks();
     if (!engine().input().back_released()) return;
     if (UI_Cross_Quillmere && UI_Cross_Quillmere->active_self()) {
         UI_Cross_Quillmere->set_active(false);

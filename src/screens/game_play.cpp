@@ -21,6 +21,7 @@ void GamePlay::awake() {
 }
 
 void GamePlay::on_destroy() {
+    engine().input().release_back(backClaim);
     if (instance != this) return;
     instance = nullptr;
     if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
@@ -32,6 +33,8 @@ void GamePlay::start() {
         tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
                       .resetGame = [this] { ResetGameState(); }};
     invoke(0.1f, [this] { Start_Act(); });
+    // Escape with a piece picked by key puts it back; only the next one is the back key.
+    backClaim = engine().input().claim_back([this] { return KeyPutBack(); });
 }
 
 void GamePlay::FitCanvasToScreen() {

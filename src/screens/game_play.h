@@ -5,6 +5,7 @@
 // below the controller and never include it):
 //   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
+//   game_play_keys.cpp   - the keyboard's hand: a board cursor, picking, placing; button focus
 //   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
 #include <functional>
 #include <memory>
@@ -85,6 +86,9 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_Best_Effect = nullptr;
     eng::Node* UI_Cross_Driftstone = nullptr;
     eng::Node* UI_Cross_Quillmere = nullptr;
+    // The keyboard's marks: the board cursor, and the ring round the button Enter presses.
+    eng::Node* UI_Key_Cursor = nullptr;
+    eng::Node* UI_Key_Focus = nullptr;
     eng::SpriteId BlockImage1 = 0;
     eng::SpriteId BlockImage2 = 0;
     eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
@@ -120,6 +124,11 @@ class GamePlay : public eng::Behaviour {
     bool blockSelected = false;
     eng::NodeRef SelectedObject;
     eng::NodeRef LastCheckedBlock;
+    // The keyboard's hand: the cell under the held piece's anchor block (or just marked), and
+    // whether the piece in hand was picked by key.
+    int KeyRow = 4, KeyColumn = 3;
+    bool KeyCursorShown = false;
+    bool KeyHand = false;
 
     int GameOverCount = 0;  // game-over sequences started in this process
 
@@ -159,8 +168,18 @@ class GamePlay : public eng::Behaviour {
     void on_application_pause(bool paused) override;  // a held piece goes back to its slot
     eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
 
+    // The keyboard (game_play_keys.cpp): this frame's keys, then the marks where they belong.
+    void OnKeys();
+    void KeyMove(int rows, int columns);
+    void KeyPick(int slot);  // refused as a press on that slot would be
+    void KeyPlace();         // where the piece fits; elsewhere it stays in hand
+    bool KeyPutBack();       // the piece picked by key goes home; whether there was one
+    bool KeyHolding() const { return KeyHand && blockSelected && SelectedObject; }
+    bool BoardUp() const;  // playing, and a press on the cursor's cell would reach the board
+    void PlaceKeyMarks();
+
     // Flow: home, playing and end screens, the back key (game_flow.cpp)
-    void update(float dt) override;  // the back key
+    void update(float dt) override;  // the keyboard, then the back key
     void Start_Act();
     void OnStartButton();
     void StartButtonActive();
@@ -245,6 +264,10 @@ class GamePlay : public eng::Behaviour {
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
     void BackToSlot();
+    bool PlaceHeld();  // the drop: the piece held goes where its anchor is, if it fits there
+    void HoldAtCursor();
+    void ClampCursor();
+    int backClaim = 0;
 };
 
 }  // namespace tess

@@ -131,6 +131,8 @@ void GamePlay::BackToSlot() {
 }
 
 void GamePlay::on_pointer_down(const eng::PointerEvent& e) {
+    // The pointer takes over from the keyboard: a piece picked by key goes home first.
+    KeyPutBack();
     eng::Node* slot = e.press_object.get();
     if (!Contains(slot, "objcontainer") || slot->child_count() == 0) return;
     eng::Node* piece = slot->first_child();
@@ -193,15 +195,17 @@ void GamePlay::on_pointer_up(const eng::PointerEvent&) {
     bool holding = blockSelected && SelectedObject;
     if (holding || !hintColorBlocks.empty()) ResetBlockColor();
     if (!holding) return;
+    if (!PlaceHeld()) BackToSlot();
+}
+
+bool GamePlay::PlaceHeld() {
     eng::Node* hit = AnchorProbe();
-    if (Contains(hit, "Block_") && CheckForEmptyBlocks(hit)) {
-        if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting)
-            piece->sorting->enabled = false;
-        start_routine("PlaceObject", PlaceObject(hit->ref()));
-        PlaySound("block_lay");
-        return;
-    }
-    BackToSlot();
+    if (!Contains(hit, "Block_") || !CheckForEmptyBlocks(hit)) return false;
+    if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting)
+        piece->sorting->enabled = false;
+    start_routine("PlaceObject", PlaceObject(hit->ref()));
+    PlaySound("block_lay");
+    return true;
 }
 
 // Switching away or minimising mid-drag: an interrupted player expects the piece back in the

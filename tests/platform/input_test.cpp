@@ -171,4 +171,82 @@ TEST_F(InputTest, BackKeyLastsOneFrameAndPauseReachesEveryBehaviour) {
     EXPECT_FALSE(input().back_released());
 }
 
+// --- the keyboard ---------------------------------------------------------------------------
+
+class FocusTest : public InputTest {
+  protected:
+    Node& button(const char* name, float x, float y, Node* parent = nullptr) {
+        Node& b = image(name, parent, x, y, 100, 80);
+        b.button.emplace();
+        b.button->on_click = [this, name] { log.push_back(std::string("click ") + name); };
+        return b;
+    }
+    std::vector<std::string> focus_order() {
+        std::vector<std::string> names;
+        for (Node* n : eng::ButtonFocus::pressable(engine.scene()))
+            names.push_back(n->name);
+        return names;
+    }
+    eng::ButtonFocus& focus() { return input().focus(); }
+};
+
+// Only what a tap at the button's centre would press can take the focus, in reading order.
+TEST_F(FocusTest, OnlyButtonsATapCouldPressTakeTheFocusTopToBottomThenLeftToRight) {
+    button("Low", 0, -300);
+    button("TopRight", 200, 300);
+    button("TopLeft", -200, 310);  // a little higher, still the same row
+    button("Covered", 0, 0);
+    image("Popup", nullptr, 0, 0, 300, 300);  // drawn over "Covered", catches its taps
+    button("Hidden", 0, 100).set_active(false);
+    button("Idle", 0, -100).button->interactable = false;
+    button("Unbound", 0, -200).button->on_click = nullptr;
+    button("OffScreen", 600, 0);
+    Node& panel = image("Panel", nullptr, 0, 500, 300, 100);
+    panel.set_active(false);
+    button("InHiddenPanel", 0, 0, &panel);
+
+    EXPECT_EQ(focus_order(), (std::vector<std::string>{"TopLeft", "TopRight", "Low"}));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i)
+        seen.push_back(focus().step(engine.scene())->name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"TopLeft", "TopRight", "Low", "TopLeft"}));
+    EXPECT_EQ(focus().step(engine.scene(), true)->name, "Low") << "backwards wraps round";
+
+    ASSERT_TRUE(focus().press(engine.scene()));
+    EXPECT_EQ(log, (std::vector<std::string>{"click Low"}));
+}
+
+TEST_F(FocusTest, AFocusedButtonThatGetsCoveredCannotBePressedUntilItIsUncovered) {
+    Node& ok = button("Ok", 0, 0);
+    ASSERT_EQ(focus().step(engine.scene()), &ok);
+    Node& popup = image("Popup", nullptr, 0, 0, 300, 300);
+    EXPECT_EQ(focus().focused(engine.scene()), nullptr);
+    EXPECT_FALSE(focus().press(engine.scene()));
+    EXPECT_TRUE(log.empty());
+
+    popup.set_active(false);
+    EXPECT_EQ(focus().focused(engine.scene()), &ok) << "the focus was kept";
+    EXPECT_TRUE(focus().press(engine.scene()));
+    EXPECT_EQ(log, (std::vector<std::string>{"click Ok"}));
+}
+
+TEST_F(FocusTest, KeysLastOneFrameAndAPointerPressDropsTheFocus) {
+    Node& ok = button("Ok", 0, 0);
+    input().key_down(eng::Key::tab);
+    input().key_down(eng::Key::slot2);
+    step();
+    EXPECT_EQ(input().keys(), (std::vector<eng::Key>{eng::Key::tab, eng::Key::slot2}));
+    step();
+    EXPECT_TRUE(input().keys().empty());
+
+    ASSERT_EQ(focus().step(engine.scene()), &ok);
+    input().pointer_down(px_of(0, -500));
+    input().pointer_up(px_of(0, -500));
+    step();
+    EXPECT_TRUE(input().pointer_pressed()) << "pressed and released in one frame still counts";
+    EXPECT_EQ(focus().focused(engine.scene()), nullptr);
+    step();
+    EXPECT_FALSE(input().pointer_pressed());
+}
+
 }  // namespace

@@ -120,6 +120,19 @@ class LetterboxedInput : public ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&ev), 1);
     }
 
+    void push_key_down(SDL_Keycode key, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN,
+                       Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.windowID = desktop->window_id();
+        ev.key.state = SDL_PRESSED;
+        ev.key.repeat = repeat;
+        ev.key.keysym.sym = key;
+        ev.key.keysym.scancode = scancode;
+        ev.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+
     std::vector<std::string> kinds() const {
         std::vector<std::string> k;
         for (const Seen& s : seen)
@@ -208,6 +221,44 @@ TEST_F(LetterboxedInput, BackKeysOnRelease) {
         EXPECT_EQ(engine.input().back_released(), c.back) << SDL_GetKeyName(c.key);
         frame();
         EXPECT_FALSE(engine.input().back_released());
+    }
+}
+
+// Letters by their place: WASD moves wherever a layout puts those letters' names.
+TEST_F(LetterboxedInput, KeysDownBecomeTheGamesKeysAndOnlyArrowsRepeat) {
+    using eng::Key;
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        Uint8 repeat;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, 0, {Key::up}},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, 1, {Key::down}},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, 0, {Key::left}},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, 0, {Key::right}},
+        {SDLK_z, SDL_SCANCODE_W, KMOD_NONE, 0, {Key::up}},  // W's place on a French keyboard
+        {SDLK_q, SDL_SCANCODE_A, KMOD_NONE, 1, {Key::left}},
+        {SDLK_s, SDL_SCANCODE_S, KMOD_NONE, 0, {Key::down}},
+        {SDLK_d, SDL_SCANCODE_D, KMOD_NONE, 0, {Key::right}},
+        {SDLK_1, SDL_SCANCODE_1, KMOD_NONE, 0, {Key::slot1}},
+        {SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NONE, 0, {Key::slot2}},
+        {SDLK_3, SDL_SCANCODE_3, KMOD_NONE, 1, {}},  // held: one pick, not a stream
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, 0, {Key::enter}},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, 0, {Key::enter}},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, 0, {Key::space}},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, 0, {Key::tab}},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, 0, {Key::back_tab}},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, 0, {}},  // the back key, on release
+        {SDLK_4, SDL_SCANCODE_4, KMOD_NONE, 0, {}},
+    };
+    for (const Case& c : cases) {
+        push_key_down(c.sym, c.scancode, c.mod, c.repeat);
+        frame();
+        EXPECT_EQ(engine.input().keys(), c.keys) << SDL_GetKeyName(c.sym);
+        EXPECT_FALSE(engine.input().back_released()) << SDL_GetKeyName(c.sym);
     }
 }
 

@@ -58,6 +58,9 @@ Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
 Image make_app_icon(int side);  // the same tile at another size, for the desktop's icon theme
+// The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
+// bottom-left.
+Image make_key_corner(int corner);
 
 // Home and pause screens.
 Image make_home_top();

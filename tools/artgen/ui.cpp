@@ -1,5 +1,6 @@
 // Small wooden UI pieces: tray shelf, score plate, pause button, loading bar, shadow, icon.
 #include "layout/screen_layout.h"
+#include "letters.h"
 #include "shapes.h"
 #include "sprites.h"
 #include "woodwork.h"
@@ -282,6 +283,42 @@ Image make_app_icon(int side) {
     // Small sizes take more samples, so the grooves stay crisp instead of shimmering.
     return render(side, side, side < 64 ? 6 : 3,
                   [k, shader](Vec2 p, float aa) { return shader(p * k, aa * k); });
+}
+
+}  // namespace artgen
+
+namespace artgen {
+
+// A brass corner fitting like those on a chest, for the keyboard's marks: an L of polished
+// brass with a rivet where the arms meet. `corner` 0..3 is top-left, top-right, bottom-right,
+// bottom-left; each is drawn in place, so the light falls from the top-left on all four.
+Image make_key_corner(int corner) {
+    constexpr float kSide = 46, kInset = 9, kArm = 26, kThick = 8;
+    const bool right = corner == 1 || corner == 2, bottom = corner == 2 || corner == 3;
+    // Into the top-left corner's frame.
+    const auto fold = [=](Vec2 p) {
+        return Vec2{right ? kSide - p.x : p.x, bottom ? kSide - p.y : p.y};
+    };
+    const auto sd_l = [=](Vec2 p) {
+        const Vec2 q = fold(p);
+        const float across = sd_round_rect(q - Vec2{kInset + kArm / 2, kInset + kThick / 2},
+                                           kArm / 2, kThick / 2, 3.5f);
+        const float down = sd_round_rect(q - Vec2{kInset + kThick / 2, kInset + kArm / 2},
+                                         kThick / 2, kArm / 2, 3.5f);
+        return std::min(across, down);
+    };
+    const Vec2 rivet = fold(Vec2{kInset + kThick / 2, kInset + kThick / 2});
+    return render(int(kSide), int(kSide), 4, [=](Vec2 p, float aa) {
+        Rgba out = gold_sample(sd_l, p, aa, kArm, bottom ? kSide - kInset - kArm : kInset);
+        const float dr = length(p - rivet) - 2.2f;
+        if (dr < aa) {
+            // A domed head, darker than the plate, lit on its upper left.
+            const float lit = 1.0f - smoothstep(0.0f, 1.6f, length(p - rivet - Vec2{-0.7f, -0.7f}));
+            const Rgb head = mix(hex(0x8a5a1c), hex(0xffe9a8), 0.8f * lit);
+            out = over(premul(head, coverage(dr, aa)), out);
+        }
+        return out;
+    });
 }
 
 }  // namespace artgen

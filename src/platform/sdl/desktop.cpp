@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -29,6 +30,51 @@ constexpr double kMaxSlice = 0.1;           // longest step the loop hands out
 bool environment_names_driver(const char* driver) {
     const char* env = std::getenv("SDL_VIDEODRIVER");
     return env && std::strstr(env, driver) != nullptr;
+}
+
+// The keys the game plays with. Letters by their place on the keyboard, so WASD moves on any
+// layout; Escape and Backspace stay the back key, sent on release.
+std::optional<Key> game_key(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_W:
+            return Key::up;
+        case SDL_SCANCODE_A:
+            return Key::left;
+        case SDL_SCANCODE_S:
+            return Key::down;
+        case SDL_SCANCODE_D:
+            return Key::right;
+        default:
+            break;
+    }
+    switch (k.sym) {
+        case SDLK_UP:
+            return Key::up;
+        case SDLK_DOWN:
+            return Key::down;
+        case SDLK_LEFT:
+            return Key::left;
+        case SDLK_RIGHT:
+            return Key::right;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return Key::slot1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return Key::slot2;
+        case SDLK_3:
+        case SDLK_KP_3:
+            return Key::slot3;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::enter;
+        case SDLK_SPACE:
+            return Key::space;
+        case SDLK_TAB:
+            return (k.mod & KMOD_SHIFT) ? Key::back_tab : Key::tab;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -208,6 +254,14 @@ struct Desktop::Impl {
                     break;
                 finger_held = false;
                 pointer(2, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                break;
+            case SDL_KEYDOWN:
+                if (std::optional<Key> key = game_key(ev.key.keysym)) {
+                    // Held arrows walk on; everything else acts once per press.
+                    const bool walks = *key == Key::left || *key == Key::right || *key == Key::up ||
+                                       *key == Key::down;
+                    if (!ev.key.repeat || walks) engine->input().key_down(*key);
+                }
                 break;
             case SDL_KEYUP:
                 switch (ev.key.keysym.sym) {
