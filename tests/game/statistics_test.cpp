@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "bot/autoplay.h"
 #include "game_fixture.h"
@@ -98,15 +99,24 @@ TEST(Statistics, ThePanelShowsTheFiguresAndABarPerRecentGame) {
 
 TEST(Statistics, ThePanelClosesByTheBackKeyAndByItsButtonAndNothingElseActs) {
     StatsPanel t;
-    for (const char* way : {"back key", "close button"}) {
+    for (const char* way : {"back key", "close button", "Tab and Enter"}) {
         SCOPED_TRACE(way);
         ASSERT_TRUE(t.Press("btn_stats"));
         t.StepSeconds(1);
         ASSERT_TRUE(t.Up());
-        if (std::string(way) == "back key")
+        const std::string how = way;
+        if (how == "back key") {
             t.engine.input().back_key();
-        else
+        } else if (how == "close button") {
             ASSERT_TRUE(t.Press("btn_close_stats"));
+        } else {
+            // The panel's backdrop covers the home screen: its close button is all Tab finds.
+            eng::ButtonFocus& focus = t.engine.input().focus();
+            ASSERT_EQ(eng::ButtonFocus::pressable(t.engine.scene()),
+                      std::vector<eng::Node*>{t.engine.scene().find("btn_close_stats")});
+            focus.step(t.engine.scene());
+            ASSERT_TRUE(focus.press(t.engine.scene()));
+        }
         t.StepSeconds(1);
         EXPECT_FALSE(Entity::IsStatsPop);
         EXPECT_FALSE(t.gp().UI_pop_stats->active_self());
