@@ -25,14 +25,14 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 19> kNames = {
+constexpr std::array<std::string_view, 20> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",       "--data-dir",   "--screenshot",
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
-    "--no-ads"};
+    "--no-ads",     "--theme"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -48,6 +48,7 @@ std::string Conflict(const Options& o) {
     if (o.autoplay_moves && !o.screenshot) return "--autoplay-moves needs --screenshot";
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
     if (o.scene && !o.screenshot) return "--scene needs --screenshot";
+    if (o.theme && !o.screenshot) return "--theme needs --screenshot";
     if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
         return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
@@ -119,6 +120,9 @@ constexpr OptionHelp kHelp[] = {
      "achievements, toast, stats, a house ad: interstitial,\n"
      "rewarded or appopen, or the keyboard: keys (a piece\n"
      "picked and moved by key), focus (play)"},
+    {Audience::tests, "--theme WOOD",
+     "with --screenshot: light or dark, the wood the pause\n"
+     "screen's switch sets, switched as the game starts (light)"},
     {Audience::tests, "--cloud-save",
      "with --headless: save the best score to the cloud folder\n"
      "as the cloud-save popup's button does, then exit"},
@@ -272,6 +276,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.scene = std::string(*v);
+        } else if (arg == "--theme") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (*v == "light") {
+                o.theme = Theme::light;
+            } else if (*v == "dark") {
+                o.theme = Theme::dark;
+            } else {
+                error = "--theme takes light or dark, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ inline constexpr std::array<std::string_view, 19> kScreenshotScenes = {
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
+enum class Theme { light, dark };
 
 struct Options {
     bool headless = false;
@@ -33,6 +34,7 @@ struct Options {
     bool cloud_load = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
+    std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

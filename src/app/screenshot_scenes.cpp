@@ -216,6 +216,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     // The home screen is set up a tenth of a second in, and its plates come in.
     run.StepSeconds(0.2);
     if (!run.Settle()) return false;
+    if (options.theme) gp.SetTheme(*options.theme == Theme::dark);
 
     if (scene == "home") {
         run.StepSeconds(kAdRoundTrip);  // the banner's load lands

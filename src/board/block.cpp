@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "records/extention_methods.h"
 
@@ -30,6 +31,16 @@ eng::Node* Block::blocksContainer() const {
 void Block::awake() {
     if (eng::Node* c = blocksContainer()) OrigionalScale = c->local_scale;
     able = true;
+}
+
+void Block::ThemeManager_OnThemeChangedEvent(bool isDarkTheme) {
+    const colorData& data = isDarkTheme ? DarkColorData : LightColorData;
+    eng::Node* images = node().first_child();
+    if (!images) return;
+    for (const auto& child : images->children()) {
+        if (child->image) child->image->color = data.color;
+        ObjectDetails.blockColor = data.color;
+    }
 }
 
 void Block::ResetScaling() {
@@ -120,6 +131,19 @@ void BlockManager::InitializeBlocks() {
             bits_->cells |= rec->isFilled.bit_;
         }
     }
+}
+
+void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
+    if (ThemeColors.size() < 2) {
+        eng::log_warning("BlockManager: ThemeColors holds " + std::to_string(ThemeColors.size()) +
+                         " colours, two are needed; the board keeps its colours");
+        return;
+    }
+    const eng::Color dark = ThemeColors[0], light = ThemeColors[1];
+    blockColor = isDarkTheme ? dark : light;
+    for (const auto& cell : node().children())
+        if (cell->image && (cell->image->color == dark || cell->image->color == light))
+            cell->image->color = blockColor;
 }
 
 void BlockManager::ReInitializeBlocks() {

@@ -127,12 +127,20 @@ struct BlockShape {
                eng::Color blockColor_);
 };
 
-enum class BlockColorName { Maple, Oak, Cherry, Walnut, Teak, Ash };
+enum class BlockColorName : int {
+    RED = 0,
+    GREEN = 1,
+    BLUE = 2,
+    PURPLE = 3,
+    YELLOW = 4,
+    ORANGE = 5,
+    BROWN = 6
+};
 
-// A piece's colours under one theme.
+// One row of a colour table: the colour a piece of that colour name takes.
 struct colorData {
-    eng::Color blockColor{1, 1, 1, 1};
-    eng::Color shadowColor{0, 0, 0, 0.35f};
+    BlockColorName blockColorName = BlockColorName::RED;
+    eng::Color color{1, 1, 1, 1};
 };
 
 // The component on a piece's root object. Final: BlockOf finds it by its exact type.
@@ -142,11 +150,13 @@ class Block final : public eng::Copyable<Block> {
     BlockShape ObjectDetails;
     int blockProbability = 0;
     eng::Vec3 OrigionalScale{1, 1, 1};
-    BlockColorName thisBlockColorName = BlockColorName::Maple;
+    BlockColorName thisBlockColorName = BlockColorName::RED;  // not read
     colorData DarkColorData;
     colorData LightColorData;
 
     void awake() override;
+    // Recolours the piece's block images, and its shape's colour, for that theme.
+    void ThemeManager_OnThemeChangedEvent(bool isDarkTheme);
     void remap(const eng::NodeMap& map) override {
         eng::remap_node(ObjectDetails.ColliderObject, map);
     }
@@ -167,7 +177,8 @@ class BlockManager : public eng::Behaviour {
     int TotalRows = 8;
     int TotalColumns = 8;
     std::vector<BlockRecord> BlockList;
-    eng::Color blockColor{0, 0, 0, 0};
+    eng::Color blockColor{0, 0, 0, 0};  // the empty-cell colour in use
+    // Empty-cell colours: entry 0 the dark theme's, entry 1 the light theme's.
     std::vector<eng::Color> ThemeColors;
 
     void awake() override;
@@ -178,6 +189,9 @@ class BlockManager : public eng::Behaviour {
     // that cell's, in the index and in the bits. ReInitializeBlocks starts both afresh.
     void InitializeBlocks();
     void ReInitializeBlocks();
+
+    // Cells showing either theme's empty colour take that theme's; filled cells keep theirs.
+    void OnThemeChangedEvent(bool isDarkTheme);
 
     const BoardBits& Bits() const { return *bits_; }
     const BlockRecord* CellAt(int row, int column) const {

@@ -128,4 +128,9 @@ inline constexpr int kPauseButtonUnderPanels = 2;
 // The pause button sits on the top bar's pause plate and stays there; the plate comes and goes.
 inline constexpr eng::Vec2 kPauseButton{-232, 495};
 
+// The theme switch on the pause screen's bottom panel, under the three round buttons and clear
+// of the banner strip; the panel carves a socket for it.
+inline constexpr eng::Vec2 kThemeSwitch{300, 84};
+inline constexpr float kThemeSwitchY = -130;
+
 }  // namespace tess::Layout

@@ -45,6 +45,15 @@ SpriteId SpriteRegistry::add_pixels(std::string_view name, Image image) {
     return sprite;
 }
 
+void SpriteRegistry::show_as(SpriteId id, SpriteId shown) {
+    if (id <= 0 || id >= count() || shown < 0 || shown >= count()) return;
+    const auto i = static_cast<std::size_t>(id);
+    if (shown_.size() <= i) shown_.resize(i + 1);
+    if (shown_[i] == (shown == id ? 0 : shown)) return;
+    shown_[i] = shown == id ? 0 : shown;
+    ++generation_;
+}
+
 const Image* SpriteRegistry::pixels(SpriteId id) const {
     const auto i = static_cast<std::size_t>(id);
     return id > 0 && i < pixels_.size() && pixels_[i].version ? &pixels_[i].image : nullptr;

@@ -36,8 +36,17 @@ class SpriteRegistry {
     const Image* pixels(SpriteId id) const;
     // Bumps with every add_pixels for that sprite; backends compare it with what they uploaded.
     std::uint64_t pixels_version(SpriteId id) const;
-    // Bumps with every add_pixels: a frame drawn before it is out of date.
+    // Bumps with every add_pixels and show_as: a frame drawn before it is out of date.
     std::uint64_t pixels_generation() const { return generation_; }
+
+    // Draws `id` with the picture of `shown` from the next frame on, wherever `id` is used (a
+    // second set of art); `shown` 0 or `id` itself draws its own again. Unknown ids are ignored.
+    void show_as(SpriteId id, SpriteId shown);
+    // The sprite whose picture `id` draws.
+    SpriteId shown(SpriteId id) const {
+        const auto i = static_cast<std::size_t>(id);
+        return id > 0 && i < shown_.size() && shown_[i] ? shown_[i] : id;
+    }
 
   private:
     struct Pixels {
@@ -46,7 +55,8 @@ class SpriteRegistry {
     };
     std::vector<std::string> names_;
     std::unordered_map<std::string, SpriteId> ids_;
-    std::vector<Pixels> pixels_;  // by id, grown as sprites get pixels
+    std::vector<Pixels> pixels_;   // by id, grown as sprites get pixels
+    std::vector<SpriteId> shown_;  // by id, grown as sprites are shown as others; 0: itself
     std::uint64_t generation_ = 0;
 };
 

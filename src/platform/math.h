@@ -24,7 +24,12 @@ struct Vec3 {
 // RGBA, each 0..1.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
-    friend bool operator==(Color, Color) = default;
+    // Equal when the squared distance of the four components is under 1e-10 (9.9999994e-11 in
+    // single precision): a colour that went through a tween or a sum still matches its target.
+    friend bool operator==(Color p, Color q) {
+        const float dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b, da = p.a - q.a;
+        return dr * dr + dg * dg + db * db + da * da < 9.9999994e-11f;
+    }
     friend Color lerp(Color p, Color q, float t) {
         return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
                 p.a + (q.a - p.a) * t};

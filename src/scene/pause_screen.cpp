@@ -1,5 +1,5 @@
 // The pause screen: two panels that come down and up over the dimmed board, with the home button,
-// the big resume button that turns in, and the sound switch's two faces.
+// the big resume button that turns in, the sound switch's two faces and the theme switch's.
 #include "scene/screen_builders.h"
 
 namespace tess {
@@ -42,6 +42,18 @@ constexpr NodeDef kPause[] = {
      .size = {120, 120},
      .at = {230, 120},
      .image = ImageDef{.sprite = "btn_sound_off", .raycast = true}},
+    // The wood is light at every launch: the face that darkens it shows.
+    {.name = "btn_theme_dark",
+     .parent = "UI_wood_bottom_pause",
+     .size = {Layout::kThemeSwitch.x, Layout::kThemeSwitch.y},
+     .at = {0, Layout::kThemeSwitchY},
+     .image = ImageDef{.sprite = "btn_theme_dark", .raycast = true}},
+    {.name = "btn_theme_light",
+     .parent = "UI_wood_bottom_pause",
+     .size = {Layout::kThemeSwitch.x, Layout::kThemeSwitch.y},
+     .at = {0, Layout::kThemeSwitchY},
+     .image = ImageDef{.sprite = "btn_theme_light", .raycast = true},
+     .active = false},
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "board/block.h"
 #include "scene/piece_table.h"
 #include "scene/screen_builders.h"
+#include "screens/themes.h"
 
 namespace tess {
 
@@ -63,7 +64,14 @@ void BuildPiece(SceneBuild& build, eng::Node& holder, int kind, const PieceKind&
     block.ObjectDetails = BlockShape(kind, static_cast<int>(offsets.size()), rows, cols, offsets,
                                      anchor, {1, 1, 1, 1});
     block.blockProbability = def.weight;
-    block.thisBlockColorName = static_cast<BlockColorName>(def.tone % 6);
+    block.thisBlockColorName = ColorNameOfTone(def.tone);
+    // Each theme's row of the piece's colour name, from the one table.
+    if (const GameBlockColors* table = GameBlockColors::instance) {
+        for (const colorData& row : table->DarkThemeBlockColorData)
+            if (row.blockColorName == block.thisBlockColorName) block.DarkColorData = row;
+        for (const colorData& row : table->LightThemeBlockColorData)
+            if (row.blockColorName == block.thisBlockColorName) block.LightColorData = row;
+    }
 }
 }  // namespace
 

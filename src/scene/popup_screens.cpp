@@ -64,7 +64,6 @@ constexpr NodeDef kGameSave[] = {
 
 // Places on the statistics board (600 x 860), from its centre: a number groove beside each burnt
 // caption, two lines for the modes, the chart's groove at the foot.
-constexpr eng::Color kInk{0.26f, 0.14f, 0.06f, 1};
 constexpr eng::Vec2 kStatsPanel{600, 860};
 constexpr float kStatsValueX = 124;
 constexpr float kStatsFirstRowY = 254;
@@ -80,8 +79,10 @@ constexpr NodeDef StatsValue(std::string_view name, int row) {
 }
 
 constexpr NodeDef StatsModeLine(std::string_view name, float y) {
-    return {
-        .name = name, .size = {540, 34}, .at = {0, y}, .text = TextDef{.size = 25, .color = kInk}};
+    return {.name = name,
+            .size = {540, 34},
+            .at = {0, y},
+            .text = TextDef{.size = 24, .color = kCream}};
 }
 
 constexpr NodeDef kStats[] = {

@@ -4,6 +4,7 @@
 #include "records/entity.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
+#include "screens/themes.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_banner.h"
 #include "services/ad_mob_open.h"
@@ -19,6 +20,7 @@ void ResetProcessState() {
     GamePlay::instance = nullptr;
     GamePlay::GamePlayMode = GameMode::classic;
     BlockManager::instance = nullptr;
+    GameBlockColors::instance = nullptr;
     BlockTrayManager::instance = nullptr;
     Global::instance = nullptr;
     AdMob::instance = nullptr;

@@ -60,25 +60,13 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,
-    BuildGameScreen,
-    BuildBoardAndTray,
-    BuildEffects,
-    BuildTopBar,
-    BuildHomeScreen,
-    BuildPauseScreen,
-    BuildContinuePop,
-    BuildRateUsPop,
-    BuildQuitPop,
-    BuildGameSavePop,
-    BuildStatsPop,
-    BuildCloudOverlays,
-    BuildCrossPosters,
-    BuildPieceTemplates,
-    AddControllers,
-    BuildServiceControllers,
-    BuildKeyMarks,
-    BuildIntro,
+    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,
+    BuildEffects,        BuildTopBar,       BuildHomeScreen,
+    BuildPauseScreen,    BuildContinuePop,  BuildRateUsPop,
+    BuildQuitPop,        BuildGameSavePop,  BuildStatsPop,
+    BuildCloudOverlays,  BuildCrossPosters, BuildThemeColors,
+    BuildPieceTemplates, AddControllers,    BuildServiceControllers,
+    BuildKeyMarks,       BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -138,6 +126,8 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"UI_Button_replay", &GamePlay::OnClosePause},
     {"btn_sound_on", &GamePlay::OnSoundOn},
     {"btn_sound_off", &GamePlay::OnSoundOff},
+    {"btn_theme_dark", &GamePlay::OnThemeDark},
+    {"btn_theme_light", &GamePlay::OnThemeLight},
     // Continue offer
     {"UI_GameOver_Btn", &GamePlay::OnMoreChance},
     {"btn_no_thanks", &GamePlay::OnGameOver},

@@ -4,6 +4,7 @@
 // A new screen or popup is one more builder in that list.
 #include <span>
 
+#include "board/block.h"
 #include "scene/node_table.h"
 
 namespace tess {
@@ -21,11 +22,16 @@ void BuildGameSavePop(SceneBuild& build);
 void BuildStatsPop(SceneBuild& build);
 void BuildCloudOverlays(SceneBuild& build);  // POP_saving and POP_loading
 void BuildCrossPosters(SceneBuild& build);
+// The colour table and the board's theme colours; before the templates, which take their rows.
+void BuildThemeColors(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);
 // The advertising and cloud-save controllers beside Global, with what they need of GamePlay.
 void BuildServiceControllers(SceneBuild& build);
 void BuildKeyMarks(SceneBuild& build);  // the keyboard's board cursor and button focus
 void BuildIntro(SceneBuild& build);     // only when the options ask for it
+
+// The colour name of a piece stain (the kind table's tone).
+BlockColorName ColorNameOfTone(int tone);
 
 // The controllers' scene references, by object name.
 std::span<const NodeBinding> NodeBindings();

@@ -217,6 +217,11 @@ class GamePlay : public eng::Behaviour {
     void OnClosePause();
     void OnSoundOn();
     void OnSoundOff();
+    // The theme switch: its two faces sit on the pause screen's bottom panel, like the sound's.
+    void OnThemeDark();
+    void OnThemeLight();
+    // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
+    void SetTheme(bool isDarkTheme);
     void OpenRateUsPop();
     void OnRateUs();
     void CloseRateUsPop();

@@ -49,6 +49,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--autoplay", "3", "--continue", "accept"},
         {"--headless", "--autoplay", "3", "--continue", "decline"},
         {"--no-ads", "--offline"},
+        {"--screenshot", "x.png", "--scene", "pause", "--theme", "dark"},
+        {"--screenshot", "x.png", "--theme", "light"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
     };
     for (const auto& use : uses) {
@@ -76,7 +78,10 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[20]).options->continue_answer, ContinueAnswer::decline);
     EXPECT_TRUE(Parse(uses[21]).options->no_ads);
     EXPECT_FALSE(shot.options->no_ads);
-    EXPECT_TRUE(Parse(uses[22]).options->version);
+    EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
+    EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
+    EXPECT_FALSE(shot.options->theme);
+    EXPECT_TRUE(Parse(uses[24]).options->version);
     EXPECT_FALSE(shot.options->version);
 }
 
@@ -134,6 +139,10 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--screenshot", "x.png", "--scene", "Home"}, "not 'Home'"},
         {{"--screenshot", "x.png", "--scene", ""}, "not ''"},
         {{"--screenshot", "x.png", "--scene"}, "--scene needs a value"},
+        {{"--headless", "--theme", "dark"}, "--theme needs --screenshot"},
+        {{"--theme", "light"}, "--theme needs --screenshot"},
+        {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
+        {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},
@@ -169,8 +178,8 @@ TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
     }
     for (const char* option :
          {"--headless", "--frames N", "--autoplay N", "--continue ANSWER", "--seed S",
-          "--screenshot FILE.png", "--autoplay-moves M", "--hold", "--scene NAME", "--cloud-save",
-          "--cloud-load", "--idle-bench N", "--first-frame-exit"}) {
+          "--screenshot FILE.png", "--autoplay-moves M", "--hold", "--scene NAME", "--theme WOOD",
+          "--cloud-save", "--cloud-load", "--idle-bench N", "--first-frame-exit"}) {
         SCOPED_TRACE(option);
         const std::size_t at = help.find(std::string("\n  ") + option + " ");
         EXPECT_NE(at, std::string::npos);

@@ -66,4 +66,33 @@ TEST(SpritePixels, BadPicturesAreRefusedAndTheOldOneStays) {
     EXPECT_EQ(sprites.count(), 2) << "a refused picture names no new sprite";
 }
 
+// A second set of art: a sprite drawn with another's picture, and back.
+TEST(SpriteShownAs, DrawsTheOtherUntilToldOtherwiseAndIgnoresUnknownIds) {
+    eng::SpriteRegistry sprites;
+    const eng::SpriteId board = sprites.id("board");
+    const eng::SpriteId dark = sprites.id("board_dark");
+    EXPECT_EQ(sprites.shown(board), board);
+    EXPECT_EQ(sprites.shown(0), 0) << "no sprite stays no sprite";
+
+    sprites.show_as(board, dark);
+    EXPECT_EQ(sprites.shown(board), dark);
+    EXPECT_EQ(sprites.shown(dark), dark) << "only the one asked for changes";
+    EXPECT_EQ(sprites.pixels_generation(), 1u) << "a frame drawn before is out of date";
+    sprites.show_as(board, dark);
+    EXPECT_EQ(sprites.pixels_generation(), 1u) << "no change, nothing to redraw";
+
+    for (eng::SpriteId bad : {-1, 99})
+        sprites.show_as(board, bad);
+    sprites.show_as(99, dark);
+    EXPECT_EQ(sprites.shown(board), dark);
+    EXPECT_EQ(sprites.shown(99), 99);
+
+    sprites.show_as(board, board);
+    EXPECT_EQ(sprites.shown(board), board);
+    sprites.show_as(board, dark);
+    sprites.show_as(board, 0);
+    EXPECT_EQ(sprites.shown(board), board);
+    EXPECT_EQ(sprites.pixels_generation(), 4u);
+}
+
 }  // namespace

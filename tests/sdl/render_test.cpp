@@ -615,6 +615,38 @@ TEST_P(Render, PixelsGivenAtRunTimeReachTheScreen) {
     EXPECT_TRUE(log.has_warning("downloaded_icon"));
 }
 
+// A second set of art: every image of a sprite draws the other's picture, from its file, and
+// the idle loop sees the change.
+TEST_P(Render, ASpriteShownAsAnotherDrawsItsPictureEverywhere) {
+    fs::create_directories(assets / "sprites");
+    for (const auto& [name, argb] : {std::pair{"wood", 0xFF00FF00u}, {"wood_dark", 0xFF0000FFu}}) {
+        SDL_Surface* file = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(file, nullptr);
+        SDL_FillRect(file, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(file, (assets / "sprites" / (std::string(name) + ".png")).c_str()),
+                  0);
+        SDL_FreeSurface(file);
+    }
+    backdrop();
+    const eng::SpriteId wood = engine.sprites().id("wood");
+    const eng::SpriteId dark = engine.sprites().id("wood_dark");
+    for (float x : {-200.0f, 200.0f})
+        box("plank", {x, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = wood;
+    desktop->load_sprites();
+    EXPECT_TRUE(near(at(frame(), 160, 640), kGreen));
+    EXPECT_FALSE(desktop->render_if_changed());
+
+    engine.sprites().show_as(wood, dark);
+    EXPECT_TRUE(desktop->render_if_changed());
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 160, 640), kBlue));
+    EXPECT_TRUE(near(at(img, 560, 640), kBlue));
+
+    engine.sprites().show_as(wood, wood);
+    EXPECT_TRUE(desktop->render_if_changed());
+    EXPECT_TRUE(near(at(frame(), 560, 640), kGreen));
+}
+
 // Sprites decoded ahead on worker threads arrive whole whenever the decoding ends: before the
 // renderer takes them, while it does, or not at all (a file SDL_image alone can read, a missing
 // or damaged one), and the frame is the one loading them on the spot gives.

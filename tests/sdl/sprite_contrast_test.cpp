@@ -1,7 +1,7 @@
-// The shipped piece sprites measured against what they are seen on: the tray's wells, the board's
-// empty cells, the placed blocks and the gold line highlight, and a locked (half-transparent)
-// piece against a free one. Colours are compared as the renderer blends them: sRGB values,
-// straight alpha.
+// The shipped piece sprites, under both woods, measured against what they are seen on: the tray's
+// wells, the board's empty cells, the placed blocks and the gold line highlight, and a locked
+// (half-transparent) piece against a free one. Colours are compared as the renderer blends them:
+// sRGB values, straight alpha.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "layout/screen_layout.h"
 #include "scene/piece_table.h"
+#include "screens/themes.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ Colour face(const std::string& name) {
 }
 
 // The floors of the tray's three wells, where the pieces rest.
-Colour tray_well() {
-    const Sprite s = load("tray_panel");
+Colour tray_well(const std::string& wood) {
+    const Sprite s = load("tray_panel" + wood);
     std::vector<Box> wells;
     for (int slot = -1; slot <= 1; ++slot)
         wells.push_back({s.w / 2 + slot * int(tess::Layout::kSlotSpacing), 124, 40});
@@ -140,8 +141,8 @@ Colour tray_well() {
 }
 
 // The floors of the board's 64 grooves: what an empty cell looks like.
-Colour board_well() {
-    const Sprite s = load("board");
+Colour board_well(const std::string& wood) {
+    const Sprite s = load("board" + wood);
     std::vector<Box> cells;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
@@ -149,7 +150,8 @@ Colour board_well() {
     return mean(s, cells);
 }
 
-class SpriteContrast : public ::testing::Test {
+// Each wood in turn: the light sprites (""), then their dark twins ("_dark").
+class SpriteContrast : public ::testing::TestWithParam<std::string> {
   protected:
     static void SetUpTestSuite() {
         ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
@@ -168,9 +170,9 @@ class SpriteContrast : public ::testing::Test {
 
     std::vector<std::string> names;
     std::vector<Colour> tones;
-    Colour tray = tray_well();
-    Colour empty_cell = board_well();
-    Colour placed = face("BlockImage1");
+    Colour tray = tray_well(GetParam());
+    Colour empty_cell = board_well(GetParam());
+    Colour placed = face("BlockImage1" + GetParam());
     Colour highlight = face("BlockImage2");
 };
 
@@ -184,7 +186,7 @@ constexpr double kMinToneDelta = 20;
 constexpr double kMinMarkDelta = 25;   // from the cream of placed blocks and the gold highlight
 constexpr double kMinLockedPaler = 5;  // lightness steps a locked face sits above every free one
 
-TEST_F(SpriteContrast, EveryToneStandsOutFromTheTrayAndTheEmptyCells) {
+TEST_P(SpriteContrast, EveryToneStandsOutFromTheTrayAndTheEmptyCells) {
     for (std::size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(names[t]);
         EXPECT_GE(contrast(tones[t], tray), kMinContrast);
@@ -194,7 +196,7 @@ TEST_F(SpriteContrast, EveryToneStandsOutFromTheTrayAndTheEmptyCells) {
     }
 }
 
-TEST_F(SpriteContrast, TonesDifferFromEachOtherAndFromTheBoardsOwnBlocks) {
+TEST_P(SpriteContrast, TonesDifferFromEachOtherAndFromTheBoardsOwnBlocks) {
     for (std::size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(names[t]);
         EXPECT_GE(delta_e(tones[t], placed), kMinMarkDelta) << "like a placed block";
@@ -208,7 +210,7 @@ TEST_F(SpriteContrast, TonesDifferFromEachOtherAndFromTheBoardsOwnBlocks) {
 // stain and well whatever the colours; what can be chosen is where halfway lands. Over a pale
 // well every locked piece comes out paler and greyer than any free one, never like another
 // stain: "the washed-out ones are locked" holds for every tone.
-TEST_F(SpriteContrast, AHalfTransparentPieceReadsAsLocked) {
+TEST_P(SpriteContrast, AHalfTransparentPieceReadsAsLocked) {
     double palest_free = 0;
     for (const Colour& t : tones)
         palest_free = std::max(palest_free, to_lab(t).L);
@@ -219,6 +221,24 @@ TEST_F(SpriteContrast, AHalfTransparentPieceReadsAsLocked) {
         EXPECT_LE(chroma(locked), 0.7 * chroma(tones[t]));
         for (std::size_t u = 0; u < tones.size(); ++u)
             EXPECT_GE(delta_e(locked, tones[u]), kMinToneDelta) << "like a free " << names[u];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWoods, SpriteContrast, ::testing::Values("", "_dark"),
+                         [](const auto& info) { return info.param.empty() ? "light" : "dark"; });
+
+// Every sprite the dark wood draws from its own set has a twin shipped, of the same size, so
+// nothing the scene lays out moves or stretches when the wood changes.
+TEST(DarkWood, EveryTwinIsShippedAtItsSpritesSize) {
+    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
+    for (std::string_view name : tess::DarkWoodSprites()) {
+        SCOPED_TRACE(std::string(name));
+        const Sprite light = load(std::string(name));
+        const Sprite dark = load(std::string(name) + "_dark");
+        EXPECT_GT(light.w, 0);
+        EXPECT_EQ(dark.w, light.w);
+        EXPECT_EQ(dark.h, light.h);
+        EXPECT_NE(dark.rgba, light.rgba) << "a twin that is the same picture";
     }
 }
 

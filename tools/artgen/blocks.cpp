@@ -77,6 +77,11 @@ BlockLook placed_block() {
     b.shadow_offset = {0.5f, 1.0f};
     b.shadow_blur = 1.1f;
     b.wood = woods::maple(11);
+    if (dark_wood()) {
+        // Light oak on the walnut board: warmer than the maple, still far from the gold.
+        b.wood.early = hex(0xe6c08a);
+        b.wood.late = hex(0xbb8750);
+    }
     b.grain_offset = {-40, 23};
     return b;
 }

@@ -55,8 +55,8 @@ float board_height(Vec2 p) {
 
 WoodStyle frame_wood() {
     WoodStyle w;
-    w.early = hex(0xb9773f);
-    w.late = hex(0x7a4220);
+    w.early = hex(dark_wood() ? 0x74482a : 0xb9773f);
+    w.late = hex(dark_wood() ? 0x402414 : 0x7a4220);
     w.ring_px = 9;
     w.rings = 0.55f;
     w.fibres = 0.1f;
@@ -68,8 +68,8 @@ WoodStyle frame_wood() {
 
 WoodStyle field_wood() {
     WoodStyle w;
-    w.early = hex(0x8a5731);
-    w.late = hex(0x5a331a);
+    w.early = hex(dark_wood() ? 0x4a2f1e : 0x8a5731);
+    w.late = hex(dark_wood() ? 0x2a190e : 0x5a331a);
     w.ring_px = 11;
     w.rings = 0.5f;
     w.fibres = 0.1f;

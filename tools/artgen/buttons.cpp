@@ -65,6 +65,20 @@ WoodStyle tone_wood(ButtonTone tone, uint32_t seed) {
             w.rings = 0.35f;
             return w;
         }
+        case ButtonTone::walnut: {
+            WoodStyle w = woods::walnut(seed);
+            w.early = hex(0x6a4128);
+            w.late = hex(0x3b2214);
+            w.rings = 0.5f;
+            return w;
+        }
+        case ButtonTone::maple: {
+            WoodStyle w = woods::maple(seed);
+            w.early = hex(0xdcb27a);
+            w.late = hex(0xb78450);
+            w.rings = 0.5f;
+            return w;
+        }
         case ButtonTone::plain:
             break;
     }

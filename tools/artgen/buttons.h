@@ -12,7 +12,8 @@ namespace artgen {
 // A disc of `size` pixels in the look of the pause button, which is its 96-pixel case.
 Image make_round_button(int size, Icon icon, uint32_t seed);
 
-enum class ButtonTone { warm, plain, green, red, stone, ink };
+// walnut and maple: the theme switch's faces, each in the wood it switches to.
+enum class ButtonTone { warm, plain, green, red, stone, ink, walnut, maple };
 
 struct TextButton {
     int w = 210, h = 84;

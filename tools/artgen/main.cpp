@@ -49,6 +49,14 @@ float border_alpha(const Image& img) {
     return m;
 }
 
+// The sprites the game draws from the dark set under its dark theme.
+const std::string kDarkWood[] = {
+    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
+    "pop_stats"};
+
 std::vector<Job> all_jobs() {
     using namespace artgen;
     std::vector<Job> jobs = {
@@ -110,7 +118,6 @@ std::vector<Job> all_jobs() {
         {"btn_cloud", 120, Icon::cloud},
         {"btn_terms", 120, Icon::terms},
         {"btn_close", 96, Icon::close},
-        {"btn_stats", 120, Icon::stats},
     };
     const struct {
         const char* name;
@@ -159,6 +166,34 @@ std::vector<Job> all_jobs() {
         jobs.push_back({b.name, [b, seed] { return make_round_button(b.size, b.icon, seed); }});
         ++seed;
     }
+    // The theme switch's faces, after the rest so that every older sprite keeps its seed.
+    const struct {
+        const char* name;
+        TextButton look;
+    } theme_buttons[] = {
+        {"btn_theme_dark",
+         {.w = 300,
+          .h = 84,
+          .label = "Dark wood",
+          .tone = ButtonTone::walnut,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+        {"btn_theme_light",
+         {.w = 300,
+          .h = 84,
+          .label = "Light wood",
+          .tone = ButtonTone::maple,
+          .icon = std::nullopt,
+          .label_h = 0.62f}},
+    };
+    for (const auto& b : theme_buttons) {
+        TextButton look = b.look;
+        look.seed = seed++;
+        jobs.push_back({b.name, [look] { return make_text_button(look); }});
+    }
+    // The statistics button, after those for the same reason.
+    jobs.push_back({"btn_stats", [seed] { return make_round_button(120, Icon::stats, seed); }});
+    ++seed;
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
@@ -167,6 +202,21 @@ std::vector<Job> all_jobs() {
     for (int i = 0; i < 5; ++i) {
         jobs.push_back({"Sp_Text_" + std::to_string(i), [i] { return make_praise(i); }});
         jobs.push_back({"Sp_Num_" + std::to_string(i), [i] { return make_combo_badge(i); }});
+    }
+    // The dark woods' twins: the same sprites drawn again from the dark set.
+    const std::size_t light = jobs.size();
+    for (std::size_t j = 0; j < light; ++j) {
+        if (std::find(std::begin(kDarkWood), std::end(kDarkWood), jobs[j].name) ==
+            std::end(kDarkWood))
+            continue;
+        jobs.push_back({jobs[j].name + "_dark",
+                        [make = jobs[j].make] {
+                            set_dark_wood(true);
+                            Image img = make();
+                            set_dark_wood(false);
+                            return img;
+                        },
+                        jobs[j].floating});
     }
     return jobs;
 }

@@ -12,8 +12,9 @@ Burn burn_text(const TextShape& t, float depth, float halo) {
 
 WoodStyle panel_wood(uint32_t seed) {
     WoodStyle w;
-    w.early = hex(0xc98c50);
-    w.late = hex(0x8a4f26);
+    // Walnut under the dark woods; its lettering is then inlaid in pale maple, not burnt.
+    w.early = hex(dark_wood() ? 0x7d5032 : 0xc98c50);
+    w.late = hex(dark_wood() ? 0x472816 : 0x8a4f26);
     w.ring_px = 13;
     w.rings = 0.6f;
     w.fibres = 0.1f;
@@ -136,8 +137,10 @@ Image render_panel(const Panel& pn) {
                 scorch *= scorch;
                 albedo = mix(albedo, albedo * Rgb{0.55f, 0.4f, 0.3f}, 0.85f * scorch * b.strength);
                 const float core = smoothstep(0.0f, 3.0f, -db);
-                const Rgb char_col = mix(hex(0x5a2c12), hex(0x26120a), core) *
-                                     (0.75f + 0.3f * std::min(grain, 1.4f));
+                const Rgb char_col = dark_wood() ? mix(hex(0xe9cf9c), hex(0xf6e4bd), core) *
+                                                       (0.9f + 0.1f * std::min(grain, 1.4f))
+                                                 : mix(hex(0x5a2c12), hex(0x26120a), core) *
+                                                       (0.75f + 0.3f * std::min(grain, 1.4f));
                 const float inside = 1.0f - smoothstep(-0.8f, 0.6f, db);
                 albedo = mix(albedo, char_col, inside * b.strength);
             }

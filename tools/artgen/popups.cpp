@@ -143,6 +143,12 @@ Image make_pop_stats() {
                                     },
                                     3.5f, 3.0f, 0.32f});
     }
+    // The per-mode lines sit in a groove of their own, so they read on either wood.
+    pn.sockets.push_back(
+        Socket{[](Vec2 p) {
+                   return sd_round_rect(p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262, 38, 14);
+               },
+               3.5f, 3.0f, 0.32f});
     const TextShape chart =
         script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
     if (chart.empty()) return {};

@@ -369,6 +369,8 @@ void draw_pause(Screen& s) {
     s.put("wood_bottom_pause", 0, -320);
     for (const auto& b : layout::kPauseButtons)
         s.put_on("wood_bottom_pause", 0, -320, b.sprite, b.at.x, b.at.y);
+    s.put_on("wood_bottom_pause", 0, -320, "btn_theme_dark", 360,
+             320 - tess::Layout::kThemeSwitchY);
 }
 
 void draw_popup(Screen& s, const char* panel, const layout::Seat* seats, size_t count) {

@@ -1,6 +1,7 @@
 // The wooden panels of the home and pause screens, and the plates on the home screen.
 #include "icons.h"
 #include "layout.h"
+#include "layout/screen_layout.h"
 #include "letters.h"
 #include "panel.h"
 #include "sprites.h"
@@ -104,6 +105,14 @@ Image make_pause_bottom() {
     std::vector<TextShape> captions;
     for (const auto& b : layout::kPauseButtons) {
         pn.sockets.push_back(button_socket(b.at, b.size));
+    }
+    // The theme switch's pill sits in a long socket of its own below them.
+    {
+        const Vec2 c{360, 320 - tess::Layout::kThemeSwitchY};
+        const Vec2 half = Vec2{tess::Layout::kThemeSwitch.x, tess::Layout::kThemeSwitch.y} * 0.5f;
+        pn.sockets.push_back(
+            Socket{[=](Vec2 p) { return sd_round_rect(p - c, half.x + 6, half.y + 4, half.y + 4); },
+                   5.0f, 4.0f, 0.42f});
     }
     static const char* const kCaptions[3] = {"Home", "Resume", "Sound"};
     for (size_t i = 0; i < 3; ++i) {

@@ -41,6 +41,18 @@ Rgb wood(const WoodStyle& w, Vec2 p) {
     return c;
 }
 
+namespace {
+bool g_dark_wood = false;
+}  // namespace
+
+bool dark_wood() {
+    return g_dark_wood;
+}
+
+void set_dark_wood(bool dark) {
+    g_dark_wood = dark;
+}
+
 namespace woods {
 
 WoodStyle maple(uint32_t seed) {
@@ -110,8 +122,9 @@ WoodStyle olive_ash(uint32_t seed) {
 }
 
 WoodStyle dark_plank(uint32_t seed) {
-    return {.early = hex(0x5c3a24),
-            .late = hex(0x341f12),
+    // Under the dark woods the wall is near-black smoked oak, so the walnut board still lifts off.
+    return {.early = hex(dark_wood() ? 0x3a271b : 0x5c3a24),
+            .late = hex(dark_wood() ? 0x1c120b : 0x341f12),
             .ring_px = 14,
             .rings = 0.55f,
             .fibres = 0.12f,

@@ -22,6 +22,11 @@ struct WoodStyle {
 // Albedo at p (pixels). The grain runs along +x; rotate p to turn it.
 Rgb wood(const WoodStyle& w, Vec2 p);
 
+// Which set is being drawn: the light woods, or their dark twins (the "_dark" sprites). The
+// woods below, and the panels' and the board's own, answer to it.
+bool dark_wood();
+void set_dark_wood(bool dark);
+
 // The game's woods.
 namespace woods {
 WoodStyle maple(uint32_t seed);

@@ -29,8 +29,8 @@ inline Shading wood_shading() {
 // The mid-brown of the tray shelf and the plates' frames.
 inline WoodStyle shelf_wood(uint32_t seed) {
     WoodStyle w;
-    w.early = hex(0xb0743f);
-    w.late = hex(0x764120);
+    w.early = hex(dark_wood() ? 0x6e4428 : 0xb0743f);
+    w.late = hex(dark_wood() ? 0x3d2313 : 0x764120);
     w.ring_px = 10;
     w.rings = 0.55f;
     w.fibres = 0.1f;

@@ -523,7 +523,7 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
         h.add(static_cast<std::uint64_t>(pressed_button(&n) != nullptr));
         if (image) {
             h.add(n.image->color);
-            h.add(static_cast<std::uint64_t>(n.image->sprite));
+            h.add(static_cast<std::uint64_t>(engine_->sprites().shown(n.image->sprite)));
         }
         if (text) {
             h.add(static_cast<std::uint64_t>(hash_text(n.text->text)));
@@ -607,7 +607,9 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         q.colour.r *= tint;
         q.colour.g *= tint;
         q.colour.b *= tint;
-        q.texture = n.image->sprite ? sprite(n.image->sprite).texture.get() : nullptr;
+        q.texture = n.image->sprite
+                        ? sprite(engine_->sprites().shown(n.image->sprite)).texture.get()
+                        : nullptr;
         // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
         Affine m = entry_matrix(e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
