@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libdeflate-dev
+  libcurl4-openssl-dev libpng-dev libjpeg-dev libpugixml-dev openssl
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-nanum fonts-dejavu-core fonts-lobster fonts-roboto-slab
   xdg-utils desktop-file-utils appstream

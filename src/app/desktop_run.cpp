@@ -1,5 +1,6 @@
 #include "app/desktop_run.h"
 
+#include "app/cross_setup.h"
 #include "app/game_settings.h"
 #include "app/screenshot_scenes.h"
 #include "app/service_catalog.h"
@@ -8,7 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "platform/desktop/toast_shelf.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/picture/lib_picture_codec.h"
 #include "platform/player_profile.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
@@ -105,6 +110,43 @@ eng::FontTable Fonts() {
     return eng::load_font_config(GameFonts(), std::filesystem::path(AssetDir()) / "fonts.conf");
 }
 
+// A folder under the system's temporary folder, removed with everything in it when it goes.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::string& stem) {
+        std::error_code ec;
+        path_ = std::filesystem::temp_directory_path(ec) /
+                (stem + "-" + std::to_string(std::random_device{}()));
+        ok_ = !ec && std::filesystem::create_directories(path_, ec) && !ec;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (ok_) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool ok() const { return ok_; }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    bool ok_ = false;
+};
+
+// A picture as the game caches one: decoded, re-encoded as PNG, written whole.
+bool CacheCrossPicture(eng::Engine& engine, const std::string& from,
+                       const std::filesystem::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    std::string error;
+    auto image = engine.seams().pictures().decode(bytes, {}, error);
+    if (!image) return false;
+    const auto png = engine.seams().pictures().encode_png(*image, error);
+    auto file = eng::ReplaceFile::begin(to, error);
+    return !png.empty() && file && file->commit(png, error);
+}
+
 std::uint64_t Seed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
@@ -130,11 +172,18 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
         return 2;
     }
+    std::string cross_error;
+    const auto cross = ResolveCrossSetup(options, cross_error);
+    if (!cross) {
+        std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
+        return 2;
+    }
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
     engine.seams().profile.install(
         eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
+    InstallCrossClients(engine, *cross);
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
         eng::DesktopDeviceOptions{.offline = options.offline ||
@@ -164,7 +213,8 @@ int RunDesktop(const Options& options) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
     // The scene first, so its sprites can be decoding while the window opens.
-    BuildScene(engine, SceneOptions{.intro = true});
+    BuildScene(engine,
+               SceneOptions{.intro = true, .cross_server = cross->server, .data_folder = data_dir});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = Fonts()};
@@ -231,6 +281,7 @@ int RunScreenshot(const Options& options) {
     const std::string scene = options.scene.value_or("play");
     SeedStoreForScene(scene, engine.seams().prefs());
     if (scene == "stats") SeedStatisticsForScene(profile);
+    engine.seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
         // The desktop's own device and services, on a profile with some history; the network is
         // taken as there (no routing tables are read) except where the toast needs it gone.
@@ -251,7 +302,22 @@ int RunScreenshot(const Options& options) {
     if (ShowsHouseAds(scene))
         engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
             engine, eng::HouseAdsOptions{.art = HouseAdArt()}));
-    SceneHandles h = BuildScene(engine, SceneOptions{});
+    // The sister-game popup shows a picture from the data folder: a folder of the scene's own,
+    // holding a made-up cached picture (the Quillmere poster), gone with the run.
+    std::optional<ScratchFolder> crossFolder;
+    if (scene == "cross") {
+        crossFolder.emplace("tessaroo-cross-scene");
+        if (!crossFolder->ok() ||
+            !CacheCrossPicture(
+                engine, AssetDir() + "/sprites/cross_quillmere.png",
+                crossFolder->path() / (std::string(kCrossScenePicture) + "_cross.png"))) {
+            std::fprintf(stderr, "tessaroo: cannot set up the cross scene's picture\n");
+            return 1;
+        }
+    }
+    SceneHandles h = BuildScene(
+        engine,
+        SceneOptions{.data_folder = crossFolder ? crossFolder->path() : std::filesystem::path{}});
     desktop->load_sprites();
 
     if (!ReachScene(scene, engine, h, options)) {

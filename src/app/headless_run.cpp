@@ -1,5 +1,6 @@
 #include "app/headless_run.h"
 
+#include "app/cross_setup.h"
 #include "app/game_settings.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "bot/autoplay.h"
+#include "platform/curl/curl_web_client.h"
 #include "platform/data_dir.h"
 #include "platform/desktop/folder_saved_games.h"
 #include "platform/engine.h"
@@ -20,6 +22,7 @@
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
 #include "services/cloud_save.h"
+#include "services/cross_app.h"
 
 namespace tess {
 
@@ -88,6 +91,26 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
                ? 0
                : 1;
 }
+// Simulated time runs far ahead of the network: once the frames are done, lets the check's
+// downloads finish and their answers reach the game, then reports what the check left.
+void SettleCross(eng::Engine& engine, eng::CurlWebClient& web) {
+    auto busy = [&engine] {
+        eng::Scheduler& r = engine.routines();
+        return r.running_count("XmlDown") + r.running_count("CrossAllImgDown") +
+               r.running_count("CrossImgDown");
+    };
+    // Every download ends by its own timeout; this only keeps a stuck run from waiting forever.
+    for (int round = 0; round < 10000; ++round) {
+        const bool idle = web.wait_idle(std::chrono::minutes(2));
+        engine.step(kDt);
+        if (idle && !engine.main_thread().has_pending() && busy() == 0) break;
+    }
+    const CrossApp* cross = CrossApp::instance;
+    const CrossPop* pop = cross && cross->Pop ? cross->Pop->get<CrossPop>() : nullptr;
+    const bool shown = pop && cross->Pop->active_self();
+    std::printf("cross_version=%d cross_popup=%s\n", cross ? cross->CrossVersion : 0,
+                shown ? pop->URLCross.c_str() : "none");
+}
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -103,8 +126,15 @@ int RunHeadless(const Options& options) {
             return 1;
         }
     }
+    std::string cross_error;
+    const auto cross = ResolveCrossSetup(options, cross_error);
+    if (!cross) {
+        std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
+        return 2;
+    }
     eng::Engine engine;
     engine.random().seed(options.seed.value_or(1));
+    eng::CurlWebClient* web = InstallCrossClients(engine, *cross);
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
@@ -129,7 +159,8 @@ int RunHeadless(const Options& options) {
         engine.seams().saved_games.install(std::move(client));
     }
     engine.scene().set_screen_size(720, 1280);
-    SceneHandles h = BuildScene(engine, SceneOptions{});
+    SceneHandles h =
+        BuildScene(engine, SceneOptions{.cross_server = cross->server, .data_folder = data_dir});
     if (options.cloud_save || options.cloud_load)
         return RunCloud(engine, h,
                         dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
@@ -137,7 +168,9 @@ int RunHeadless(const Options& options) {
     if (options.autoplay)
         return RunAutoplay(engine, h, *options.autoplay,
                            options.continue_answer == ContinueAnswer::accept);
-    return RunFrames(engine, h, heard, options.frames.value_or(60));
+    const int rc = RunFrames(engine, h, heard, options.frames.value_or(60));
+    if (web) SettleCross(engine, *web);
+    return rc;
 }
 
 }  // namespace tess

@@ -25,14 +25,15 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 20> kNames = {
+constexpr std::array<std::string_view, 22> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
     "--seed",       "--data-dir",   "--screenshot",
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
-    "--no-ads",     "--theme"};
+    "--no-ads",     "--theme",      "--cross-server",
+    "--ca-file"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -63,6 +64,10 @@ std::string Conflict(const Options& o) {
         return "--data-dir does not go with --screenshot (a screenshot keeps no preferences)";
     if (o.cloud_dir && o.screenshot)
         return "--cloud-dir does not go with --screenshot (a screenshot keeps no saved games)";
+    if (o.cross_server && o.screenshot)
+        return "--cross-server does not go with --screenshot (a screenshot fetches nothing)";
+    if (o.ca_file && o.screenshot)
+        return "--ca-file does not go with --screenshot (a screenshot fetches nothing)";
     if (o.cloud_save && o.cloud_load) return "--cloud-save and --cloud-load do not go together";
     if ((o.cloud_save || o.cloud_load) && !o.headless)
         return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") + " needs --headless";
@@ -72,6 +77,25 @@ std::string Conflict(const Options& o) {
     return {};
 }
 }  // namespace
+
+std::string CrossServerProblem(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.empty()) return "the address is empty";
+    if (url.size() > 2000) return "the address is too long";
+    std::string lower;
+    for (char c : url.substr(0, kScheme.size()))
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kScheme) return "'" + std::string(url) + "' is not an https address";
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return "the address has a blank or unprintable character";
+        if (c == '?' || c == '#') return "the address may not have a query or a fragment";
+    }
+    const std::string_view rest = url.substr(kScheme.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == ':')
+        return "'" + std::string(url) + "' names no host";
+    return {};
+}
 
 namespace {
 enum class Audience { players, tests };
@@ -97,6 +121,15 @@ constexpr OptionHelp kHelp[] = {
      "keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
      "(default $TESSAROO_CLOUD_DIR, else <data folder>/cloud);\n"
      "not with --screenshot"},
+    {Audience::players, "--cross-server URL",
+     "the promotion server the sister-game catalogue and its\n"
+     "pictures come from, an https address (default\n"
+     "$TESSAROO_CROSS_SERVER; none: nothing is fetched); not\n"
+     "with --screenshot"},
+    {Audience::players, "--ca-file FILE",
+     "also trust the certificates in this PEM file, for a\n"
+     "private server (default $TESSAROO_CA_FILE); not with\n"
+     "--screenshot"},
     {Audience::players, "--version", "show the version"},
     {Audience::players, "--help", "show this text"},
     {Audience::tests, "--headless", "run without a window (simulated time)"},
@@ -118,8 +151,9 @@ constexpr OptionHelp kHelp[] = {
      "home, play, pause, continue, end, newbest, rateus, quit,\n"
      "save, saving (the save under way), leaderboard,\n"
      "achievements, toast, stats, a house ad: interstitial,\n"
-     "rewarded or appopen, or the keyboard: keys (a piece\n"
-     "picked and moved by key), focus (play)"},
+     "rewarded or appopen, the keyboard: keys (a piece\n"
+     "picked and moved by key), focus, or cross, the\n"
+     "sister-game popup (play)"},
     {Audience::tests, "--theme WOOD",
      "with --screenshot: light or dark, the wood the pause\n"
      "screen's switch sets, switched as the game starts (light)"},
@@ -172,7 +206,9 @@ const char* UsageText() {
             "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
             "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder. They\n"
             "keep cloud saves in memory unless --cloud-dir or --data-dir names a folder; an empty\n"
-            "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way.\n";
+            "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way. An empty\n"
+            "TESSAROO_CROSS_SERVER counts as none set; downloaded sister-game pictures are kept\n"
+            "in the data folder (headless runs: only with --data-dir).\n";
         return out;
     }();
     return text.c_str();
@@ -206,7 +242,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!v) return false;
             if (v->empty()) {
                 error = std::string(name) + " is empty; name a " +
-                        (name == "--screenshot" ? "file" : "folder") + ", or leave the option out";
+                        (name == "--screenshot" || name == "--ca-file" ? "file" : "folder") +
+                        ", or leave the option out";
                 return false;
             }
             slot = std::string(*v);
@@ -256,6 +293,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!text(arg, o.data_dir)) return std::nullopt;
         } else if (arg == "--cloud-dir") {
             if (!text(arg, o.cloud_dir)) return std::nullopt;
+        } else if (arg == "--cross-server") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (std::string problem = CrossServerProblem(*v); !problem.empty()) {
+                error = "--cross-server: " + problem;
+                return std::nullopt;
+            }
+            o.cross_server = std::string(*v);
+        } else if (arg == "--ca-file") {
+            if (!text(arg, o.ca_file)) return std::nullopt;
         } else if (arg == "--cloud-save") {
             o.cloud_save = true;
         } else if (arg == "--cloud-load") {
@@ -270,8 +317,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
                     "save, saving, leaderboard, achievements, toast, stats, interstitial, "
-                    "rewarded, "
-                    "appopen, keys or focus, not '" +
+                    "rewarded, appopen, keys, focus or cross, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

@@ -9,10 +9,10 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 19> kScreenshotScenes = {
+inline constexpr std::array<std::string_view, 20> kScreenshotScenes = {
     "home",         "play",     "pause",   "continue",    "end",          "newbest", "rateus",
     "quit",         "save",     "saving",  "leaderboard", "achievements", "toast",   "stats",
-    "interstitial", "rewarded", "appopen", "keys",        "focus"};
+    "interstitial", "rewarded", "appopen", "keys",        "focus",        "cross"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -41,7 +41,13 @@ struct Options {
     bool offline = false;  // window: the network counts as unreachable
     bool no_ads = false;   // window: every ad load fails, as if offline
     bool hold = false;     // screenshot: end with the next piece held over the board
+    std::optional<std::string> cross_server;  // the promotion server, "https://host[/folder]"
+    std::optional<std::string> ca_file;       // certificates trusted besides the system's
 };
+
+// Why `url` cannot be the promotion server, or empty when it can: an https address with a host,
+// nothing unprintable or blank in it, no query or fragment (the catalogue's path is added to it).
+std::string CrossServerProblem(std::string_view url);
 
 // Parses argv; on a bad command line returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

@@ -11,6 +11,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_reward.h"
+#include "services/cross_app.h"
 #include "services/gpgs_ids.h"
 
 namespace tess {
@@ -88,6 +89,7 @@ void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
     prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
     // Asked before and accepted: no rate-us popup takes the place of a start.
     prefs.set_int(PrefKeys::rateus, 10);
+    if (scene == "cross") prefs.set_string(PrefKeys::CrossData, kCrossSceneCatalogue);
 }
 
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
@@ -224,6 +226,11 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     }
     if (scene == "interstitial" || scene == "rewarded" || scene == "appopen")
         return ReachAd(scene, engine, run);
+    if (scene == "cross") {
+        // The home screen's check found the cached picture and put the popup up.
+        return CrossApp::instance && CrossApp::instance->Pop &&
+               CrossApp::instance->Pop->active_self();
+    }
     if (scene == "rateus") {
         // The start button's way in once a player has beaten their best twice.
         gp.OpenRateUsPop();

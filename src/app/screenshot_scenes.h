@@ -16,6 +16,13 @@ namespace tess {
 // for "end").
 void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs);
 
+// The "cross" scene's cached catalogue: one sister game, whose picture the scene puts in the data
+// folder as kCrossScenePicture + "_cross.png" before the scene is built.
+inline constexpr const char* kCrossSceneCatalogue =
+    "<cross><version value=\"1\"/><appinfor value=\"true\"><id "
+    "value=\"com.tessaroo.quillmere\"/><image value=\"quillmere\"/></appinfor></cross>";
+inline constexpr const char* kCrossScenePicture = "quillmere";
+
 // A player profile with some history for the service screens: scores on several days, the first
 // few achievements. Returns the time the scene takes as now.
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile);

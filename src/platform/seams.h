@@ -1,7 +1,7 @@
 #pragma once
 // The engine's seams to the world outside the game: one member per outside client (preferences,
-// the player's profile, game services, saved games, advertising, the device; the web client
-// joins the same way).
+// the player's profile, game services, saved games, advertising, the device, the web, the picture
+// codec).
 // Every seam always holds an implementation, a local one until the program installs its own, so
 // game code never checks for null:
 //
@@ -17,10 +17,12 @@
 #include "platform/ads.h"
 #include "platform/device_actions.h"
 #include "platform/main_thread.h"
+#include "platform/pictures.h"
 #include "platform/player_profile.h"
 #include "platform/prefs.h"
 #include "platform/saved_games.h"
 #include "platform/services.h"
+#include "platform/web_client.h"
 
 namespace eng {
 
@@ -53,6 +55,8 @@ struct Seams {
     Seam<SavedGamesClient> saved_games{std::make_unique<RecordingSavedGames>(main_thread)};
     Seam<AdClient> ads{std::make_unique<RecordingAdClient>(main_thread)};
     Seam<DeviceActions> device{std::make_unique<RecordingDeviceActions>(main_thread)};
+    Seam<WebClient> web{std::make_unique<RecordingWebClient>(main_thread)};
+    Seam<PictureCodec> pictures{std::make_unique<NoPictureCodec>()};
 };
 
 }  // namespace eng

@@ -1,5 +1,5 @@
-// The popups over the home screen (rate us, quit, cloud save, statistics) and the two sister-game
-// posters.
+// The popups over the home screen (rate us, quit, cloud save, statistics), the two sister-game
+// posters and the promotion popup.
 // Each popup is its own object with a "bg" that dims the screen and catches every press while it
 // is up, and an "in_layer" (the panel and its buttons) that grows in; all start hidden, clear and
 // at nothing.
@@ -7,6 +7,8 @@
 #include <string>
 
 #include "scene/screen_builders.h"
+#include "screens/game_play.h"
+#include "services/cross_app.h"
 
 namespace tess {
 
@@ -171,6 +173,67 @@ void BuildCrossPosters(SceneBuild& build) {
                 "btn_close_driftstone");
     BuildPoster(build, "UI_Cross_Quillmere", "cross_quillmere", "btn_cross_go_quillmere",
                 "btn_close_quillmere");
+}
+
+}  // namespace tess
+
+namespace tess {
+
+namespace {
+// The promotion popup: a wooden frame with the promoted game's picture in its window, the "Get
+// it" button under the picture and the close button on the frame's corner.
+// The frame's window is 480 x 636 around (0, 66); the picture keeps a lip of wood inside it.
+constexpr eng::Vec2 kCrossPanel{600, 960};
+constexpr eng::Vec2 kCrossPicture{468, 624};
+constexpr NodeDef kCrossPop[] = {
+    {.name = "bg",
+     .size = kWholeScreen,
+     .image = ImageDef{.color = {0, 0, 0, 0.55f}, .raycast = true}},
+    {.name = "in_layer",
+     .size = kCrossPanel,
+     .at = {0, 20},
+     .image = ImageDef{.sprite = "pop_cross", .raycast = true}},
+    {.name = "ImgCross",
+     .parent = "in_layer",
+     .size = kCrossPicture,
+     .at = {0, 66},
+     .image = ImageDef{}},
+    {.name = "btn_cross_get",
+     .parent = "in_layer",
+     .size = {420, 100},
+     .at = {0, -340},
+     .image = ImageDef{.sprite = "btn_cross_get", .raycast = true}},
+    {.name = "btn_close_cross",
+     .parent = "in_layer",
+     .size = {96, 96},
+     .at = {270, 450},
+     .image = ImageDef{.sprite = "btn_close", .raycast = true}},
+};
+}  // namespace
+
+void BuildCrossPop(SceneBuild& build) {
+    eng::Node& root =
+        BuildNode(build, {.name = "UI_pop_cross", .size = {720, 1280}, .active = false});
+    BuildNodesUnder(build, root, kCrossPop);
+    CrossPop& pop = root.add<CrossPop>();
+    pop.ImgCross = root.find_descendant("ImgCross");
+    pop.frameSize = kCrossPicture;
+    pop.PlayButtonSound = [] {
+        if (GamePlay::instance) GamePlay::instance->PlaySound("button");
+    };
+    if (eng::Node* go = root.find_descendant("btn_cross_get"))
+        go->button = eng::ButtonPart{.on_click = pop.guard([&pop] { pop.BtnGoApp(); })};
+    if (eng::Node* close = root.find_descendant("btn_close_cross"))
+        close->button = eng::ButtonPart{.on_click = pop.guard([&pop] {
+            pop.PlayButtonSound();
+            pop.BtnClose();
+        })};
+
+    eng::Node& controller = BuildNode(build, {.name = "CrossApp"});
+    CrossApp& cross = controller.add<CrossApp>();
+    cross.Pop = &root;
+    cross.SetServer(build.options.cross_server);
+    cross.dataFolder = build.options.data_folder;
 }
 
 }  // namespace tess

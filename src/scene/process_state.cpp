@@ -10,6 +10,7 @@
 #include "services/ad_mob_open.h"
 #include "services/ad_mob_reward.h"
 #include "services/cloud_save.h"
+#include "services/cross_app.h"
 #include "services/global.h"
 #include "tray/block_tray_manager.h"
 
@@ -28,6 +29,7 @@ void ResetProcessState() {
     AdMob_Open::instance = nullptr;
     AdMob_Reward::instance = nullptr;
     CGoogleplayGameServiceManager::instance = nullptr;
+    CrossApp::instance = nullptr;
 }
 
 }  // namespace tess

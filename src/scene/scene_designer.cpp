@@ -60,13 +60,12 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,
-    BuildEffects,        BuildTopBar,       BuildHomeScreen,
-    BuildPauseScreen,    BuildContinuePop,  BuildRateUsPop,
-    BuildQuitPop,        BuildGameSavePop,  BuildStatsPop,
-    BuildCloudOverlays,  BuildCrossPosters, BuildThemeColors,
-    BuildPieceTemplates, AddControllers,    BuildServiceControllers,
-    BuildKeyMarks,       BuildIntro,
+    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,       BuildEffects,
+    BuildTopBar,         BuildHomeScreen,   BuildPauseScreen,        BuildContinuePop,
+    BuildRateUsPop,      BuildQuitPop,      BuildGameSavePop,        BuildStatsPop,
+    BuildCloudOverlays,  BuildCrossPosters, BuildCrossPop,           BuildThemeColors,
+    BuildPieceTemplates, AddControllers,    BuildServiceControllers, BuildKeyMarks,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -106,6 +105,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
+    {"UI_pop_cross", &GamePlay::UI_pop_cross},
     {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
     {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
 };

@@ -12,6 +12,8 @@
 //   scene/scene_designer.cpp - the order of the builders, the controllers, their references and
 //                              which button calls which handler
 //   screens/sounds.cpp       - the sounds
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "layout/screen_layout.h"
@@ -28,6 +30,9 @@ struct SceneOptions {
     bool intro = false;              // the splash that runs before the first game
     bool synthesize_sounds = false;  // make the clips' samples (headless runs need only names)
     UpcomingBlockFillMode fill_mode = UpcomingBlockFillMode::AddNewOnAllEmpty;
+    // The promotion server ("https://host[/folder]"); empty: cross-promotion fetches nothing.
+    std::string cross_server{};
+    std::filesystem::path data_folder{};  // where downloaded pictures are kept; empty: nowhere
 };
 
 struct SceneHandles {

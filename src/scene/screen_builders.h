@@ -22,6 +22,7 @@ void BuildGameSavePop(SceneBuild& build);
 void BuildStatsPop(SceneBuild& build);
 void BuildCloudOverlays(SceneBuild& build);  // POP_saving and POP_loading
 void BuildCrossPosters(SceneBuild& build);
+void BuildCrossPop(SceneBuild& build);  // the promotion popup and its controller, CrossApp
 // The colour table and the board's theme colours; before the templates, which take their rows.
 void BuildThemeColors(SceneBuild& build);
 void BuildPieceTemplates(SceneBuild& build);

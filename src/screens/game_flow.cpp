@@ -10,6 +10,7 @@
 #include "screens/game_play.h"
 #include "services/ad_mob.h"
 #include "services/ad_mob_banner.h"
+#include "services/cross_app.h"
 
 namespace tess {
 
@@ -48,6 +49,8 @@ void GamePlay::Start_Act() {
     start_routine("BtnAction", BtnAction());
     start_routine("BtnAction2", BtnAction2());
     if (AdMob_Banner* banner = AdMob_Banner::instance) banner->ShowBanner();
+    // The home screen is up for the first time: the moment to offer a sister game.
+    if (CrossApp* cross = CrossApp::instance) cross->CheckCross();
 }
 
 eng::Routine GamePlay::Wiggle(eng::Node* button, std::string name) {
@@ -250,7 +253,9 @@ void GamePlay::update(float) {
     OnKeys();
     PlaceKeyMarks();
     if (!engine().input().back_released()) return;
-    if (UI_Cross_Quillmere && UI_Cross_Quillmere->active_self()) {
+    if (UI_pop_cross && UI_pop_cross->active_self()) {
+        if (auto* pop = UI_pop_cross->get<CrossPop>()) pop->BtnClose();
+    } else if (UI_Cross_Quillmere && UI_Cross_Quillmere->active_self()) {
         UI_Cross_Quillmere->set_active(false);
     } else if (UI_Cross_Driftstone && UI_Cross_Driftstone->active_self()) {
         UI_Cross_Driftstone->set_active(false);

@@ -86,6 +86,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_Best_Effect = nullptr;
     eng::Node* UI_Cross_Driftstone = nullptr;
     eng::Node* UI_Cross_Quillmere = nullptr;
+    eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
     // The keyboard's marks: the board cursor, and the ring round the button Enter presses.
     eng::Node* UI_Key_Cursor = nullptr;
     eng::Node* UI_Key_Focus = nullptr;

@@ -162,7 +162,7 @@ TEST(Screenshot, EveryNamedScreenComesUp) {
     test::TestDir dir;
     for (const char* scene :
          {"home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving",
-          "stats", "interstitial", "rewarded", "appopen"}) {
+          "stats", "interstitial", "rewarded", "appopen", "cross"}) {
         const std::string shot = (dir / (std::string(scene) + ".png")).string();
         ProgramRun r = Tessaroo("", "--screenshot '" + shot + "' --scene " + scene + " --seed 5");
         EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.out;

@@ -51,6 +51,10 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--no-ads", "--offline"},
         {"--screenshot", "x.png", "--scene", "pause", "--theme", "dark"},
         {"--screenshot", "x.png", "--theme", "light"},
+        {"--headless", "--frames", "60", "--data-dir", "/tmp/d", "--cross-server",
+         "https://promo.example:8443/games", "--ca-file", "/tmp/ca.pem"},
+        {"--cross-server", "HTTPS://promo.example/"},
+        {"--screenshot", "x.png", "--scene", "cross"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
     };
     for (const auto& use : uses) {
@@ -81,7 +85,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
     EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
     EXPECT_FALSE(shot.options->theme);
-    EXPECT_TRUE(Parse(uses[24]).options->version);
+    EXPECT_TRUE(Parse(uses[27]).options->version);
     EXPECT_FALSE(shot.options->version);
 }
 
@@ -136,6 +140,18 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--scene", "home"}, "--scene needs --screenshot"},
         {{"--headless", "--scene", "home"}, "--scene needs --screenshot"},
         {{"--screenshot", "x.png", "--scene", "menu"}, "--scene takes home, play, pause"},
+        {{"--cross-server", "http://promo.example"}, "is not an https address"},
+        {{"--cross-server", "promo.example"}, "is not an https address"},
+        {{"--cross-server", "https://"}, "names no host"},
+        {{"--cross-server", "https:///cross"}, "names no host"},
+        {{"--cross-server", "https://promo.example/?a=1"}, "may not have a query or a fragment"},
+        {{"--cross-server", "https://promo .example"}, "blank or unprintable"},
+        {{"--cross-server", ""}, "the address is empty"},
+        {{"--ca-file", ""}, "--ca-file is empty; name a file"},
+        {{"--screenshot", "x.png", "--cross-server", "https://promo.example"},
+         "--cross-server does not go with --screenshot"},
+        {{"--screenshot", "x.png", "--ca-file", "/tmp/ca.pem"},
+         "--ca-file does not go with --screenshot"},
         {{"--screenshot", "x.png", "--scene", "Home"}, "not 'Home'"},
         {{"--screenshot", "x.png", "--scene", ""}, "not ''"},
         {{"--screenshot", "x.png", "--scene"}, "--scene needs a value"},
@@ -171,8 +187,8 @@ TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
     const std::size_t tests = help.find("\nFor tests and benchmarks:\n");
     ASSERT_NE(tests, std::string::npos) << help;
     ASSERT_LT(help.find("\nFor players:\n"), tests) << help;
-    for (const char* option :
-         {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR", "--version", "--help"}) {
+    for (const char* option : {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR",
+                               "--cross-server URL", "--ca-file FILE", "--version", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_LT(help.find(std::string("\n  ") + option + " "), tests);
     }

@@ -25,7 +25,8 @@ const std::vector<Layer>& Layers() {
     static const std::vector<Layer> layers = {
         {"app",
          {"bot", "scene", "screens", "tray", "board", "services", "records", "layout", "platform",
-          "platform/sdl", "platform/sqlite", "platform/curl", "platform/desktop"}},
+          "platform/sdl", "platform/sqlite", "platform/curl", "platform/desktop",
+          "platform/picture"}},
         {"bot", {"scene", "screens", "tray", "board", "services", "records", "layout", "platform"}},
         {"scene", {"screens", "tray", "board", "services", "records", "layout", "platform"}},
         {"screens", {"tray", "board", "services", "records", "layout", "platform"}},
@@ -39,6 +40,7 @@ const std::vector<Layer>& Layers() {
         {"platform/sdl", {"platform"}},
         {"platform/sqlite", {"platform"}},
         {"platform/curl", {"platform"}},
+        {"platform/picture", {"platform"}},
         {"platform/desktop", {"platform"}},
     };
     return layers;
@@ -50,8 +52,11 @@ struct Library {
     std::string folder;
 };
 const std::vector<Library>& Libraries() {
-    static const std::vector<Library> libraries = {
-        {"SDL", "platform/sdl"}, {"sqlite3", "platform/sqlite"}, {"curl/", "platform/curl"}};
+    static const std::vector<Library> libraries = {{"SDL", "platform/sdl"},
+                                                   {"sqlite3", "platform/sqlite"},
+                                                   {"curl/", "platform/curl"},
+                                                   {"png.h", "platform/picture"},
+                                                   {"jpeglib.h", "platform/picture"}};
     return libraries;
 }
 

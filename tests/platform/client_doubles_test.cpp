@@ -162,6 +162,31 @@ TEST_F(ClientDoublesTest, DeviceAnswersWhetherAnAddressOpenedOnALaterStep) {
     EXPECT_EQ(opened, (std::vector<bool>{true, false, false}));
 }
 
+TEST_F(ClientDoublesTest, WebAnswersFromItsTableOnALaterStepAndHoldsWhenAsked) {
+    auto& web = dynamic_cast<eng::RecordingWebClient&>(engine.seams().web());
+    web.serve("https://h/a", "abc");
+    std::vector<std::string> got;
+    auto note = [&](eng::WebResponse r) {
+        got.push_back(r.ok() ? r.body : std::string(eng::web_error_name(r.error)));
+    };
+    web.get({.url = "https://h/a"}, note);
+    web.get({.url = "https://h/a", .max_bytes = 2}, note);
+    web.get({.url = "https://h/none"}, note);
+    EXPECT_TRUE(got.empty());
+    step();
+    EXPECT_EQ(got, (Strings{"abc", "too large", "unreachable"}));
+
+    got.clear();
+    web.hold = true;
+    web.get({.url = "https://h/a"}, note);
+    step();
+    EXPECT_TRUE(got.empty()) << "held until released";
+    EXPECT_EQ(web.release(), 1);
+    step();
+    EXPECT_EQ(got, Strings{"abc"});
+    EXPECT_EQ(web.requests.size(), 4u);
+}
+
 TEST(ApplicationId, DotSeparatedSegmentsThatStartWithALetter) {
     for (const char* good : {"com.tessaroo.game", "a.b", "Com.Example_2.x9", "org.a_.b__c"})
         EXPECT_TRUE(eng::is_application_id(good)) << good;

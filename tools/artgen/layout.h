@@ -92,6 +92,16 @@ inline constexpr Vec2 kStatsChart{300, 728};  // centre of the chart's groove
 inline constexpr Vec2 kStatsChartHalf{258, 72};
 inline constexpr Seat kStatsClose{"btn_close", {554, 42}, 96};
 
+// The promotion popup (600 x 960): a title burnt across the top, a window cut for the promoted
+// game's picture, and the "Play now" pill under it; the close button sits on the top corner.
+inline constexpr Vec2 kCrossPanelSize{600, 960};
+inline constexpr Vec2 kCrossWindowCentre{300, 414};
+inline constexpr Vec2 kCrossWindowHalf{240, 318};
+inline constexpr Seat kCrossButtons[] = {
+    {"btn_cross_get", {300, 820}, 100},
+    {"btn_close", {570, 30}, 96},
+};
+
 // The continue offer over the dimmed board (canvas y of each sprite's centre), and where the
 // digit sprite sits on the counter disc (from the disc sprite's centre, pixels, y down).
 inline constexpr float kContinueTitleY = 330;

@@ -55,7 +55,7 @@ const std::string kDarkWood[] = {
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
     "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
     "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
-    "pop_stats"};
+    "pop_stats",         "pop_cross"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -93,6 +93,7 @@ std::vector<Job> all_jobs() {
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
         {"pop_stats", make_pop_stats},
+        {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -194,6 +195,15 @@ std::vector<Job> all_jobs() {
     // The statistics button, after those for the same reason.
     jobs.push_back({"btn_stats", [seed] { return make_round_button(120, Icon::stats, seed); }});
     ++seed;
+    // Seeded apart from the lists above, so adding it left every other button as it was.
+    jobs.push_back({"btn_cross_get", [] {
+                        return make_text_button({.w = 420,
+                                                 .h = 100,
+                                                 .label = "Play now",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::play,
+                                                 .seed = 761});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }

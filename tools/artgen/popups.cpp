@@ -161,4 +161,18 @@ Image make_pop_stats() {
     return render_panel(pn);
 }
 
+Image make_pop_cross() {
+    const Vec2 size = layout::kCrossPanelSize;
+    Panel pn = popup_panel(int(size.x), int(size.y), 641);
+    const TextShape title = script("You might also like", {size.x * 0.5f, 62}, 420, 54);
+    if (title.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.4f, 7.0f));
+    // The window the picture sits in: cut deep, so a picture of another shape shows a dark
+    // recess around it rather than bare boards.
+    const Vec2 c = layout::kCrossWindowCentre, half = layout::kCrossWindowHalf;
+    pn.sockets.push_back(Socket{
+        [c, half](Vec2 p) { return sd_round_rect(p - c, half.x, half.y, 14); }, 6.0f, 5.0f, 0.4f});
+    return render_panel(pn);
+}
+
 }  // namespace artgen

@@ -533,6 +533,7 @@ bool write_preview(const std::string& dir, const std::string& out_path, float sc
            screen("_quillmere",
                   [](Screen& s) { draw_popup(s, "cross_quillmere", layout::kQuillmereButtons); }) &&
            screen("_quit", [](Screen& s) { draw_popup(s, "pop_quit", layout::kQuitButtons); }) &&
+           screen("_cross", [](Screen& s) { draw_popup(s, "pop_cross", layout::kCrossButtons); }) &&
            screen("_save", [](Screen& s) {
                draw_popup(s, "pop_gamesave", layout::kSaveButtons);
                s.label(44, "5120", 0xffffff, layout::kSaveScore.x, 60 - layout::kSaveScore.y);

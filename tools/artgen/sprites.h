@@ -78,6 +78,7 @@ Image make_pop_rateus();
 Image make_pop_quit();
 Image make_pop_gamesave();
 Image make_pop_stats();
+Image make_pop_cross();
 
 // The continue offer and the celebrations.
 Image make_continue_title();

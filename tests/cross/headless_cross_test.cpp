@@ -1,0 +1,70 @@
+// The program itself, headless, against the promotion server: the settings reach the check and
+// the check's downloads are waited for before the run reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cross_world.h"
+#include "program_run.h"
+
+namespace {
+
+using cross_test::Catalogue;
+using cross_test::HttpsServer;
+using cross_test::PicturePath;
+using cross_test::TempDir;
+namespace fs = std::filesystem;
+
+test::ProgramRun Tessaroo(const std::string& env, const std::string& args) {
+    return test::RunCommand("env -u TESSAROO_CROSS_SERVER -u TESSAROO_CA_FILE " + env + " " +
+                            test::TessarooPath() + " " + args + " 2>&1");
+}
+
+TEST(HeadlessCross, ARunCachesForTheNextWhichOffersTheSisterGame) {
+    HttpsServer server;
+    TempDir dir;
+    server.Serve("cross/cross.xml", Catalogue("5", {{"true", "com.tessaroo.quillmere", "quill"}}));
+    server.Serve(PicturePath("quill"), cross_test::Png(32, 32));
+    const std::string data = "--headless --frames 30 --data-dir '" + dir.path().string() + "'";
+
+    // The environment's settings, then the command line's.
+    const test::ProgramRun first = Tessaroo(
+        "TESSAROO_CROSS_SERVER='" + server.base() + "' TESSAROO_CA_FILE='" + server.ca_file() + "'",
+        data);
+    EXPECT_EQ(first.exit_code, 0) << first.out;
+    EXPECT_NE(first.out.find("frames=30 "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("cross_version=5 cross_popup=none"), std::string::npos) << first.out;
+    EXPECT_TRUE(fs::exists(dir.path() / "quill_cross.png"));
+
+    const test::ProgramRun second = Tessaroo(
+        "", data + " --cross-server '" + server.base() + "' --ca-file '" + server.ca_file() + "'");
+    EXPECT_EQ(second.exit_code, 0) << second.out;
+    EXPECT_NE(second.out.find("cross_popup=com.tessaroo.quillmere"), std::string::npos)
+        << second.out;
+}
+
+TEST(HeadlessCross, UnusableSettingsStopTheRunWithTheReason) {
+    TempDir dir;
+    const struct {
+        std::string env;
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"TESSAROO_CROSS_SERVER=http://promo.example", "", "TESSAROO_CROSS_SERVER: 'http"},
+        {"",
+         "--cross-server https://promo.example --ca-file '" + (dir.path() / "none").string() + "'",
+         "cannot be read"},
+        {"TESSAROO_CA_FILE='" + dir.path().string() + "'", "", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const test::ProgramRun r = Tessaroo(c.env, "--headless --frames 1 " + c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.env << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    // No server at all is no fault: nothing is fetched and the run reports as ever.
+    const test::ProgramRun plain = Tessaroo("TESSAROO_CROSS_SERVER=", "--headless --frames 1");
+    EXPECT_EQ(plain.exit_code, 0) << plain.out;
+    EXPECT_EQ(plain.out.find("cross_"), std::string::npos) << plain.out;
+}
+
+}  // namespace

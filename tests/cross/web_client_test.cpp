@@ -1,0 +1,108 @@
+// The desktop's HTTPS client against a real server on 127.0.0.1: what it fetches, what it
+// refuses, and that a stalled server or a client going away never holds the game up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "https_server.h"
+#include "platform/curl/curl_web_client.h"
+#include "platform/main_thread.h"
+
+namespace {
+
+using cross_test::HttpsServer;
+using cross_test::SilentListener;
+using eng::WebError;
+using namespace std::chrono_literals;
+
+class CurlClientTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<eng::CurlWebClient> Client(std::string ca_file) {
+        return std::make_unique<eng::CurlWebClient>(queue, eng::CurlSettings{.ca_file = ca_file});
+    }
+    // One download, its answer handed over the way a frame hands it to the game.
+    eng::WebResponse Get(eng::CurlWebClient& web, eng::WebRequest request) {
+        std::optional<eng::WebResponse> got;
+        web.get(std::move(request), [&](eng::WebResponse r) { got = std::move(r); });
+        EXPECT_FALSE(got) << "never inside the call";
+        EXPECT_TRUE(web.wait_idle(60s));
+        queue.drain();
+        EXPECT_TRUE(got) << "answered once the worker is done";
+        return got.value_or(eng::WebResponse{.error = WebError::failed, .message = "no answer"});
+    }
+
+    eng::MainThreadQueue queue;
+};
+
+TEST_F(CurlClientTest, FetchesWithinItsLimitsAndRefusesWhatItMayNotFollow) {
+    HttpsServer server;
+    const std::string body(1000, 'x');
+    server.Serve("ok", body);
+    server.Raw("fail", "HTTP/1.0 500 Broken\r\nContent-Length: 2\r\n\r\nno");
+    server.Raw("hop", "HTTP/1.0 302 Found\r\nLocation: " + server.base() +
+                          "/ok\r\nContent-Length: 0\r\n\r\n");
+    server.Raw("to_http", "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" +
+                              server.base().substr(server.base().rfind(':') + 1) +
+                              "/ok\r\nContent-Length: 0\r\n\r\n");
+    server.Raw("loop", "HTTP/1.0 302 Found\r\nLocation: " + server.base() +
+                           "/loop\r\nContent-Length: 0\r\n\r\n");
+    auto web = Client(server.ca_file());
+    const std::string http = "http" + server.base().substr(5);
+    const struct {
+        std::string url;
+        std::size_t max_bytes;
+        WebError error;
+    } cases[] = {
+        {server.base() + "/ok", 1000, WebError::none},
+        {server.base() + "/hop", 1000, WebError::none},  // a redirect to https is followed
+        {server.base() + "/ok", 999, WebError::too_large},
+        {server.base() + "/fail", 1000, WebError::http_status},
+        {server.base() + "/to_http", 1000, WebError::refused},
+        {server.base() + "/loop", 1000, WebError::refused},
+        {http + "/ok", 1000, WebError::refused},
+        {"file:///etc/passwd", 1000, WebError::refused},
+    };
+    for (const auto& c : cases) {
+        const eng::WebResponse r = Get(*web, {.url = c.url, .max_bytes = c.max_bytes});
+        EXPECT_EQ(r.error, c.error) << c.url << " (" << c.max_bytes << "): " << r.message;
+        EXPECT_EQ(r.body, r.ok() ? body : "") << c.url << ": a failed download hands over nothing";
+    }
+}
+
+TEST_F(CurlClientTest, AServerIsTrustedOnlyWithACertificateForItsOwnName) {
+    HttpsServer right;
+    right.Serve("ok", "fine");
+    HttpsServer wrong_name("DNS:elsewhere.example");  // trusted, but not for 127.0.0.1
+    wrong_name.Serve("ok", "fine");
+
+    EXPECT_EQ(Get(*Client(""), {.url = right.base() + "/ok"}).error, WebError::insecure)
+        << "a certificate nobody vouches for";
+    EXPECT_EQ(Get(*Client(wrong_name.ca_file()), {.url = wrong_name.base() + "/ok"}).error,
+              WebError::insecure);
+    EXPECT_EQ(Get(*Client(right.ca_file()), {.url = right.base() + "/ok"}).body, "fine");
+}
+
+TEST_F(CurlClientTest, AStalledServerEndsAtTheTimeoutAndAClientGoingAwayDoesNotWait) {
+    SilentListener stalled;
+    auto web = Client("");
+    const auto t0 = std::chrono::steady_clock::now();
+    const eng::WebResponse r = Get(
+        *web, {.url = stalled.base() + "/x", .connect_timeout = 2000ms, .total_timeout = 300ms});
+    EXPECT_EQ(r.error, WebError::timed_out) << r.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+
+    // Ten minutes of timeout, and the client goes away in the middle of it.
+    bool answered = false;
+    web->get({.url = stalled.base() + "/x", .connect_timeout = 600s, .total_timeout = 600s},
+             [&](eng::WebResponse) { answered = true; });
+    const auto t1 = std::chrono::steady_clock::now();
+    web.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 10s);
+    queue.drain();
+    EXPECT_FALSE(answered) << "an answer for a client that is gone never lands";
+}
+
+}  // namespace
