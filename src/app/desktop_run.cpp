@@ -32,6 +32,7 @@
 #include "platform/sdl/font_config.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/sqlite/sqlite_profile.h"
+#include "records/game_data_manager.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
@@ -247,6 +248,8 @@ int RunDesktop(const Options& options) {
         return d->copy_to_clipboard(text);
     };
     desktop->run_loop();
+    // Quitting mid-game keeps the game for the next launch.
+    if (GameDataManager::instance) GameDataManager::instance->OnApplicationQuit();
     deviceActions.on_quit = nullptr;
     deviceActions.on_copy = nullptr;
     return 0;

@@ -25,7 +25,7 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 22> kNames = {
+constexpr std::array<std::string_view, 23> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 22> kNames = {
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
     "--no-ads",     "--theme",      "--cross-server",
-    "--ca-file"};
+    "--ca-file",    "--resume"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -69,6 +69,11 @@ std::string Conflict(const Options& o) {
     if (o.ca_file && o.screenshot)
         return "--ca-file does not go with --screenshot (a screenshot fetches nothing)";
     if (o.cloud_save && o.cloud_load) return "--cloud-save and --cloud-load do not go together";
+    if (o.resume && !o.headless) return "--resume needs --headless";
+    if (o.resume && !o.data_dir)
+        return "--resume needs --data-dir (a headless run keeps no game without one)";
+    if (o.resume && (o.autoplay || o.cloud_save || o.cloud_load))
+        return "--resume does not go with --autoplay, --cloud-save or --cloud-load";
     if ((o.cloud_save || o.cloud_load) && !o.headless)
         return std::string(o.cloud_save ? "--cloud-save" : "--cloud-load") + " needs --headless";
     if ((o.cloud_save || o.cloud_load) && (o.frames || o.autoplay))
@@ -152,8 +157,9 @@ constexpr OptionHelp kHelp[] = {
      "save, saving (the save under way), leaderboard,\n"
      "achievements, toast, stats, a house ad: interstitial,\n"
      "rewarded or appopen, the keyboard: keys (a piece\n"
-     "picked and moved by key), focus, or cross, the\n"
-     "sister-game popup (play)"},
+     "picked and moved by key), focus, cross, the\n"
+     "sister-game popup, or resume (a game left for home\n"
+     "waiting beside the start button) (play)"},
     {Audience::tests, "--theme WOOD",
      "with --screenshot: light or dark, the wood the pause\n"
      "screen's switch sets, switched as the game starts (light)"},
@@ -161,6 +167,10 @@ constexpr OptionHelp kHelp[] = {
      "with --headless: save the best score to the cloud folder\n"
      "as the cloud-save popup's button does, then exit"},
     {Audience::tests, "--cloud-load", "with --headless: load it back the same way"},
+    {Audience::tests, "--resume",
+     "with --headless and --data-dir: press the home screen's\n"
+     "resume control when a stored game waits there, run the\n"
+     "frames and report the board as it came back"},
     {Audience::tests, "--idle-bench N", "window only: measure N seconds of an idle game screen"},
     {Audience::tests, "--first-frame-exit", "window only: quit once the first frame is on screen"},
 };
@@ -307,6 +317,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.cloud_save = true;
         } else if (arg == "--cloud-load") {
             o.cloud_load = true;
+        } else if (arg == "--resume") {
+            o.resume = true;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
         } else if (arg == "--scene") {
@@ -317,7 +329,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
                     "save, saving, leaderboard, achievements, toast, stats, interstitial, "
-                    "rewarded, appopen, keys, focus or cross, not '" +
+                    "rewarded, appopen, keys, focus, cross or resume, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

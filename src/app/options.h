@@ -9,10 +9,10 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 20> kScreenshotScenes = {
+inline constexpr std::array<std::string_view, 21> kScreenshotScenes = {
     "home",         "play",     "pause",   "continue",    "end",          "newbest", "rateus",
     "quit",         "save",     "saving",  "leaderboard", "achievements", "toast",   "stats",
-    "interstitial", "rewarded", "appopen", "keys",        "focus",        "cross"};
+    "interstitial", "rewarded", "appopen", "keys",        "focus",        "cross",   "resume"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -32,6 +32,8 @@ struct Options {
     // Test aids, headless only: press the cloud-save popup's save or load button and report.
     bool cloud_save = false;
     bool cloud_load = false;
+    // Headless: press the home screen's resume control when a stored game waits there.
+    bool resume = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it

@@ -292,6 +292,16 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         engine.input().key_down(eng::Key::tab);
         return run.Settle() && engine.input().focus().focused(engine.scene());
     }
+    if (scene == "resume") {
+        // A game left through the pause screen's home button waits beside the start button.
+        if (!run.bot.StartGame()) return false;
+        run.bot.WaitUntilReady();
+        run.Moves(kMovesBeforePause);
+        if (!run.bot.Press(*gp.UI_Button_puase) || !run.Settle()) return false;
+        const eng::Node* home = engine.scene().find("btn_home");
+        return home && run.bot.Press(*home) && run.Settle() &&
+               gp.UI_Button_resume->active_in_hierarchy();
+    }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {
         if (!run.UntilTheOffer() || !run.bot.Press(*gp.UI_GameOver_All_Btn)) return false;

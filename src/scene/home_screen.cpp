@@ -62,6 +62,13 @@ constexpr NodeDef kPanels[] = {
      .at = {0, 140},
      .rotation = kScreens.Button_start.home.rotation,
      .image = ImageDef{.sprite = "btn_play", .raycast = true}},
+    // Under the start button while a game waits to go on; the check or the way home shows it.
+    {.name = "UI_Button_resume",
+     .parent = "UI_wood_bottom",
+     .size = {210, 68},
+     .at = {0, 4},
+     .image = ImageDef{.sprite = "btn_resume", .raycast = true},
+     .active = false},
     RoundButton("btn_leaderboard", "UI_wood_bottom", {-250, 140}),
     RoundButton("btn_achievements", "UI_wood_bottom", {250, 140}),
     RoundButton("btn_stats", "UI_wood_bottom", {-272, -90}),

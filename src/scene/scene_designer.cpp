@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/block.h"
+#include "records/game_data_manager.h"
 #include "scene/screen_builders.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
@@ -26,6 +27,7 @@ void LoadSounds(SceneBuild& build) {
 
 constexpr NodeDef kControllerNodes[] = {
     {.name = "BlockTrayManager"},
+    {.name = "GameDataManager"},
     {.name = "Global"},
 };
 
@@ -53,6 +55,10 @@ void AddControllers(SceneBuild& build) {
         gen.blockList.push_back(piece.get());
     gen.blockTransitionTime = 0.35f;
     gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
+
+    GameDataManager& doc = build.node("GameDataManager").add<GameDataManager>();
+    for (const eng::Node* piece : gen.blockList)
+        doc.pieceKinds.push_back(piece->name);
 
     build.controllers.global = &build.node("Global").add<Global>();
 }
@@ -90,6 +96,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_WT_score", &GamePlay::UI_WT_score},
     {"UI_WT_puase", &GamePlay::UI_WT_puase},
     {"UI_Button_start", &GamePlay::UI_Button_start},
+    {"UI_Button_resume", &GamePlay::UI_Button_resume},
     {"UI_Button_replay", &GamePlay::UI_Button_replay},
     {"UI_Button_puase", &GamePlay::UI_Button_puase},
     {"UI_wood_top_pause", &GamePlay::UI_wood_top_pause},
@@ -113,6 +120,7 @@ constexpr NodeBinding kNodeBindings[] = {
 constexpr ButtonBinding kButtonBindings[] = {
     // Home
     {"UI_Button_start", &GamePlay::OnStartButton},
+    {"UI_Button_resume", &GamePlay::OnResumeButton},
     {"btn_leaderboard", &GamePlay::OnShowBorad},
     {"btn_achievements", &GamePlay::OnShowAchievement},
     {"btn_heart", &GamePlay::OnFavor},

@@ -71,6 +71,7 @@ void GamePlay::OnGameOver() {
     // celebration and count-up cannot lose it.
     KeepBestScore();
     RecordFinishedGame();
+    if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     start_routine("GameOverActive", GameOverActive());
 }

@@ -55,6 +55,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
          "https://promo.example:8443/games", "--ca-file", "/tmp/ca.pem"},
         {"--cross-server", "HTTPS://promo.example/"},
         {"--screenshot", "x.png", "--scene", "cross"},
+        {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
+        {"--screenshot", "x.png", "--scene", "resume"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
     };
     for (const auto& use : uses) {
@@ -85,7 +87,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
     EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
     EXPECT_FALSE(shot.options->theme);
-    EXPECT_TRUE(Parse(uses[27]).options->version);
+    EXPECT_TRUE(Parse(uses[29]).options->version);
     EXPECT_FALSE(shot.options->version);
 }
 
@@ -116,6 +118,10 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--cloud-save"}, "--cloud-save needs --headless"},
         {{"--headless", "--cloud-save", "--cloud-load"}, "do not go together"},
         {{"--headless", "--cloud-load", "--frames", "3"}, "does not go with --frames"},
+        {{"--resume", "--data-dir", "/tmp/d"}, "--resume needs --headless"},
+        {{"--headless", "--resume"}, "--resume needs --data-dir"},
+        {{"--headless", "--data-dir", "/tmp/d", "--resume", "--autoplay", "2"},
+         "--resume does not go with --autoplay"},
         {{"--headless", "--cloud-dir", ""}, "--cloud-dir is empty"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},

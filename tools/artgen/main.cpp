@@ -204,6 +204,14 @@ std::vector<Job> all_jobs() {
                                                  .icon = Icon::play,
                                                  .seed = 761});
                     }});
+    jobs.push_back({"btn_resume", [] {
+                        return make_text_button({.w = 210,
+                                                 .h = 68,
+                                                 .label = "Resume",
+                                                 .tone = ButtonTone::green,
+                                                 .icon = Icon::replay,
+                                                 .seed = 601});
+                    }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});
     }
