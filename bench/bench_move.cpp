@@ -9,6 +9,7 @@
 #include "bench_scene.h"
 #include "board/block.h"
 #include "bot/autoplay.h"
+#include "records/game_data_manager.h"
 #include "screens/game_play.h"
 
 namespace {
@@ -54,6 +55,23 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
     CpuPer(state, "cpu_per_move", moves);
 }
 BENCHMARK(BM_Move_TwoLineClear)->Unit(benchmark::kMicrosecond);
+
+// What each completed move adds: the state read off the board and tray, written into a fresh
+// game document through its editing operations, printed and stored. 48 filled cells; compare
+// with the move above.
+void BM_Move_RecordGameDocument(benchmark::State& state) {
+    Game g;
+    g.SetBoard(std::vector<std::string>(8, "######.."));
+    g.Deal({"slab-wide", "square2", "line3-h"});
+    GamePlay& gp = *g.h.gamePlay;
+    gp.Score = 120;
+    GameDataManager& doc = *GameDataManager::instance;
+    for (auto _ : state)
+        doc.RecordMove(gp.CurrentGame(), "move=1 piece=0 row=0 col=0 score=1");
+    if (doc.ReadGame()->cells.size() != 48) state.SkipWithError("the board was not recorded");
+    CpuPer(state, "cpu_per_record", state.iterations());
+}
+BENCHMARK(BM_Move_RecordGameDocument)->Unit(benchmark::kMicrosecond);
 
 // Nothing fits: columns 2 and 5 filled leave 48 empty anchors and no room three cells wide, and
 // every slot holds the 3 x 3 square. Each call tries every anchor for every piece and then

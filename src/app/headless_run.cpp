@@ -17,6 +17,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "platform/sqlite/sqlite_profile.h"
+#include "records/entity.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
 #include "screens/game_play.h"
@@ -39,6 +41,29 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
     std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
                 filled, tray, h.gamePlay->Score, heard.total());
+    return 0;
+}
+
+// Lets the start-up check look for a stored game, presses the resume control when it shows, runs
+// the frames and prints the usual line; then the board as it came back, row by row ('#' filled),
+// and the tray's pieces by slot ('-' for none).
+int RunResume(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAudioOut& heard,
+              int frames) {
+    for (int i = 0; i < 30; ++i)  // the check runs 0.2 s in
+        engine.step(kDt);
+    const eng::Node* resume = h.gamePlay->UI_Button_resume;
+    const bool offered = resume && resume->active_in_hierarchy();
+    if (offered) h.gamePlay->OnResumeButton();
+    RunFrames(engine, h, heard, frames);
+    std::string board(64, '.');
+    for (const auto& c : h.board->BlockList)
+        if (c->isFilled && c->rowId >= 0 && c->rowId < 8 && c->columnId >= 0 && c->columnId < 8)
+            board[static_cast<std::size_t>(c->rowId * 8 + c->columnId)] = '#';
+    std::string tray;
+    for (const std::string& name : h.gamePlay->CurrentGame().tray)
+        tray += (tray.empty() ? "" : ",") + (name.empty() ? std::string("-") : name);
+    std::printf("resumed=%d board=%s tray=%s\n", offered && Entity::IsPlaying ? 1 : 0,
+                board.c_str(), tray.c_str());
     return 0;
 }
 
@@ -138,9 +163,12 @@ int RunHeadless(const Options& options) {
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
-    if (options.data_dir)
+    if (options.data_dir) {
         engine.seams().prefs.install(
             eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+        engine.seams().profile.install(
+            eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
+    }
     // Likewise the cloud folder.
     eng::FolderSavedGames* folder = nullptr;
     if (options.cloud_dir || options.data_dir) {
@@ -161,6 +189,7 @@ int RunHeadless(const Options& options) {
         return RunCloud(engine, h,
                         dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
                         folder, options.cloud_save);
+    if (options.resume) return RunResume(engine, h, heard, options.frames.value_or(120));
     if (options.autoplay)
         return RunAutoplay(engine, h, *options.autoplay,
                            options.continue_answer == ContinueAnswer::accept);

@@ -2,6 +2,7 @@
 
 #include "board/block.h"
 #include "records/entity.h"
+#include "records/game_data_manager.h"
 #include "records/pref_keys.h"
 #include "screens/game_play.h"
 #include "screens/themes.h"
@@ -23,6 +24,7 @@ void ResetProcessState() {
     BlockManager::instance = nullptr;
     GameBlockColors::instance = nullptr;
     BlockTrayManager::instance = nullptr;
+    GameDataManager::instance = nullptr;
     Global::instance = nullptr;
     AdMob::instance = nullptr;
     AdMob_Banner::instance = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/block.h"
+#include "records/game_data_manager.h"
 #include "scene/screen_builders.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
@@ -26,6 +27,7 @@ void LoadSounds(SceneBuild& build) {
 
 constexpr NodeDef kControllerNodes[] = {
     {.name = "BlockTrayManager"},
+    {.name = "GameDataManager"},
     {.name = "Global"},
 };
 
@@ -54,19 +56,22 @@ void AddControllers(SceneBuild& build) {
     gen.blockTransitionTime = 0.35f;
     gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
 
+    GameDataManager& doc = build.node("GameDataManager").add<GameDataManager>();
+    for (const eng::Node* piece : gen.blockList)
+        doc.pieceKinds.push_back(piece->name);
+
     build.controllers.global = &build.node("Global").add<Global>();
 }
 
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,  BuildBoardAndTray,
-    BuildEffects,        BuildTopBar,      BuildHomeScreen,
-    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
-    BuildQuitPop,        BuildGameSavePop, BuildCloudOverlays,
-    BuildCrossPosters,   BuildCrossPop,    BuildThemeColors,
-    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
-    BuildKeyMarks,       BuildIntro,
+    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,       BuildEffects,
+    BuildTopBar,         BuildHomeScreen,   BuildPauseScreen,        BuildContinuePop,
+    BuildRateUsPop,      BuildQuitPop,      BuildGameSavePop,        BuildStatsPop,
+    BuildCloudOverlays,  BuildCrossPosters, BuildCrossPop,           BuildThemeColors,
+    BuildPieceTemplates, AddControllers,    BuildServiceControllers, BuildKeyMarks,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -91,6 +96,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_WT_score", &GamePlay::UI_WT_score},
     {"UI_WT_puase", &GamePlay::UI_WT_puase},
     {"UI_Button_start", &GamePlay::UI_Button_start},
+    {"UI_Button_resume", &GamePlay::UI_Button_resume},
     {"UI_Button_replay", &GamePlay::UI_Button_replay},
     {"UI_Button_puase", &GamePlay::UI_Button_puase},
     {"UI_wood_top_pause", &GamePlay::UI_wood_top_pause},
@@ -98,6 +104,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_pop_rateus", &GamePlay::UI_pop_rateus},
     {"UI_pop_quit", &GamePlay::UI_pop_quit},
     {"UI_pop_gamesave", &GamePlay::UI_pop_gamesave},
+    {"UI_pop_stats", &GamePlay::UI_pop_stats},
     {"UI_GameOver_Title", &GamePlay::UI_GameOver_Title},
     {"UI_GameOver_Btn", &GamePlay::UI_GameOver_Btn},
     {"UI_GameOver_All_Btn", &GamePlay::UI_GameOver_All_Btn},
@@ -113,11 +120,13 @@ constexpr NodeBinding kNodeBindings[] = {
 constexpr ButtonBinding kButtonBindings[] = {
     // Home
     {"UI_Button_start", &GamePlay::OnStartButton},
+    {"UI_Button_resume", &GamePlay::OnResumeButton},
     {"btn_leaderboard", &GamePlay::OnShowBorad},
     {"btn_achievements", &GamePlay::OnShowAchievement},
     {"btn_heart", &GamePlay::OnFavor},
     {"btn_share", &GamePlay::OnShare},
     {"btn_cloud", &GamePlay::OpenGameSavePop},
+    {"btn_stats", &GamePlay::OpenStatsPop},
     {"btn_terms", &GamePlay::OnProvision},
     // Playing and pause
     {"UI_Button_puase", &GamePlay::OnOpenPause},
@@ -139,6 +148,7 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"btn_load", &GamePlay::OnGameLoad},
     {"btn_slots", &GamePlay::OnGameSaveUI},
     {"btn_close_gamesave", &GamePlay::CloseGameSavePop},
+    {"btn_close_stats", &GamePlay::CloseStatsPop},
     {"btn_cross_go_driftstone", &GamePlay::OnCrossGoDriftstone},
     {"btn_close_driftstone", &GamePlay::OnCrossClose},
     {"btn_cross_go_quillmere", &GamePlay::OnCrossGoQuillmere},

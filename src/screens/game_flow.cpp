@@ -88,6 +88,10 @@ void GamePlay::OnStartButton() {
 
 void GamePlay::StartButtonActive() {
     if (BlockTrayManager::instance) BlockTrayManager::instance->ResetGame();
+    BringInPlayingScreen();
+}
+
+void GamePlay::BringInPlayingScreen() {
     stop_routines("BtnAction");
     Entity::IsPlaying = true;
     PlaySound("button");
@@ -136,6 +140,7 @@ void GamePlay::OnStartComplete() {
 }
 
 void GamePlay::OnEndActive() {
+    ShowResumeButton();
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
     Tw().move_local_y(*UI_WT_best, kScreens.WT_best.home.y, 0.5f)
         .set_ease(out_back)
@@ -195,6 +200,8 @@ void GamePlay::OnHomeActive() {
     Entity::IsPause = false;
     Entity::IsPlaying = false;
     Entity::IsGameEnd = true;
+    // The game is not over: it waits beside the start button.
+    ShowResumeButton();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     if (UI_wood_top->image) UI_wood_top->image->sprite = engine().sprites().id("title_logo");
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
@@ -265,6 +272,8 @@ void GamePlay::update(float) {
         CloseRateUsPop();
     } else if (Entity::IsSavePop) {
         CloseGameSavePop();
+    } else if (Entity::IsStatsPop) {
+        CloseStatsPop();
     } else if (Entity::IsPlaying) {
         if (Entity::IsPause)
             OnClosePause();

@@ -25,6 +25,7 @@ void GamePlay::on_destroy() {
     if (instance != this) return;
     instance = nullptr;
     if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
+    if (GameDataManager::instance) GameDataManager::instance->game = {};
 }
 
 void GamePlay::start() {
@@ -32,6 +33,9 @@ void GamePlay::start() {
     if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
         tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
                       .resetGame = [this] { ResetGameState(); }};
+    if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
+        doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
+                     .gameInProgressFound = [this] { OfferResume(); }};
     invoke(0.1f, [this] { Start_Act(); });
     // Escape with a piece picked by key puts it back; only the next one is the back key.
     backClaim = engine().input().claim_back([this] { return KeyPutBack(); });
@@ -68,6 +72,8 @@ void GamePlay::ResetGameState() {
     SetLabel(txtScore, "0");
     Score = 0;
     TotalMoves = 0;
+    LinesCleared = 0;
+    MostLinesAtOnce = 0;
     for (const auto& bomb : bombPlacingDetails) {
         if (!bomb.block) continue;
         BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);

@@ -21,6 +21,7 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
+#include "records/game_data_manager.h"
 #include "records/pref_keys.h"
 #include "tray/block_tray_manager.h"
 
@@ -70,6 +71,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_WT_score = nullptr;
     eng::Node* UI_WT_puase = nullptr;
     eng::Node* UI_Button_start = nullptr;
+    eng::Node* UI_Button_resume = nullptr;  // beside the start button while a game can go on
     eng::Node* UI_Button_replay = nullptr;
     eng::Node* UI_Button_puase = nullptr;
     eng::Node* UI_wood_top_pause = nullptr;
@@ -78,6 +80,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_pop_rateus = nullptr;
     eng::Node* UI_pop_quit = nullptr;
     eng::Node* UI_pop_gamesave = nullptr;
+    eng::Node* UI_pop_stats = nullptr;
     eng::Node* UI_GameOver_Title = nullptr;
     eng::Node* UI_GameOver_Btn = nullptr;
     eng::Node* UI_GameOver_All_Btn = nullptr;
@@ -111,6 +114,8 @@ class GamePlay : public eng::Behaviour {
     std::optional<int> beatenBest;
     int LatestScore = 0;
     int TotalMoves = 0;
+    int LinesCleared = 0;     // in this game, for the statistics
+    int MostLinesAtOnce = 0;  // by one move of this game
     bool IsBest = false;
     eng::Color blockColor{0, 0, 0, 0};
     std::vector<eng::Node*> hintColorBlocks;
@@ -188,6 +193,12 @@ class GamePlay : public eng::Behaviour {
     eng::Routine BtnAction2();
     eng::Routine main_new_mark();
     void ResetGameState();  // the controller's part of the generator's ResetGame
+    // A game in progress taken up again (game_resume.cpp): the resume control's handler, the
+    // rebuild from a stored game, the state a completed move leaves, and the control's showing.
+    void OnResumeButton();
+    void ResumeGame(const GameRecord& game);
+    GameRecord CurrentGame() const;
+    void ShowResumeButton();
     void all_block_off();
     void all_block_on();
 
@@ -202,6 +213,13 @@ class GamePlay : public eng::Behaviour {
     void CloseContinuePop();
     void CloseContinuePop_Complete();
     void LoadDataActive(int getScore);
+    void RecordFinishedGame();  // into the player's statistics
+
+    // The statistics panel from the home screen (statistics_panel.cpp)
+    void OpenStatsPop();
+    void CloseStatsPop();
+    void CloseStatsPop_Complete();
+    void FillStatsPop();
 
     // Popups, pause, the sound switch and the service buttons (popups.cpp)
     void OnOpenPause();
@@ -252,7 +270,11 @@ class GamePlay : public eng::Behaviour {
     void FitCanvasToScreen();
 
   private:
-    eng::TweenEngine& Tw();  // this controller's engine's tweens
+    eng::TweenEngine& Tw();       // this controller's engine's tweens
+    void BringInPlayingScreen();  // the home screen's panels away, the top bar down
+    // The document brought up to date once play goes on after a move and no other is under way.
+    void RecordMove(std::string_view lastMove);
+    void OfferResume();  // the start-up check found a game: the control comes in
     eng::Routine Wiggle(eng::Node* button, std::string name);
     void FadeFilledCells(float alpha);
     void OpenPopup(eng::Node& popup);

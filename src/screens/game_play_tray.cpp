@@ -103,6 +103,7 @@ eng::Routine GamePlay::change_tray_active() {
         engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     PlaySound("block_appear");
     all_block_on();
+    RecordMove("tray exchanged");
 }
 
 // --- the player's hand ---------------------------------------------------------------------
@@ -233,6 +234,9 @@ eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     eng::NodeRef placed = SelectedObject;
     const Block* b = BlockOf(placed.get());
     eng::Node* target = BlockToCheck.get();
+    std::string move = "piece=" + std::to_string(b ? b->ObjectDetails.blockID : -1);
+    if (auto cell = target ? ParseCellName(target->name) : std::nullopt)
+        move += " row=" + std::to_string(cell->first) + " col=" + std::to_string(cell->second);
     // The release has just found that the piece fits here.
     if (auto cells = b ? ShapeCellsOn(b->ObjectDetails.objectBlocksids, target) : std::nullopt) {
         for (const BlockRecord& cell : *cells) {
@@ -251,6 +255,8 @@ eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     TotalMoves += 1;
     if (Entity::Achievement_first_move == 0)
         if (Global* g = Global::Instance()) g->RecordFirstAchievement();
+    RecordMove("move=" + std::to_string(TotalMoves) + " " + move +
+               " score=" + std::to_string(Score));
 }
 
 }  // namespace tess

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "records/entity.h"
+#include "records/game_data_manager.h"
 #include "records/pref_keys.h"
 
 namespace tess {
@@ -112,7 +113,11 @@ void BlockTrayManager::DrawInto(eng::Node& slot) {
     if (kind < 0 || kind >= static_cast<int>(blockList.size()) ||
         !blockList[static_cast<std::size_t>(kind)])
         return;
-    eng::Node& piece = engine().scene().instantiate(*blockList[static_cast<std::size_t>(kind)]);
+    Deal(slot, *blockList[static_cast<std::size_t>(kind)]);
+}
+
+void BlockTrayManager::Deal(eng::Node& slot, const eng::Node& tmpl) {
+    eng::Node& piece = engine().scene().instantiate(tmpl);
     piece.set_parent(&slot, true);
     piece.anchored_position = {0, 0, 0};
     piece.local_scale = {0.5f, 0.5f, 1};
@@ -179,7 +184,7 @@ void BlockTrayManager::OnPlacingBlock() {
     }
 }
 
-void BlockTrayManager::ResetGame() {
+void BlockTrayManager::ClearForNewGame() {
     Current_Turn = 0;
     level2 = level3 = level4 = level5 = level6 = level7 = level8 = level9 = level10 = level11 =
         true;
@@ -192,8 +197,41 @@ void BlockTrayManager::ResetGame() {
         for (const auto& slot : blockContainer->children())
             if (eng::Node* piece = PieceIn(slot.get())) piece->destroy();
     if (game.resetGame) game.resetGame();
+}
+
+void BlockTrayManager::ResetGame() {
+    ClearForNewGame();
     invoke(0.5f, [this] { OnPlacingBlock(); });
-    engine().seams().prefs().delete_key(PrefKeys::GameData);
+    if (GameDataManager::instance)
+        GameDataManager::instance->ResetGameData();
+    else
+        engine().seams().prefs().delete_key(PrefKeys::GameData);
+}
+
+void BlockTrayManager::ResumeGame(int turn, const std::array<std::string, 3>& tray) {
+    // The pieces of the last game leave their slots now, not at the end of the frame, so the
+    // stored ones are the slots' first children at once.
+    if (blockContainer)
+        for (const auto& slot : blockContainer->children())
+            if (eng::Node* piece = PieceIn(slot.get())) {
+                piece->destroy();
+                piece->set_active(false);
+                piece->set_parent(&engine().scene().root(), false);
+            }
+    ClearForNewGame();
+    // The bands come back as the deals brought them in, one after another.
+    for (int t = 1; t <= turn; ++t)
+        Leveling(t);
+    Current_Turn = turn;
+    for (int s = 0; s < 3; ++s) {
+        eng::Node* slot = Slot(s);
+        if (!slot || tray[static_cast<std::size_t>(s)].empty()) continue;
+        for (eng::Node* tmpl : blockList)
+            if (tmpl && tmpl->name == tray[static_cast<std::size_t>(s)]) {
+                Deal(*slot, *tmpl);
+                break;
+            }
+    }
 }
 
 }  // namespace tess

@@ -1,7 +1,10 @@
 #pragma once
 // The piece generator: a weighted pool of piece kinds, the deal into the three tray slots, the
 // level bands that widen the pool as a game goes on, and the new-game reset.
+#include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets.h"
@@ -43,6 +46,9 @@ class BlockTrayManager : public eng::Behaviour {
     void OnPlacingBlock();
     void startGame() { OnPlacingBlock(); }
     void ResetGame();
+    // A stored game taken up again: the generator as that many deals left it (its level bands),
+    // the board emptied for its cells, and the named pieces ("" none) back in their slots.
+    void ResumeGame(int turn, const std::array<std::string, 3>& tray);
     void FillProbabilityPool(int limit);
     void Leveling(int turn);
     void swapObject(eng::Node& parentBlock, eng::Node& blockToTansit);
@@ -53,6 +59,8 @@ class BlockTrayManager : public eng::Behaviour {
     static eng::Node* PieceIn(eng::Node* slot);
 
   private:
+    void ClearForNewGame();
+    void Deal(eng::Node& slot, const eng::Node& tmpl);
     void DrawInto(eng::Node& slot);
     eng::Node* Slot(int i) const;
 };
