@@ -1,6 +1,7 @@
 // The player profile reading what its file holds: rows of any type in any column, a damaged
 // file, or bytes that are no database. Whatever it answers is well formed (valid ids, scores and
-// dates, best first), it goes on taking scores and unlocks, and nothing crashes or leaks.
+// dates, best first, statistics that add up), it goes on taking scores, unlocks and finished
+// games, and nothing crashes or leaks.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 fs::path g_dir;
 std::string g_good;  // a sound profile with a few rows
 
-const char* const kIds[] = {"BOARD", "P100", "P200", "OTHER", ""};
+const char* const kIds[] = {"BOARD", "P100", "P200", "OTHER", "classic", ""};
 
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -71,14 +72,18 @@ void write_rows(FuzzedDataProvider& in, const fs::path& file) {
         sqlite3_close(db);
         return;
     }
-    const char* inserts[] = {"INSERT OR IGNORE INTO scores VALUES(?, ?, ?)",
-                             "INSERT OR IGNORE INTO unlocks VALUES(?, ?)"};
+    const struct {
+        const char* sql;
+        int columns;
+    } inserts[] = {{"INSERT OR IGNORE INTO scores VALUES(?, ?, ?)", 3},
+                   {"INSERT OR IGNORE INTO unlocks VALUES(?, ?)", 2},
+                   {"INSERT OR IGNORE INTO games VALUES(?, ?, ?, ?, ?, ?)", 6}};
     const int rows = in.ConsumeIntegralInRange(0, 12);
     for (int r = 0; r < rows; ++r) {
-        const bool score = in.ConsumeBool();
+        const auto& insert = inserts[in.ConsumeIntegralInRange<std::size_t>(0, 2)];
         sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(db, inserts[score ? 0 : 1], -1, &q, nullptr) == SQLITE_OK) {
-            for (int c = 1; c <= (score ? 3 : 2); ++c)
+        if (sqlite3_prepare_v2(db, insert.sql, -1, &q, nullptr) == SQLITE_OK) {
+            for (int c = 1; c <= insert.columns; ++c)
                 bind_any(in, q, c);
             sqlite3_step(q);
         }
@@ -100,6 +105,21 @@ void check(eng::PlayerProfile& p) {
     }
     for (const auto& u : p.unlocked())
         if (!eng::valid_profile_id(u.id) || !eng::valid_profile_time(u.when)) std::abort();
+    const eng::PlayerStatistics s = p.statistics();
+    const auto sound = [](const eng::GameTally& t) {
+        return t.games >= 0 && t.total_score >= t.best_score && t.best_score >= 0 &&
+               t.average_score() <= t.best_score && t.lines >= t.most_lines &&
+               t.longest_moves >= 0 && (t.games > 0 || t.best_when == 0);
+    };
+    if (!sound(s.all) || s.recent.size() > eng::PlayerStatistics::kRecentScores) std::abort();
+    std::int64_t games = 0;
+    for (const auto& [mode, t] : s.by_mode) {
+        if (!eng::valid_profile_id(mode) || !sound(t) || t.games == 0) std::abort();
+        games += t.games;
+    }
+    if (games != s.all.games) std::abort();
+    for (std::int64_t score : s.recent)
+        if (score < 0 || score > s.all.best_score) std::abort();
 }
 }  // namespace
 
@@ -155,6 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(*p);
         p->add_score("BOARD", {in.ConsumeIntegralInRange<std::int64_t>(0, 1 << 30), 5});
         p->unlock("P200", 6);
+        p->add_game({.mode = "classic",
+                     .score = in.ConsumeIntegralInRange<std::int64_t>(0, 1 << 30),
+                     .moves = in.ConsumeIntegralInRange<std::int64_t>(0, 1000),
+                     .lines = 4,
+                     .most_lines = in.ConsumeIntegralInRange<std::int64_t>(0, 6),
+                     .when = 7});
         check(*p);
     }
     auto again = eng::SqlitePlayerProfile::open(file);

@@ -30,6 +30,7 @@
 #include "platform/portable.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/font_config.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/sqlite/sqlite_profile.h"
 #include "records/game_data_manager.h"
@@ -37,12 +38,23 @@
 #include "scene/scene_designer.h"
 #include "scene/sound_synth.h"
 #include "screens/game_play.h"
+#include "services/store_settings.h"
 
 namespace tess {
 
 namespace {
+// An installed game finds its art beside itself (<prefix>/bin/tessaroo and
+// <prefix>/share/tessaroo/sprites), wherever the prefix was moved; one run from the build tree
+// reads the source tree's.
 std::string AssetDir() {
     if (const char* env = std::getenv("TESSAROO_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            self.parent_path().parent_path() / "share" / "tessaroo";
+        if (std::filesystem::is_directory(installed / "sprites", ec)) return installed.string();
+    }
     return TESS_ASSET_DIR;
 }
 
@@ -93,6 +105,11 @@ eng::HouseAdArt HouseAdArt() {
             .banner_icon = "btn_cross_go_driftstone",
             .banner_text = "Balance the stones, calm the tide",
             .fonts = GameOverlayFonts()};
+}
+
+// The faces the art's own font list names, else the built-in ones.
+eng::FontTable Fonts() {
+    return eng::load_font_config(GameFonts(), std::filesystem::path(AssetDir()) / "fonts.conf");
 }
 
 // A folder under the system's temporary folder, removed with everything in it when it goes.
@@ -163,11 +180,11 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
         return 2;
     }
-    // Outlives the engine, whose game services keep it.
-    const auto profile = eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db"));
     eng::Engine engine;
     engine.random().seed(Seed(options));
     engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+    engine.seams().profile.install(
+        eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
     InstallCrossClients(engine, *cross);
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
@@ -181,8 +198,8 @@ int RunDesktop(const Options& options) {
     deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                   engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                  std::string_view message) { toasts->show(message); };
-    engine.seams().game_services.install(
-        std::make_unique<eng::DesktopGameServices>(engine, *profile, GameServiceCatalog()));
+    engine.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
+        engine, engine.seams().profile(), GameServiceCatalog()));
     if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
     engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
         engine,
@@ -191,12 +208,18 @@ int RunDesktop(const Options& options) {
                 return eng::reachable(device->network_reachability());
             }}));
 
+    // The window's class is the desktop entry's name, so the desktop files the window under the
+    // installed game's launcher and icon (unless the player's environment already names one).
+    const std::string app_id = StoreSettings{}.applicationId;
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
+
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine,
                SceneOptions{.intro = true, .cross_server = cross->server, .data_folder = data_dir});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
-    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = GameFonts()};
+    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = Fonts()};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
@@ -243,13 +266,14 @@ int RunScreenshot(const Options& options) {
     }
     eng::set_log_quiet(true);
     ResetProcessState();
-    eng::MemoryPlayerProfile profile;  // outlives the services the engine keeps
     eng::Engine engine;
+    // A profile with some history for the screens that show it.
+    eng::PlayerProfile& profile = engine.seams().profile();
     engine.random().seed(options.seed.value_or(1));
 
     // Offscreen windows are 720 x 1280, the reference canvas.
     eng::DesktopOptions dopt{
-        .offscreen = true, .asset_dir = AssetDir(), .fonts = GameFonts(), .audio = false};
+        .offscreen = true, .asset_dir = AssetDir(), .fonts = Fonts(), .audio = false};
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
         std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());
@@ -260,6 +284,7 @@ int RunScreenshot(const Options& options) {
     };
     const std::string scene = options.scene.value_or("play");
     SeedStoreForScene(scene, engine.seams().prefs());
+    if (scene == "stats") SeedStatisticsForScene(profile);
     engine.seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
         // The desktop's own device and services, on a profile with some history; the network is

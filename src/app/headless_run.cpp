@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "platform/sqlite/sqlite_profile.h"
 #include "records/entity.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
@@ -162,9 +163,12 @@ int RunHeadless(const Options& options) {
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
-    if (options.data_dir)
+    if (options.data_dir) {
         engine.seams().prefs.install(
             eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
+        engine.seams().profile.install(
+            eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
+    }
     // Likewise the cloud folder.
     eng::FolderSavedGames* folder = nullptr;
     if (options.cloud_dir || options.data_dir) {

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaroo: %s\n\n%s", error.c_str(), tess::UsageText());
         return 2;
     }
+    if (options->version && !options->help) {
+        std::fputs(tess::VersionText(), stdout);
+        return 0;
+    }
     if (options->help) {
         std::fputs(tess::UsageText(), stdout);
         return 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace tess {
@@ -24,13 +25,15 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 22> kNames = {
-    "--help",           "--headless",   "--frames",     "--autoplay",
-    "--autoplay-moves", "--idle-bench", "--hold",       "--first-frame-exit",
-    "--seed",           "--data-dir",   "--screenshot", "--continue",
-    "--scene",          "--cloud-dir",  "--cloud-save", "--cloud-load",
-    "--offline",        "--no-ads",     "--theme",      "--cross-server",
-    "--ca-file",        "--resume"};
+constexpr std::array<std::string_view, 23> kNames = {
+    "--help",       "--version",    "--headless",
+    "--frames",     "--autoplay",   "--autoplay-moves",
+    "--idle-bench", "--hold",       "--first-frame-exit",
+    "--seed",       "--data-dir",   "--screenshot",
+    "--continue",   "--scene",      "--cloud-dir",
+    "--cloud-save", "--cloud-load", "--offline",
+    "--no-ads",     "--theme",      "--cross-server",
+    "--ca-file",    "--resume"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -99,68 +102,126 @@ std::string CrossServerProblem(std::string_view url) {
     return {};
 }
 
+namespace {
+enum class Audience { players, tests };
+
+// One row per option, in the order the help lists them; a row's text may run over several lines.
+struct OptionHelp {
+    Audience audience;
+    std::string_view name;  // with its value's placeholder
+    std::string_view text;
+};
+
+constexpr OptionHelp kHelp[] = {
+    {Audience::players, "--offline",
+     "play without the network, as if there were none (also\n"
+     "TESSAROO_OFFLINE=1); window only"},
+    {Audience::players, "--no-ads",
+     "play without advertisements: every ad fails to load, as\n"
+     "if offline; window only"},
+    {Audience::players, "--data-dir DIR",
+     "keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
+     "$XDG_DATA_HOME/tessaroo); not with --screenshot"},
+    {Audience::players, "--cloud-dir DIR",
+     "keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
+     "(default $TESSAROO_CLOUD_DIR, else <data folder>/cloud);\n"
+     "not with --screenshot"},
+    {Audience::players, "--cross-server URL",
+     "the promotion server the sister-game catalogue and its\n"
+     "pictures come from, an https address (default\n"
+     "$TESSAROO_CROSS_SERVER; none: nothing is fetched); not\n"
+     "with --screenshot"},
+    {Audience::players, "--ca-file FILE",
+     "also trust the certificates in this PEM file, for a\n"
+     "private server (default $TESSAROO_CA_FILE); not with\n"
+     "--screenshot"},
+    {Audience::players, "--version", "show the version"},
+    {Audience::players, "--help", "show this text"},
+    {Audience::tests, "--headless", "run without a window (simulated time)"},
+    {Audience::tests, "--frames N",
+     "with --headless: run N frame steps and exit (60);\n"
+     "with --screenshot: frames to run before the picture (1)"},
+    {Audience::tests, "--autoplay N",
+     "with --headless, instead of --frames: the bot plays N games"},
+    {Audience::tests, "--continue ANSWER",
+     "with --autoplay: what the bot answers a continue offer,\n"
+     "accept or decline (decline)"},
+    {Audience::tests, "--seed S", "seed the game's random generator"},
+    {Audience::tests, "--screenshot FILE.png",
+     "render offscreen and write a 720x1280 PNG of the game"},
+    {Audience::tests, "--autoplay-moves M", "with --screenshot: moves the bot plays first"},
+    {Audience::tests, "--hold", "with --screenshot: end holding the next piece over the board"},
+    {Audience::tests, "--scene NAME",
+     "with --screenshot: the screen to show once it has settled:\n"
+     "home, play, pause, continue, end, newbest, rateus, quit,\n"
+     "save, saving (the save under way), leaderboard,\n"
+     "achievements, toast, stats, a house ad: interstitial,\n"
+     "rewarded or appopen, the keyboard: keys (a piece\n"
+     "picked and moved by key), focus, cross, the\n"
+     "sister-game popup, or resume (a game left for home\n"
+     "waiting beside the start button) (play)"},
+    {Audience::tests, "--theme WOOD",
+     "with --screenshot: light or dark, the wood the pause\n"
+     "screen's switch sets, switched as the game starts (light)"},
+    {Audience::tests, "--cloud-save",
+     "with --headless: save the best score to the cloud folder\n"
+     "as the cloud-save popup's button does, then exit"},
+    {Audience::tests, "--cloud-load", "with --headless: load it back the same way"},
+    {Audience::tests, "--resume",
+     "with --headless and --data-dir: press the home screen's\n"
+     "resume control when a stored game waits there, run the\n"
+     "frames and report the board as it came back"},
+    {Audience::tests, "--idle-bench N", "window only: measure N seconds of an idle game screen"},
+    {Audience::tests, "--first-frame-exit", "window only: quit once the first frame is on screen"},
+};
+
+constexpr std::size_t kTextColumn = 27;
+
+void AppendGroup(std::string& out, Audience audience, std::string_view heading) {
+    out += heading;
+    out += '\n';
+    for (const OptionHelp& h : kHelp) {
+        if (h.audience != audience) continue;
+        std::string line = "  " + std::string(h.name);
+        line.resize(std::max(kTextColumn, line.size() + 1), ' ');
+        std::string_view rest = h.text;
+        for (bool first = true; !rest.empty(); first = false) {
+            const std::size_t cut = rest.find('\n');
+            if (!first) line.assign(kTextColumn, ' ');
+            line += rest.substr(0, cut);
+            out += line + '\n';
+            rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        }
+    }
+}
+}  // namespace
+
+const char* VersionText() {
+    return "tessaroo " TESS_VERSION "\n";
+}
+
 const char* UsageText() {
-    return "Usage: tessaroo [options]\n"
-           "\n"
-           "Without options, opens the game window.\n"
-           "\n"
-           "  --headless               run without a window (simulated time)\n"
-           "  --frames N               with --headless: run N frame steps and exit (60);\n"
-           "                           with --screenshot: frames to run before the picture (1)\n"
-           "  --autoplay N             with --headless, instead of --frames: the bot plays N "
-           "games\n"
-           "  --continue ANSWER        with --autoplay: what the bot answers a continue offer,\n"
-           "                           accept or decline (decline)\n"
-           "  --seed S                 seed the game's random generator\n"
-           "  --screenshot FILE.png    render offscreen and write a 720x1280 PNG of the game\n"
-           "  --autoplay-moves M       with --screenshot: moves the bot plays first\n"
-           "  --hold                   with --screenshot: end holding the next piece over the "
-           "board\n"
-           "  --scene NAME             with --screenshot: the screen to show once it has settled:\n"
-           "                           home, play, pause, continue, end, newbest, rateus, quit,\n"
-           "                           save, saving (the save under way), leaderboard,\n"
-           "                           achievements, toast, a house ad: interstitial,\n"
-           "                           rewarded or appopen, the keyboard: keys (a piece\n"
-           "                           picked and moved by key), focus, cross, the\n"
-           "                           sister-game popup, or resume (a game left for home\n"
-           "                           waiting beside the start button) (play)\n"
-           "  --theme WOOD             with --screenshot: light or dark, the wood the pause\n"
-           "                           screen's switch sets, switched as the game starts (light)\n"
-           "  --data-dir DIR           keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
-           "                           $XDG_DATA_HOME/tessaroo); not with --screenshot\n"
-           "  --cloud-dir DIR          keep cloud saves in DIR, e.g. a folder a sync tool carries\n"
-           "                           (default $TESSAROO_CLOUD_DIR, else <data folder>/cloud);\n"
-           "                           not with --screenshot\n"
-           "  --offline                play without the network, as if there were none (also\n"
-           "                           TESSAROO_OFFLINE=1); window only\n"
-           "  --no-ads                 play without advertisements: every ad fails to load, as\n"
-           "                           if offline; window only\n"
-           "  --cross-server URL       the promotion server the sister-game catalogue and its\n"
-           "                           pictures come from, an https address (default\n"
-           "                           $TESSAROO_CROSS_SERVER; none: nothing is fetched); not\n"
-           "                           with --screenshot\n"
-           "  --ca-file FILE           also trust the certificates in this PEM file, for a\n"
-           "                           private server (default $TESSAROO_CA_FILE); not with\n"
-           "                           --screenshot\n"
-           "  --cloud-save             (tests, with --headless) save the best score to the cloud\n"
-           "                           folder as the cloud-save popup's button does, then exit\n"
-           "  --cloud-load             (tests, with --headless) load it back the same way\n"
-           "  --resume                 (tests, with --headless and --data-dir) press the home\n"
-           "                           screen's resume control when a stored game waits there,\n"
-           "                           run the frames and report the board as it came back\n"
-           "  --idle-bench N           (benchmarks, window only) measure N seconds of an idle\n"
-           "                           game screen\n"
-           "  --first-frame-exit       (benchmarks, window only) quit once the first frame is on\n"
-           "                           screen\n"
-           "  --help                   show this text\n"
-           "\n"
-           "Each option may be given once. N, M and S are written in digits only.\n"
-           "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
-           "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder. They\n"
-           "keep cloud saves in memory unless --cloud-dir or --data-dir names a folder; an empty\n"
-           "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way. An empty\n"
-           "TESSAROO_CROSS_SERVER counts as none set; downloaded sister-game pictures are kept\n"
-           "in the data folder (headless runs: only with --data-dir).\n";
+    static const std::string text = [] {
+        std::string out =
+            "Usage: tessaroo [options]\n"
+            "\n"
+            "Without options, opens the game window.\n"
+            "\n";
+        AppendGroup(out, Audience::players, "For players:");
+        out += '\n';
+        AppendGroup(out, Audience::tests, "For tests and benchmarks:");
+        out +=
+            "\n"
+            "Each option may be given once. N, M and S are written in digits only.\n"
+            "Headless runs keep preferences in memory unless --data-dir names a folder; an empty\n"
+            "--data-dir or TESSAROO_DATA_DIR is refused, never read as the default folder. They\n"
+            "keep cloud saves in memory unless --cloud-dir or --data-dir names a folder; an empty\n"
+            "--cloud-dir or TESSAROO_CLOUD_DIR is refused the same way. An empty\n"
+            "TESSAROO_CROSS_SERVER counts as none set; downloaded sister-game pictures are kept\n"
+            "in the data folder (headless runs: only with --data-dir).\n";
+        return out;
+    }();
+    return text.c_str();
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -209,6 +270,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         if (arg == "--help") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--frames") {
@@ -265,8 +328,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 kScreenshotScenes.end()) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
-                    "save, saving, leaderboard, achievements, toast, interstitial, rewarded, "
-                    "appopen, keys, focus, cross or resume, not '" +
+                    "save, saving, leaderboard, achievements, toast, stats, interstitial, "
+                    "rewarded, appopen, keys, focus, cross or resume, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
@@ -295,7 +358,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
         }
     }
-    if (o.help) return o;  // the help text, whatever else was asked
+    if (o.help || o.version) return o;  // the help text or version, whatever else was asked
     if (std::string conflict = Conflict(o); !conflict.empty()) {
         error = std::move(conflict);
         return std::nullopt;

@@ -9,10 +9,10 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 20> kScreenshotScenes = {
-    "home",     "play",    "pause",  "continue",    "end",          "newbest", "rateus",
-    "quit",     "save",    "saving", "leaderboard", "achievements", "toast",   "interstitial",
-    "rewarded", "appopen", "keys",   "focus",       "cross",        "resume"};
+inline constexpr std::array<std::string_view, 21> kScreenshotScenes = {
+    "home",         "play",     "pause",   "continue",    "end",          "newbest", "rateus",
+    "quit",         "save",     "saving",  "leaderboard", "achievements", "toast",   "stats",
+    "interstitial", "rewarded", "appopen", "keys",        "focus",        "cross",   "resume"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };
@@ -21,6 +21,7 @@ enum class Theme { light, dark };
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::optional<int> frames;
     std::optional<int> autoplay;  // games
     std::optional<ContinueAnswer> continue_answer;
@@ -53,5 +54,6 @@ std::string CrossServerProblem(std::string_view url);
 // Parses argv; on a bad command line returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 const char* UsageText();
+const char* VersionText();  // "tessaroo 0.1"
 
 }  // namespace tess

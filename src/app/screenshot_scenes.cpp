@@ -113,6 +113,38 @@ std::int64_t SeedProfileForScene(eng::PlayerProfile& profile) {
     return kNow;
 }
 
+void SeedStatisticsForScene(eng::PlayerProfile& profile) {
+    constexpr std::int64_t kNow = 1797465600;  // 2026-12-18, noon
+    constexpr std::int64_t kDay = 86400;
+    // A month of evenings: mostly classic games, a few of the plus mode, scores climbing.
+    const struct {
+        int score, moves, lines, most;
+        const char* mode;
+    } games[] = {
+        {250, 41, 14, 2, "classic"},    {455, 70, 27, 3, "classic"},
+        {320, 52, 19, 2, "plus"},       {720, 109, 43, 3, "classic"},
+        {610, 92, 36, 3, "classic"},    {980, 141, 58, 4, "classic"},
+        {540, 83, 31, 2, "plus"},       {1240, 176, 74, 4, "classic"},
+        {830, 122, 49, 3, "classic"},   {690, 101, 41, 3, "classic"},
+        {1860, 251, 109, 5, "classic"}, {1105, 160, 66, 4, "classic"},
+        {470, 73, 28, 2, "plus"},       {940, 137, 56, 3, "classic"},
+        {640, 96, 38, 3, "classic"},    {1320, 187, 78, 4, "classic"},
+        {780, 115, 46, 3, "classic"},   {1010, 146, 60, 4, "plus"},
+        {1180, 168, 70, 4, "classic"},  {860, 126, 51, 3, "classic"},
+        {1520, 213, 90, 5, "classic"},  {1395, 196, 83, 4, "classic"},
+    };
+    const std::int64_t n = static_cast<std::int64_t>(std::size(games));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto& g = games[i];
+        profile.add_game({.mode = g.mode,
+                          .score = g.score,
+                          .moves = g.moves,
+                          .lines = g.lines,
+                          .most_lines = g.most,
+                          .when = kNow - (n - 1 - i) * kDay * 3 / 2});
+    }
+}
+
 namespace {
 // Keeps the app-open ad the scene shows for as long as the scene lives.
 struct HeldAppOpen final : eng::Behaviour {
@@ -211,6 +243,10 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (scene == "save") {
         const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
         return cloud && run.bot.Press(*cloud) && run.Settle() && Entity::IsSavePop;
+    }
+    if (scene == "stats") {
+        const eng::Node* stats = gp.UI_wood_bottom->find_child("btn_stats");
+        return stats && run.bot.Press(*stats) && run.Settle() && Entity::IsStatsPop;
     }
     if (scene == "saving") {
         const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");

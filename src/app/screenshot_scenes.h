@@ -27,6 +27,9 @@ inline constexpr const char* kCrossScenePicture = "quillmere";
 // few achievements. Returns the time the scene takes as now.
 std::int64_t SeedProfileForScene(eng::PlayerProfile& profile);
 
+// A month of finished games in the profile, for the statistics panel.
+void SeedStatisticsForScene(eng::PlayerProfile& profile);
+
 // The scenes drawn with the desktop's house ads installed: the banner on the home screen and
 // each full-screen format.
 bool ShowsHouseAds(std::string_view scene);

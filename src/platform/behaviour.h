@@ -8,10 +8,13 @@
 //   update     - every frame step while active
 //   on_disable - each time the node stops being active in the hierarchy
 //   on_destroy - when the node is destroyed at the end of a frame (or the scene goes away)
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/lifetime.h"
 #include "platform/routine.h"
@@ -22,7 +25,41 @@ class Node;
 class Engine;
 struct PointerEvent;
 
-using NodeMap = std::unordered_map<const Node*, Node*>;
+// A copied template's nodes and their copies, for one copy: filled while copying, then sorted
+// once for the lookups. Copies are made one after another, dozens a second, so it keeps its
+// storage and costs no allocation per node.
+class NodeMap {
+  public:
+    using value_type = std::pair<const Node*, Node*>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    void add(const Node* from, Node* to) {
+        entries_.emplace_back(from, to);
+        sorted_ = false;
+    }
+    void clear() {
+        entries_.clear();
+        sorted_ = true;
+    }
+    std::size_t size() const { return entries_.size(); }
+    // The copy of a template node, or end().
+    const_iterator find(const Node* from) const {
+        if (!sorted_) {
+            std::sort(entries_.begin(), entries_.end(), by_template);
+            sorted_ = true;
+        }
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), value_type{from, nullptr},
+                                   by_template);
+        return it != entries_.end() && it->first == from ? const_iterator(it) : end();
+    }
+    const_iterator end() const { return entries_.end(); }
+
+  private:
+    static bool by_template(const value_type& a, const value_type& b) {
+        return std::less<const Node*>{}(a.first, b.first);
+    }
+    mutable std::vector<value_type> entries_;
+    mutable bool sorted_ = true;
+};
 
 class Behaviour {
   public:
@@ -35,7 +72,9 @@ class Behaviour {
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update(float /*dt*/) {}
+    // Most behaviours have no per-frame work: the first call to this default says so, and the
+    // scene stops calling it (an override that calls it is taken at its word).
+    virtual void update(float /*dt*/) { updates_ = false; }
     virtual void on_destroy() {}
     virtual void on_application_pause(bool /*paused*/) {}
 
@@ -64,6 +103,8 @@ class Behaviour {
     }
 
     bool started() const { return started_; }
+    // Its place among the scene's behaviours: later ones joined later.
+    std::uint64_t order() const { return order_; }
 
   private:
     friend class Node;
@@ -73,6 +114,8 @@ class Behaviour {
     bool enabled_ = false;
     bool started_ = false;
     bool start_pending_ = false;
+    bool updates_ = true;  // false once the empty default update has run
+    std::uint64_t order_ = 0;
     Lifetime lifetime_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -146,11 +147,34 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
-void Node::refresh_local() const {
+namespace {
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+// Two neighbouring floats' bits at once.
+std::uint64_t bits2(const float* first) {
+    std::uint64_t v;
+    std::memcpy(&v, first, sizeof v);
+    return v;
+}
+}  // namespace
+
+inline void Node::refresh_local() const {
     Vec2 r = anchor_reference();
+    // Bit for bit, straight from the fields, without branches: gathering them into one block
+    // and comparing that stalls on reading back what was just stored.
+    const float* k = local_inputs_;
+    const std::uint64_t pairs =
+        (bits2(&anchored_position.x) ^ bits2(&k[0])) | (bits2(&local_scale.x) ^ bits2(&k[5]));
+    const std::uint32_t singles =
+        (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
+    if (local_stamp_ != 0 && (pairs | singles) == 0) return;
+    remake_local(r);
+}
+
+void Node::remake_local(Vec2 r) const {
     const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
                          local_scale.x,       local_scale.y};
-    if (local_stamp_ != 0 && std::memcmp(in, local_inputs_, sizeof in) == 0) return;
     std::memcpy(local_inputs_, in, sizeof in);
     local_ = Affine::trs({in[0] + in[2], in[1] + in[3]}, rotation, {local_scale.x, local_scale.y});
     local_stamp_ = scene_->next_stamp();
@@ -185,7 +209,8 @@ void Node::refresh_world(std::uint64_t pass) const {
     refresh_local();
     std::uint64_t parent_stamp = 0;
     if (parent_) {
-        parent_->refresh_world(pass);
+        // Most parents were checked earlier in the pass (siblings share them): no call then.
+        if (pass == 0 || parent_->checked_pass_ != pass) parent_->refresh_world(pass);
         parent_stamp = parent_->world_stamp_;
     }
     if (world_stamp_ != 0 && world_local_ == local_stamp_ && world_parent_ == parent_stamp) return;
@@ -199,7 +224,7 @@ Vec3 Node::world_position() const {
     Affine m = world_matrix();
     float z = 0;
     for (const Node* n = this; n; n = n->parent_)
-        z += n->local_position().z;
+        z += n->anchored_position.z;  // the anchor reference is flat: z is the local z
     return {m.tx, m.ty, z};
 }
 

@@ -247,6 +247,7 @@ class Node {
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
     void refresh_local() const;
+    void remake_local(Vec2 anchor_reference) const;  // the rare case, out of the checks' way
     // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
     // changes) is not checked again.
     void refresh_world(std::uint64_t pass = 0) const;

@@ -1,6 +1,9 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 namespace eng {
 
@@ -27,11 +30,15 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.active = parent->active_in_hierarchy();
     f.world = parent->world_matrix();
     f.to_local = parent->fresh_world_inverse();
+    f.pivot = parent->pivot;
+    f.size = parent->size;
     f.zs.clear();
     f.z = 0;
+    f.flat = true;
     for (const Node* a = parent; a; a = a->parent()) {
-        f.zs.push_back(a->local_position().z);
+        f.zs.push_back(a->anchored_position.z);  // the local z: anchors are flat
         f.z += f.zs.back();
+        f.flat = f.flat && std::bit_cast<std::uint32_t>(f.zs.back()) == 0;
     }
 }
 
@@ -77,24 +84,37 @@ void Physics::step(double dt_d) {
         if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         RigidBody& b = *n->body;
         float m = b.mass > 0 ? b.mass : 1;
-        float inertia = b.inertia > 0 ? b.inertia : 1;
-        b.velocity = b.velocity + gravity * (b.gravity_scale * dt) + b.pending_force * (dt / m);
-        b.angular_velocity += rad_to_deg(b.pending_torque * kForceStep / inertia);
+        // Divisions skipped only where they cannot change a bit: x / 1 is x, and a torque of
+        // zero adds a zero of its own sign, which changes nothing but a velocity of -0.
+        const float dt_per_mass = m == 1.0f ? dt : dt / m;
+        b.velocity = b.velocity + gravity * (b.gravity_scale * dt) + b.pending_force * dt_per_mass;
+        if (b.pending_torque != 0 || std::signbit(b.angular_velocity)) {
+            float inertia = b.inertia > 0 ? b.inertia : 1;
+            b.angular_velocity += rad_to_deg(b.pending_torque * kForceStep / inertia);
+        }
         b.pending_force = {0, 0};
         b.pending_torque = 0;
-        // world_position() then set_world_position(), with the parent's part looked up once.
-        Vec3 local = n->local_position();
+        // world_position() then set_world_position(), with the parent's part looked up once and
+        // the same arithmetic: the anchor reference is the same on the way in and out, and
+        // adding a flat canvas's +0 z values leaves 0 + z.
+        Vec2 r{0, 0};
+        if (f) r = {(n->anchor.x - f->pivot.x) * f->size.x, (n->anchor.y - f->pivot.y) * f->size.y};
+        const Vec3 local{n->anchored_position.x + r.x, n->anchored_position.y + r.y,
+                         n->anchored_position.z};
         float z = 0;
         z += local.z;
         Vec2 world{local.x, local.y};
         if (f) {
-            for (float az : f->zs)
-                z += az;
+            if (!f->flat) {
+                for (float az : f->zs)
+                    z += az;
+                z -= f->z;
+            }
             world = f->world.apply(world);
         }
         Vec2 moved{world.x + b.velocity.x * dt, world.y + b.velocity.y * dt};
         if (f) moved = f->to_local.apply(moved);
-        n->set_local_position({moved.x, moved.y, f ? z - f->z : z});
+        n->anchored_position = {moved.x - r.x, moved.y - r.y, z};
         n->rotation += b.angular_velocity * dt;
     }
     bodies_.resize(kept);

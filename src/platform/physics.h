@@ -28,6 +28,9 @@ class Physics {
         Affine world, to_local;
         std::vector<float> zs;  // local z of the parent and each node above it, bottom up
         float z = 0;            // the parent's world z
+        // Every z above is +0 (the usual flat canvas): a body's world z is then its own.
+        bool flat = true;
+        Vec2 pivot, size;  // the parent's, for its children's anchor reference
     };
     static void fill_frame(ParentFrame& f, const Node* parent);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
+
+#include "platform/log.h"
 
 namespace eng {
 
@@ -19,6 +22,42 @@ bool valid_profile_id(std::string_view id) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-';
     });
+}
+
+bool valid_finished_game(const FinishedGame& g) {
+    const auto count = [](std::int64_t n) { return n >= 0 && n <= kMostProfileCount; };
+    return valid_profile_id(g.mode) && valid_profile_score(g.score) && count(g.score) &&
+           count(g.moves) && count(g.lines) && count(g.most_lines) && g.most_lines <= g.lines &&
+           valid_profile_time(g.when);
+}
+
+namespace {
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    return a > most - b ? most : a + b;
+}
+}  // namespace
+
+void GameTally::add(const FinishedGame& g) {
+    games = saturating_add(games, 1);
+    total_score = saturating_add(total_score, g.score);
+    // Only a higher score moves the best, so its date is the first game that reached it.
+    if (games == 1 || g.score > best_score) {
+        best_score = g.score;
+        best_when = g.when;
+    }
+    longest_moves = std::max(longest_moves, g.moves);
+    lines = saturating_add(lines, g.lines);
+    most_lines = std::max(most_lines, g.most_lines);
+}
+
+void PlayerStatistics::add(const FinishedGame& g) {
+    all.add(g);
+    auto it = by_mode.find(g.mode);
+    if (it == by_mode.end()) it = by_mode.emplace(g.mode, GameTally{}).first;
+    it->second.add(g);
+    recent.push_back(g.score);
+    if (recent.size() > kRecentScores) recent.pop_front();
 }
 
 void rank_scores(std::vector<PostedScore>& scores, int limit) {
@@ -62,6 +101,16 @@ bool MemoryPlayerProfile::unlock(std::string_view achievement, std::int64_t when
 
 std::vector<UnlockedAchievement> MemoryPlayerProfile::unlocked() {
     return unlocked_;
+}
+
+void MemoryPlayerProfile::add_game(const FinishedGame& game) {
+    if (!valid_finished_game(game)) {
+        log_warning("Player profile: a finished game with figures no game can have (mode '" +
+                    game.mode + "', score " + std::to_string(game.score) +
+                    "); left out of the statistics");
+        return;
+    }
+    statistics_.add(game);
 }
 
 }  // namespace eng

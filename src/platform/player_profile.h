@@ -1,8 +1,9 @@
 #pragma once
 // The local player profile the desktop's game services keep: the scores posted to each
-// leaderboard and the achievements unlocked, each with its date. Times are seconds since
-// 1970-01-01 UTC.
+// leaderboard and the achievements unlocked, each with its date, and the player's own
+// statistics of the games finished. Times are seconds since 1970-01-01 UTC.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,37 @@ struct UnlockedAchievement {
     std::int64_t when = 0;
 };
 
+// One finished game as the statistics keep it.
+struct FinishedGame {
+    std::string mode;  // an id, as the game names its modes
+    std::int64_t score = 0;
+    std::int64_t moves = 0;
+    std::int64_t lines = 0;       // lines cleared in the game
+    std::int64_t most_lines = 0;  // most lines one move cleared
+    std::int64_t when = 0;
+};
+
+// Figures over a set of finished games. Sums stop at the largest value rather than wrap.
+struct GameTally {
+    std::int64_t games = 0;
+    std::int64_t total_score = 0;
+    std::int64_t best_score = 0;
+    std::int64_t best_when = 0;  // the first game that reached the best; 0 before any game
+    std::int64_t longest_moves = 0;
+    std::int64_t lines = 0;
+    std::int64_t most_lines = 0;
+    std::int64_t average_score() const { return games ? total_score / games : 0; }
+    void add(const FinishedGame& game);
+};
+
+struct PlayerStatistics {
+    static constexpr std::size_t kRecentScores = 20;
+    GameTally all;
+    std::map<std::string, GameTally, std::less<>> by_mode;
+    std::deque<std::int64_t> recent;  // the last kRecentScores scores, oldest first
+    void add(const FinishedGame& game);
+};
+
 class PlayerProfile {
   public:
     virtual ~PlayerProfile() = default;
@@ -29,6 +61,10 @@ class PlayerProfile {
     // False when it was unlocked already (the first date stays).
     virtual bool unlock(std::string_view achievement, std::int64_t when) = 0;
     virtual std::vector<UnlockedAchievement> unlocked() = 0;
+    // A game that is over, added to the statistics. One that fails valid_finished_game is
+    // refused with a log line.
+    virtual void add_game(const FinishedGame& game) = 0;
+    virtual PlayerStatistics statistics() = 0;
 };
 
 class MemoryPlayerProfile final : public PlayerProfile {
@@ -37,10 +73,13 @@ class MemoryPlayerProfile final : public PlayerProfile {
     std::vector<PostedScore> best_scores(std::string_view leaderboard, int limit) override;
     bool unlock(std::string_view achievement, std::int64_t when) override;
     std::vector<UnlockedAchievement> unlocked() override;
+    void add_game(const FinishedGame& game) override;
+    PlayerStatistics statistics() override { return statistics_; }
 
   private:
     std::map<std::string, std::vector<PostedScore>, std::less<>> scores_;
     std::vector<UnlockedAchievement> unlocked_;
+    PlayerStatistics statistics_;
 };
 
 // What a stored row may hold; anything else read back from a file is passed over.
@@ -49,6 +88,11 @@ bool valid_profile_time(std::int64_t when);
 bool valid_profile_score(std::int64_t score);
 // Ids as the services issue them: 1 to 64 ASCII letters, digits, '_' or '-'.
 bool valid_profile_id(std::string_view id);
+
+// Counts no finished game could hold (a move clears at most a few lines; no game lasts a
+// trillion moves) mark a damaged record.
+inline constexpr std::int64_t kMostProfileCount = 1'000'000'000'000;
+bool valid_finished_game(const FinishedGame& game);
 
 // Orders best first, equal scores earliest first, and keeps `limit`.
 void rank_scores(std::vector<PostedScore>& scores, int limit);

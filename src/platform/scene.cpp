@@ -71,7 +71,7 @@ std::unique_ptr<Node> Scene::copy_subtree(const Node& src, Node& parent, NodeMap
     n.button = src.button;
     n.active_ = src.active_;
     n.parent_ = &parent;
-    map[&src] = &n;
+    map.add(&src, &n);
     for (const auto& c : src.children_)
         n.children_.push_back(copy_subtree(*c, n, map));
     return node;
@@ -79,7 +79,9 @@ std::unique_ptr<Node> Scene::copy_subtree(const Node& src, Node& parent, NodeMap
 
 Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     Node* p = parent ? parent : (tmpl.parent_ ? tmpl.parent_ : root_.get());
-    NodeMap map;
+    // Kept between copies for its buckets; taken out while in use, as an awake below may copy.
+    NodeMap map = std::move(copy_map_);
+    map.clear();
     std::unique_ptr<Node> detached = copy_subtree(tmpl, *p, map);
     Node& copy = *detached;
     // Hierarchy order, not the map's: wake-up order must not depend on where nodes landed in
@@ -99,7 +101,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
     made.clear();
     for (const Node* src : order) {
-        Node* dst = map.at(src);
+        Node* dst = map.find(src)->second;  // every node of the template was copied
         for (const auto& b : src->behaviours_) {
             auto c = b->clone();
             assert(c && "a behaviour on a template must derive from eng::Copyable");
@@ -117,6 +119,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     // themselves) and so move those vectors.
     copy_order_buffer_ = std::move(order);
     copy_walk_buffer_ = std::move(stack);
+    copy_map_ = std::move(map);
     // Taken out while the awakes run: one of them may instantiate in turn.
     for (auto& [dst, b] : made)
         behaviour_added(*dst, *b);
@@ -125,6 +128,7 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
 }
 
 void Scene::behaviour_added(Node& n, Behaviour& b) {
+    b.order_ = ++behaviours_made_;
     live_.push_back(&b);
     if (!n.active_in_hierarchy()) return;
     if (!b.awoken_) {
@@ -134,7 +138,7 @@ void Scene::behaviour_added(Node& n, Behaviour& b) {
     if (!b.enabled_) {
         b.enabled_ = true;
         b.on_enable();
-        if (!b.started_) b.start_pending_ = starts_pending_ = true;
+        if (!b.started_) mark_start_pending(b);
     }
 }
 
@@ -171,7 +175,7 @@ void Scene::activation_changed(Node& n, bool now_active) {
                 if (!b->enabled_) {
                     b->enabled_ = true;
                     b->on_enable();
-                    if (!b->started_) b->start_pending_ = starts_pending_ = true;
+                    if (!b->started_) mark_start_pending(*b);
                 }
             } else if (b->enabled_) {
                 b->enabled_ = false;
@@ -201,6 +205,7 @@ void Scene::teardown(Node& n) {
         if (b->awoken_) b->on_destroy();
         engine_->routines().stop_all(b.get());
         std::erase(live_, b.get());
+        std::erase(pending_starts_, b.get());
         started_changed_ = true;
     }
 }
@@ -338,16 +343,21 @@ void order_nodes(Node& n, bool is_root, std::vector<Node*>& out, std::vector<Nod
         order_nodes(*c, false, out, deferred);
 }
 
-void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out) {
+// `spare` lends storage to the nested levels: one vector per depth, kept between rebuilds.
+void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out,
+                     std::vector<std::vector<Node*>>& spare, std::size_t depth) {
     std::stable_sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) {
         return override_order(*a) < override_order(*b);
     });
+    if (spare.size() <= depth) spare.resize(depth + 1);
     for (Node* d : roots) {
         out.push_back(d);
-        std::vector<Node*> nested;
+        std::vector<Node*> nested = std::move(spare[depth]);
+        nested.clear();
         for (auto& c : d->children())
             order_nodes(*c, false, out, nested);
-        order_overrides(nested, out);
+        order_overrides(nested, out, spare, depth + 1);
+        spare[depth] = std::move(nested);
     }
 }
 }  // namespace
@@ -355,9 +365,12 @@ void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out) {
 void Scene::refresh_probe_order() const {
     if (probe_order_at_ == order_changes_) return;
     probe_order_.clear();
-    std::vector<Node*> deferred;
+    if (order_spare_.empty()) order_spare_.resize(1);
+    std::vector<Node*> deferred = std::move(order_spare_[0]);
+    deferred.clear();
     order_nodes(*root_, true, probe_order_, deferred);
-    order_overrides(deferred, probe_order_);
+    order_overrides(deferred, probe_order_, order_spare_, 1);
+    order_spare_[0] = std::move(deferred);
     probe_colliders_.clear();
     for (Node* n : probe_order_)
         if (std::as_const(*n).collider) probe_colliders_.push_back(n);
@@ -365,23 +378,37 @@ void Scene::refresh_probe_order() const {
 }
 
 Node* Scene::probe_collider(Vec2 world) const {
+    Node* hit = nullptr;
+    probe_colliders({&world, 1}, {&hit, 1});
+    return hit;
+}
+
+void Scene::probe_colliders(std::span<const Vec2> points, std::span<Node*> hits) const {
+    assert(hits.size() >= points.size());
     refresh_probe_order();
+    std::fill(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(points.size()), nullptr);
+    std::size_t open = points.size();
     // Nothing changes during a probe: parents shared by many colliders are checked once.
     std::uint64_t pass = next_stamp();
-    for (auto it = probe_colliders_.rbegin(); it != probe_colliders_.rend(); ++it) {
-        const Node* n = *it;
+    for (auto it = probe_colliders_.rbegin(); open > 0 && it != probe_colliders_.rend(); ++it) {
+        const Node* n = *it;  // read only: a non-const look at the collider counts as a change
         n->refresh_world(pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = n->fresh_world_inverse().apply(world);
+        const Affine& inverse = n->fresh_world_inverse();
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
-        if (std::abs(local.x - centre.x) <= size.x / 2 &&
-            std::abs(local.y - centre.y) <= size.y / 2)
-            return *it;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (hits[i]) continue;
+            Vec2 local = inverse.apply(points[i]);
+            if (std::abs(local.x - centre.x) <= size.x / 2 &&
+                std::abs(local.y - centre.y) <= size.y / 2) {
+                hits[i] = *it;
+                --open;
+            }
+        }
     }
-    return nullptr;
 }
 
 Node* Scene::raycast_ui(Vec2 world) const {
@@ -400,21 +427,33 @@ Node* Scene::raycast_ui(Vec2 world) const {
     return nullptr;
 }
 
+void Scene::mark_start_pending(Behaviour& b) {
+    b.start_pending_ = starts_pending_ = true;
+    pending_starts_.push_back(&b);
+}
+
+namespace {
+bool made_before(const Behaviour* a, const Behaviour* b) {
+    return a->order() < b->order();
+}
+}  // namespace
+
 void Scene::run_starts() {
     // Most frames enable nothing; then there is nothing to look for. Whatever the starts below
     // enable is started on the next frame, so it raises the flag again.
     if (!starts_pending_) return;
     starts_pending_ = false;
+    // The ones marked since the last time, in the order of live_ (the order they were made in).
     std::vector<Behaviour*> pending = std::move(frame_buffer_);
     pending.clear();
-    for (Behaviour* b : live_)
-        if (b->start_pending_ && b->enabled_) pending.push_back(b);
+    pending.swap(pending_starts_);
+    std::sort(pending.begin(), pending.end(), made_before);
     // Behaviours are only deleted at the end of a frame, so the snapshots below stay valid.
     for (Behaviour* b : pending) {
-        if (!b->start_pending_ || !b->enabled_) continue;
+        if (!b->start_pending_ || !b->enabled_) continue;  // marked twice, or disabled since
         b->start_pending_ = false;
         b->started_ = true;
-        started_changed_ = true;
+        fresh_starts_.push_back(b);
         b->start();
     }
     frame_buffer_ = std::move(pending);
@@ -422,16 +461,28 @@ void Scene::run_starts() {
 
 void Scene::run_updates(float dt) {
     // Only started behaviours update, and a behaviour starts only in run_starts: the started
-    // ones, in the order of live_, are listed again only when one has started or gone. What an
-    // update adds is not started, so the list holds for the whole loop.
+    // ones, in the order of live_, are listed again only when one has gone, and the ones just
+    // started join in their place. What an update adds is not started, so the list holds for
+    // the whole loop. Those with nothing to do each frame leave it after their first update.
     if (started_changed_) {
         started_.clear();
         for (Behaviour* b : live_)
-            if (b->started_) started_.push_back(b);
+            if (b->started_ && b->updates_) started_.push_back(b);
         started_changed_ = false;
+    } else {
+        for (Behaviour* b : fresh_starts_)
+            if (b->updates_)
+                started_.insert(std::upper_bound(started_.begin(), started_.end(), b, made_before),
+                                b);
     }
+    fresh_starts_.clear();
+    bool idle_found = false;
     for (std::size_t i = 0, n = started_.size(); i < n; ++i)
-        if (Behaviour* b = started_[i]; b->enabled_) b->update(dt);
+        if (Behaviour* b = started_[i]; b->enabled_) {
+            b->update(dt);
+            idle_found = idle_found || !b->updates_;
+        }
+    if (idle_found) std::erase_if(started_, [](const Behaviour* b) { return !b->updates_; });
 }
 
 void Scene::broadcast_pause(bool paused) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,7 +61,10 @@ class Scene {
 
     // Point probes.
     Node* probe_collider(Vec2 world) const;  // the topmost collider at a world point
-    Node* raycast_ui(Vec2 world) const;      // the topmost raycast-target image at a world point
+    // The same for several points at once, in one pass over the colliders: hits[i] for
+    // points[i]. Answers what probing each point in turn would, when nothing changes between.
+    void probe_colliders(std::span<const Vec2> points, std::span<Node*> hits) const;
+    Node* raycast_ui(Vec2 world) const;  // the topmost raycast-target image at a world point
 
     // Drawing order: hierarchy order, then subtrees with an enabled sorting override by order.
     void collect_draw_order(std::vector<DrawEntry>& out) const;
@@ -99,11 +103,17 @@ class Scene {
     bool starts_pending_ = false;           // some behaviour may be enabled and not yet started
     std::vector<Behaviour*> frame_buffer_;  // run_starts' storage
     std::vector<Behaviour*> started_;       // the started behaviours, in the order of live_
-    bool started_changed_ = false;
+    bool started_changed_ = false;          // one has gone: list them again
+    std::vector<Behaviour*> fresh_starts_;  // started since started_ was brought up to date
+    // Marked to start since the last run_starts, in any order, maybe twice.
+    std::vector<Behaviour*> pending_starts_;
+    void mark_start_pending(Behaviour& b);
+    std::uint64_t behaviours_made_ = 0;              // numbers each behaviour as it joins live_
     std::vector<Node*> walk_buffer_, order_buffer_;  // activation's walk, kept for their storage
     std::vector<Behaviour*> behaviour_buffer_;
     std::vector<const Node*> copy_order_buffer_, copy_walk_buffer_;  // instantiate's, likewise
     std::vector<std::pair<Node*, Behaviour*>> made_buffer_;
+    NodeMap copy_map_;
 
     // The nodes in drawing order, kept for probes between changes to the tree: children added,
     // removed or reordered, activation, sorting overrides, colliders. World matrices are not
@@ -116,6 +126,7 @@ class Scene {
     mutable std::vector<Node*> probe_order_;
     mutable std::vector<Node*> probe_colliders_;  // the nodes in probe_order_ with a collider
     mutable std::uint64_t probe_order_at_ = 0;    // order_changes_ they were built at
+    mutable std::vector<std::vector<Node*>> order_spare_;  // the rebuild's storage, per depth
 };
 
 }  // namespace eng

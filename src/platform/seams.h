@@ -1,6 +1,7 @@
 #pragma once
 // The engine's seams to the world outside the game: one member per outside client (preferences,
-// game services, saved games, advertising, the device, the web, the picture codec).
+// the player's profile, game services, saved games, advertising, the device, the web, the picture
+// codec).
 // Every seam always holds an implementation, a local one until the program installs its own, so
 // game code never checks for null:
 //
@@ -17,6 +18,7 @@
 #include "platform/device_actions.h"
 #include "platform/main_thread.h"
 #include "platform/pictures.h"
+#include "platform/player_profile.h"
 #include "platform/prefs.h"
 #include "platform/saved_games.h"
 #include "platform/services.h"
@@ -47,6 +49,8 @@ struct Seams {
 
     MainThreadQueue& main_thread;
     Seam<PrefStore> prefs{std::make_unique<MemoryPrefStore>()};
+    // Before the game services, which may keep a reference to it: it goes after them.
+    Seam<PlayerProfile> profile{std::make_unique<MemoryPlayerProfile>()};
     Seam<GameServices> game_services{std::make_unique<RecordingGameServices>(main_thread)};
     Seam<SavedGamesClient> saved_games{std::make_unique<RecordingSavedGames>(main_thread)};
     Seam<AdClient> ads{std::make_unique<RecordingAdClient>(main_thread)};

@@ -83,7 +83,31 @@ void Tween::apply(Node& n, float e) {
     }
 }
 
-double Tween::advance(double dt) {
+Node* Tween::begin(double& dt) {
+    dt = std::max(0.0, dt - delay_left_);
+    delay_left_ = 0;
+    started_ = true;
+    capture_start(*target_.get());
+    if (on_start_) {
+        auto fn = std::move(on_start_);
+        on_start_ = nullptr;
+        fn();
+    }
+    return target_.get();
+}
+
+double Tween::complete() {
+    finished_ = true;
+    if (on_complete_) {
+        auto fn = std::move(on_complete_);
+        on_complete_ = nullptr;
+        fn();
+    }
+    return std::max(0.0, elapsed_ - duration_);
+}
+
+// The every-frame part; the start and the end, with their callbacks, are calls of their own.
+inline double Tween::advance(double dt) {
     Node* n = target_.get();
     if (!n) {  // the target is gone: end quietly
         finished_ = true;
@@ -95,16 +119,7 @@ double Tween::advance(double dt) {
             delay_left_ -= dt;
             return -1;
         }
-        dt = std::max(0.0, dt - delay_left_);
-        delay_left_ = 0;
-        started_ = true;
-        capture_start(*n);
-        if (on_start_) {
-            auto fn = std::move(on_start_);
-            on_start_ = nullptr;
-            fn();
-        }
-        n = target_.get();
+        n = begin(dt);
         if (!n) {
             finished_ = true;
             return dt;
@@ -116,13 +131,7 @@ double Tween::advance(double dt) {
     // The curve's end value is exact, so targets land where they were asked to.
     apply(*n, t >= 1 ? 1.0f : ease_(t));
     if (t < 1) return -1;
-    finished_ = true;
-    if (on_complete_) {
-        auto fn = std::move(on_complete_);
-        on_complete_ = nullptr;
-        fn();
-    }
-    return std::max(0.0, elapsed_ - duration_);
+    return complete();
 }
 
 Sequence& Sequence::append(Tween& detached) {
@@ -229,12 +238,17 @@ void TweenEngine::step(double dt) {
     // Tweens and sequences made by callbacks during this step start on the next one.
     std::size_t count = tweens_.size();
     std::size_t seq_count = sequences_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (!tweens_[i]->finished_) tweens_[i]->advance(dt);
+    for (std::size_t i = 0; i < count; ++i) {
+        Tween& t = *tweens_[i];
+        if (t.finished_) continue;
+        t.advance(dt);
+        some_finished_ = some_finished_ || t.finished_;
+    }
     // Finished tweens are kept for the next ones to reuse; their callbacks (and whatever those
-    // hold) go now, as they would with the tween.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    // hold) go now, as they would with the tween. Most steps finish none.
+    std::size_t kept = some_finished_ ? 0 : tweens_.size();
+    some_finished_ = false;
+    for (std::size_t i = kept; i < tweens_.size(); ++i) {
         if (tweens_[i]->finished_) {
             if (spare_.size() < kMaxSpareTweens) {
                 tweens_[i]->on_start_ = nullptr;
@@ -267,6 +281,7 @@ int TweenEngine::cancel(const Node& n) {
     for (auto& t : tweens_)
         if (!t->finished_ && t->target() == &n) {
             t->finished_ = true;
+            some_finished_ = true;
             ++count;
         }
     return count;

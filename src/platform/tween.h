@@ -58,33 +58,36 @@ class Tween {
     friend class Sequence;
     Tween(std::uint64_t id, NodeRef target, TweenKind kind, Vec3 to3, Color to_color,
           float duration)
-        : id_(id),
-          target_(target),
+        : target_(target),
           kind_(kind),
+          duration_(duration),
           to3_(to3),
           to_color_(to_color),
-          duration_(duration) {}
+          id_(id) {}
     // Advances by dt; returns the time left over once finished (negative while running).
     double advance(double dt);
+    Node* begin(double& dt);  // the delay is over: dt less what it took; the target, if any
+    double complete();        // the end reached: the callback, then the time left over
     void capture_start(Node& n);
     void apply(Node& n, float eased);
 
-    std::uint64_t id_;
+    // What every step reads comes first, together; the callbacks and the id after.
     NodeRef target_;
     TweenKind kind_;
-    Vec3 to3_;
-    Color to_color_;
-    float duration_;
-    float delay_ = 0;
-    EaseFn ease_ = ease::out_quad;
-    std::function<void()> on_start_;
-    std::function<void()> on_complete_;
-    double delay_left_ = -1;  // set at the first advance
-    double elapsed_ = 0;
     bool started_ = false;
     bool finished_ = false;
+    float duration_;
+    float delay_ = 0;
+    double delay_left_ = -1;  // set at the first advance
+    double elapsed_ = 0;
+    EaseFn ease_ = ease::out_quad;
     Vec3 from3_{};
+    Vec3 to3_;
     Color from_color_{};
+    Color to_color_;
+    std::uint64_t id_;
+    std::function<void()> on_start_;
+    std::function<void()> on_complete_;
 };
 
 class TweenEngine;
@@ -106,6 +109,8 @@ class Sequence {
         std::function<void()> call;
     };
     double advance(double dt);
+    Node* begin(double& dt);  // the delay is over: dt less what it took; the target, if any
+    double complete();        // the end reached: the callback, then the time left over
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     double delay_elapsed_ = 0;
@@ -137,6 +142,7 @@ class TweenEngine {
     friend class Sequence;
     Tween& add(TweenKind kind, Node& n, Vec3 to3, Color to_color, float duration);
     std::vector<std::unique_ptr<Tween>> tweens_;
+    bool some_finished_ = false;  // tweens_ holds finished ones to take out
     // Finished tweens, kept for their allocations: effects start dozens of tweens a second.
     static constexpr std::size_t kMaxSpareTweens = 256;
     std::vector<std::unique_ptr<Tween>> spare_;

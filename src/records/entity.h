@@ -16,6 +16,7 @@ struct EntityState {
     bool IsQuitPop = false;
     bool IsSelectingReward = false;
     bool IsSavePop = false;
+    bool IsStatsPop = false;
     int IsRateUsAble = 0;
     bool google_login_flag = true;
     bool admob_banner_flag = true;
@@ -60,6 +61,7 @@ struct Entity {
     static constexpr bool& IsQuitPop = state.IsQuitPop;
     static constexpr bool& IsSelectingReward = state.IsSelectingReward;
     static constexpr bool& IsSavePop = state.IsSavePop;
+    static constexpr bool& IsStatsPop = state.IsStatsPop;
     static constexpr int& IsRateUsAble = state.IsRateUsAble;
     static constexpr bool& google_login_flag = state.google_login_flag;
     static constexpr bool& admob_banner_flag = state.admob_banner_flag;

@@ -28,6 +28,10 @@ constexpr const char* kSuggested[] = {"suggestedObject1", "suggestedObject2", "s
 // After the seven: what a faithful rebuild needs beyond them.
 constexpr const char* kTurnElement = "generatorTurn";
 constexpr const char* kMovesElement = "totalMoves";
+constexpr const char* kLinesElement = "linesCleared";
+constexpr const char* kMostLinesElement = "mostLinesAtOnce";
+// One move fills at most every row and every column.
+constexpr int kMaxLinesAtOnce = 16;
 
 std::string Decimal(float v) {
     char buf[32];
@@ -256,6 +260,10 @@ void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastM
     root.append_child(kTurnElement).append_attribute("turn") = std::to_string(state.turn).c_str();
     root.append_child(kMovesElement).append_attribute("moves") =
         std::to_string(state.moves).c_str();
+    root.append_child(kLinesElement).append_attribute("lines") =
+        std::to_string(state.lines).c_str();
+    root.append_child(kMostLinesElement).append_attribute("lines") =
+        std::to_string(state.most_lines).c_str();
     for (const GameRecord::Cell& c : state.cells)
         createBlockElement(c.row, c.column, c.color);
     for (const GameRecord::Bomb& b : state.bombs)
@@ -323,6 +331,8 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
     };
     if (!counter(kTurnElement, "turn", kMaxStoredTurn, game.turn)) return std::nullopt;
     if (!counter(kMovesElement, "moves", kMaxStoredScore, game.moves)) return std::nullopt;
+    if (!counter(kLinesElement, "lines", kMaxStoredScore, game.lines)) return std::nullopt;
+    if (!counter(kMostLinesElement, "lines", kMaxLinesAtOnce, game.most_lines)) return std::nullopt;
 
     std::set<std::pair<int, int>> seen;
     for (const pugi::xml_node b : root.children("block")) {

@@ -44,6 +44,8 @@ struct GameRecord {
     std::array<std::string, 3> tray;  // the pieces' template names by slot; "" for an empty slot
     int turn = 0;                     // the generator's deals, which set its level bands
     int moves = 0;
+    int lines = 0;       // lines cleared so far, for the statistics
+    int most_lines = 0;  // the most cleared by one move
     bool operator==(const GameRecord&) const = default;
 };
 

@@ -1,9 +1,10 @@
-// The popups over the home screen (rate us, quit, cloud save), the two sister-game posters and
-// the promotion popup.
+// The popups over the home screen (rate us, quit, cloud save, statistics), the two sister-game
+// posters and the promotion popup.
 // Each popup is its own object with a "bg" that dims the screen and catches every press while it
 // is up, and an "in_layer" (the panel and its buttons) that grows in; all start hidden, clear and
 // at nothing.
 #include <span>
+#include <string>
 
 #include "scene/screen_builders.h"
 #include "screens/game_play.h"
@@ -63,6 +64,50 @@ constexpr NodeDef kGameSave[] = {
      .image = ImageDef{.sprite = "btn_close", .raycast = true}},
 };
 
+// Places on the statistics board (600 x 860), from its centre: a number groove beside each burnt
+// caption, two lines for the modes, the chart's groove at the foot.
+constexpr eng::Vec2 kStatsPanel{600, 860};
+constexpr float kStatsValueX = 124;
+constexpr float kStatsFirstRowY = 254;
+constexpr float kStatsRowPitch = 52;
+constexpr eng::Vec2 kStatsChartAt{0, -298};
+constexpr eng::Vec2 kStatsChartRoom{516, 144};
+
+constexpr NodeDef StatsValue(std::string_view name, int row) {
+    return {.name = name,
+            .size = {270, 40},
+            .at = {kStatsValueX, kStatsFirstRowY - kStatsRowPitch * static_cast<float>(row)},
+            .text = TextDef{.text = "0", .size = 28, .color = kCream}};
+}
+
+constexpr NodeDef StatsModeLine(std::string_view name, float y) {
+    return {.name = name,
+            .size = {540, 34},
+            .at = {0, y},
+            .text = TextDef{.size = 24, .color = kCream}};
+}
+
+constexpr NodeDef kStats[] = {
+    StatsValue("stats_games", 0),
+    StatsValue("stats_average", 1),
+    StatsValue("stats_best", 2),
+    StatsValue("stats_total", 3),
+    StatsValue("stats_longest", 4),
+    StatsValue("stats_lines", 5),
+    StatsValue("stats_most", 6),
+    StatsModeLine("stats_mode_0", -112),
+    StatsModeLine("stats_mode_1", -146),
+    {.name = "stats_chart", .size = kStatsChartRoom, .at = kStatsChartAt},
+    {.name = "stats_empty",
+     .parent = "stats_chart",
+     .size = {400, 40},
+     .text = TextDef{.text = "Your games will stand here", .size = 26, .color = kCream}},
+    {.name = "btn_close_stats",
+     .size = {96, 96},
+     .at = {254, 388},
+     .image = ImageDef{.sprite = "btn_close", .raycast = true}},
+};
+
 // A sister game's poster over a dimmed screen, with its "Play" and close buttons.
 void BuildPoster(SceneBuild& build, std::string_view name, std::string_view poster,
                  std::string_view go, std::string_view close) {
@@ -100,6 +145,26 @@ void BuildQuitPop(SceneBuild& build) {
 
 void BuildGameSavePop(SceneBuild& build) {
     BuildPopup(build, "UI_pop_gamesave", "pop_gamesave", {560, 480}, kGameSave);
+}
+
+// The chart's bars stand on the groove's floor, one slot for each of the last games, and are
+// sized when the panel opens.
+void BuildStatsPop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_stats", "pop_stats", kStatsPanel, kStats);
+    eng::Node* chart = build.node("UI_pop_stats").find_descendant("stats_chart");
+    if (!chart) return;
+    constexpr int kBars = 20;
+    constexpr float kPitch = 25;
+    for (int i = 0; i < kBars; ++i) {
+        const float x = (static_cast<float>(i) - (kBars - 1) * 0.5f) * kPitch;
+        BuildNodeUnder(build, *chart,
+                       {.size = {17, 0},
+                        .at = {x, -kStatsChartRoom.y * 0.5f + 8},
+                        .pivot = {0.5f, 0},
+                        .image = ImageDef{},
+                        .active = false},
+                       "bar_" + std::to_string(i));
+    }
 }
 
 // Nothing in the game shows them; the back key and their buttons put them away.

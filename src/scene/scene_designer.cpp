@@ -66,13 +66,12 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,  BuildBoardAndTray,
-    BuildEffects,        BuildTopBar,      BuildHomeScreen,
-    BuildPauseScreen,    BuildContinuePop, BuildRateUsPop,
-    BuildQuitPop,        BuildGameSavePop, BuildCloudOverlays,
-    BuildCrossPosters,   BuildCrossPop,    BuildThemeColors,
-    BuildPieceTemplates, AddControllers,   BuildServiceControllers,
-    BuildKeyMarks,       BuildIntro,
+    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,       BuildEffects,
+    BuildTopBar,         BuildHomeScreen,   BuildPauseScreen,        BuildContinuePop,
+    BuildRateUsPop,      BuildQuitPop,      BuildGameSavePop,        BuildStatsPop,
+    BuildCloudOverlays,  BuildCrossPosters, BuildCrossPop,           BuildThemeColors,
+    BuildPieceTemplates, AddControllers,    BuildServiceControllers, BuildKeyMarks,
+    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -105,6 +104,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_pop_rateus", &GamePlay::UI_pop_rateus},
     {"UI_pop_quit", &GamePlay::UI_pop_quit},
     {"UI_pop_gamesave", &GamePlay::UI_pop_gamesave},
+    {"UI_pop_stats", &GamePlay::UI_pop_stats},
     {"UI_GameOver_Title", &GamePlay::UI_GameOver_Title},
     {"UI_GameOver_Btn", &GamePlay::UI_GameOver_Btn},
     {"UI_GameOver_All_Btn", &GamePlay::UI_GameOver_All_Btn},
@@ -126,6 +126,7 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"btn_heart", &GamePlay::OnFavor},
     {"btn_share", &GamePlay::OnShare},
     {"btn_cloud", &GamePlay::OpenGameSavePop},
+    {"btn_stats", &GamePlay::OpenStatsPop},
     {"btn_terms", &GamePlay::OnProvision},
     // Playing and pause
     {"UI_Button_puase", &GamePlay::OnOpenPause},
@@ -147,6 +148,7 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"btn_load", &GamePlay::OnGameLoad},
     {"btn_slots", &GamePlay::OnGameSaveUI},
     {"btn_close_gamesave", &GamePlay::CloseGameSavePop},
+    {"btn_close_stats", &GamePlay::CloseStatsPop},
     {"btn_cross_go_driftstone", &GamePlay::OnCrossGoDriftstone},
     {"btn_close_driftstone", &GamePlay::OnCrossClose},
     {"btn_cross_go_quillmere", &GamePlay::OnCrossGoQuillmere},

@@ -19,6 +19,7 @@ void BuildContinuePop(SceneBuild& build);  // and the new-best effect
 void BuildRateUsPop(SceneBuild& build);
 void BuildQuitPop(SceneBuild& build);
 void BuildGameSavePop(SceneBuild& build);
+void BuildStatsPop(SceneBuild& build);
 void BuildCloudOverlays(SceneBuild& build);  // POP_saving and POP_loading
 void BuildCrossPosters(SceneBuild& build);
 void BuildCrossPop(SceneBuild& build);  // the promotion popup and its controller, CrossApp

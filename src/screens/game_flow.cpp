@@ -272,6 +272,8 @@ void GamePlay::update(float) {
         CloseRateUsPop();
     } else if (Entity::IsSavePop) {
         CloseGameSavePop();
+    } else if (Entity::IsStatsPop) {
+        CloseStatsPop();
     } else if (Entity::IsPlaying) {
         if (Entity::IsPause)
             OnClosePause();

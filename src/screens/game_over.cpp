@@ -1,5 +1,6 @@
 // Game over: the dimmed board, the continue offer with its countdown, the new-best celebration and
 // the way to the end screen; and a best score loaded from the cloud.
+#include <chrono>
 #include <string>
 
 #include "platform/engine.h"
@@ -69,6 +70,7 @@ void GamePlay::OnGameOver() {
     // The game is final now: a beaten best is kept at once, so closing the game during the
     // celebration and count-up cannot lose it.
     KeepBestScore();
+    RecordFinishedGame();
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     start_routine("GameOverActive", GameOverActive());
@@ -113,6 +115,18 @@ void GamePlay::CloseContinuePop_Complete() {
     for (eng::Node* n :
          {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_All_Btn, UI_GameOver_Counter})
         n->set_active(false);
+}
+
+void GamePlay::RecordFinishedGame() {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    engine().seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
+                                         .score = Score,
+                                         .moves = TotalMoves,
+                                         .lines = LinesCleared,
+                                         .most_lines = MostLinesAtOnce,
+                                         .when = now});
 }
 
 void GamePlay::LoadDataActive(int getScore) {

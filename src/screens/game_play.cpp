@@ -72,6 +72,8 @@ void GamePlay::ResetGameState() {
     SetLabel(txtScore, "0");
     Score = 0;
     TotalMoves = 0;
+    LinesCleared = 0;
+    MostLinesAtOnce = 0;
     for (const auto& bomb : bombPlacingDetails) {
         if (!bomb.block) continue;
         BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);

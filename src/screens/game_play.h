@@ -80,6 +80,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_pop_rateus = nullptr;
     eng::Node* UI_pop_quit = nullptr;
     eng::Node* UI_pop_gamesave = nullptr;
+    eng::Node* UI_pop_stats = nullptr;
     eng::Node* UI_GameOver_Title = nullptr;
     eng::Node* UI_GameOver_Btn = nullptr;
     eng::Node* UI_GameOver_All_Btn = nullptr;
@@ -113,6 +114,8 @@ class GamePlay : public eng::Behaviour {
     std::optional<int> beatenBest;
     int LatestScore = 0;
     int TotalMoves = 0;
+    int LinesCleared = 0;     // in this game, for the statistics
+    int MostLinesAtOnce = 0;  // by one move of this game
     bool IsBest = false;
     eng::Color blockColor{0, 0, 0, 0};
     std::vector<eng::Node*> hintColorBlocks;
@@ -210,6 +213,13 @@ class GamePlay : public eng::Behaviour {
     void CloseContinuePop();
     void CloseContinuePop_Complete();
     void LoadDataActive(int getScore);
+    void RecordFinishedGame();  // into the player's statistics
+
+    // The statistics panel from the home screen (statistics_panel.cpp)
+    void OpenStatsPop();
+    void CloseStatsPop();
+    void CloseStatsPop_Complete();
+    void FillStatsPop();
 
     // Popups, pause, the sound switch and the service buttons (popups.cpp)
     void OnOpenPause();
@@ -271,6 +281,8 @@ class GamePlay : public eng::Behaviour {
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
+    // Where the held piece's anchor is; none while nothing with an anchor is held.
+    std::optional<eng::Vec2> AnchorPoint() const;
     void BackToSlot();
     bool PlaceHeld();  // the drop: the piece held goes where its anchor is, if it fits there
     void HoldAtCursor();

@@ -67,6 +67,8 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
         co_return;
     }
 
+    LinesCleared += count;
+    MostLinesAtOnce = std::max(MostLinesAtOnce, count);
     PlaySound("block_remove1");
     PlaySound(RemoveEffectFor(count).kind);
     int index = std::min(count, 5) - 1;  // which praise and number sprites

@@ -1,5 +1,7 @@
 // The game controller's tray work: the tray check, the selectable pieces, the exchange after a
 // reward, and the player's hand (drag and drop, placing).
+#include <optional>
+#include <span>
 #include <string>
 
 #include "board/board_rules.h"
@@ -113,10 +115,15 @@ void GamePlay::FollowFinger(const eng::PointerEvent& e) {
     piece->set_world_position({f.x, f.y + 0.5f, piece->world_position().z});
 }
 
-eng::Node* GamePlay::AnchorProbe() const {
+std::optional<eng::Vec2> GamePlay::AnchorPoint() const {
     const Block* b = BlockOf(SelectedObject.get());
-    if (!b || !b->ObjectDetails.ColliderObject) return nullptr;
-    return engine().scene().probe_collider(b->ObjectDetails.ColliderObject->world_position().xy());
+    if (!b || !b->ObjectDetails.ColliderObject) return std::nullopt;
+    return b->ObjectDetails.ColliderObject->world_position().xy();
+}
+
+eng::Node* GamePlay::AnchorProbe() const {
+    auto anchor = AnchorPoint();
+    return anchor ? engine().scene().probe_collider(*anchor) : nullptr;
 }
 
 void GamePlay::BackToSlot() {
@@ -167,9 +174,14 @@ void GamePlay::on_begin_drag(const eng::PointerEvent& e) {
 void GamePlay::on_drag(const eng::PointerEvent& e) {
     if (!blockSelected || !SelectedObject) return;
     FollowFinger(e);
-    eng::Node* under_finger =
-        engine().scene().probe_collider(engine().scene().screen_to_world(e.screen));
-    eng::Node* hit = AnchorProbe();
+    // What is under the finger and under the anchor, in one probe: nothing moves in between.
+    const std::optional<eng::Vec2> anchor = AnchorPoint();
+    const eng::Vec2 points[2] = {engine().scene().screen_to_world(e.screen),
+                                 anchor.value_or(eng::Vec2{})};
+    eng::Node* hits[2] = {};
+    engine().scene().probe_colliders(std::span(points).first(anchor ? 2 : 1), hits);
+    eng::Node* under_finger = hits[0];
+    eng::Node* hit = hits[1];
     if (Contains(under_finger, "DragCancel")) {
         BackToSlot();
         ResetBlockColor();

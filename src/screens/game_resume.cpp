@@ -16,6 +16,8 @@ GameRecord GamePlay::CurrentGame() const {
     game.score = Score;
     game.mode = GamePlayMode;
     game.moves = TotalMoves;
+    game.lines = LinesCleared;
+    game.most_lines = MostLinesAtOnce;
     if (const BlockManager* board = BlockManager::instance)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
@@ -108,6 +110,8 @@ void GamePlay::ResumeGame(const GameRecord& game) {
             bombPlacingDetails.emplace_back(cell, b.number);
     Score = game.score;
     TotalMoves = game.moves;
+    LinesCleared = game.lines;
+    MostLinesAtOnce = game.most_lines;
     SetLabel(txtScore, std::to_string(Score));
 
     if (BlockTrayManager* gen = BlockTrayManager::instance; gen && TrayPieces().empty())

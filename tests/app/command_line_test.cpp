@@ -41,6 +41,32 @@ std::string PlayerEnv(const test::TestDir& dir) {
     return "env -u XDG_DATA_HOME -u TESSAROO_DATA_DIR HOME='" + (dir / "home").string() + "'";
 }
 
+TEST(CommandLine, VersionAndHelpGoToStandardOutputAndEndWell) {
+    ProgramRun version = test::RunCommand(test::TessarooPath() + " --version 2>/dev/null");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "tessaroo " TESS_VERSION "\n");
+    ProgramRun help = test::RunCommand(test::TessarooPath() + " --help 2>/dev/null");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(Has(help, "Usage: tessaroo")) << help.out;
+    EXPECT_TRUE(Has(help, "For players:")) << help.out;
+}
+
+// No sound card (ALSA finds no device in an empty configuration): ALSA's own complaints stay
+// out of sight and one line of ours says the game is silent.
+TEST(CommandLine, WithoutASoundCardOneLineSaysTheGameIsSilent) {
+    test::TestDir dir;
+    ProgramRun r =
+        Tessaroo("ALSA_CONFIG_PATH=/dev/null SDL_AUDIODRIVER=alsa SDL_VIDEODRIVER=offscreen",
+                 "--idle-bench 1 --data-dir '" + (dir / "data").string() + "'");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_FALSE(Has(r, "ALSA lib")) << r.out;
+    std::size_t lines = 0;
+    for (std::size_t at = r.out.find("the game is silent"); at != std::string::npos;
+         at = r.out.find("the game is silent", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.out;
+}
+
 TEST(CommandLine, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
     test::TestDir dir;
     const std::string player = PlayerEnv(dir);
@@ -79,6 +105,7 @@ TEST(CommandLine, HeadlessRunsKeepNothingUnlessAFolderIsNamed) {
         player, "--headless --autoplay 2 --seed 7 --data-dir '" + (dir / "named").string() + "'");
     EXPECT_EQ(named.exit_code, 0) << named.out;
     EXPECT_TRUE(fs::exists(dir / "named" / "prefs.db"));
+    EXPECT_TRUE(fs::exists(dir / "named" / "profile.db")) << "the games' statistics";
     EXPECT_TRUE(Entries(dir / "home").empty());
 }
 
@@ -135,7 +162,7 @@ TEST(Screenshot, EveryNamedScreenComesUp) {
     test::TestDir dir;
     for (const char* scene :
          {"home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving",
-          "interstitial", "rewarded", "appopen", "cross"}) {
+          "stats", "interstitial", "rewarded", "appopen", "cross"}) {
         const std::string shot = (dir / (std::string(scene) + ".png")).string();
         ProgramRun r = Tessaroo("", "--screenshot '" + shot + "' --scene " + scene + " --seed 5");
         EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.out;

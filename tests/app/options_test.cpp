@@ -57,6 +57,7 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--screenshot", "x.png", "--scene", "cross"},
         {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
         {"--screenshot", "x.png", "--scene", "resume"},
+        {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
     };
     for (const auto& use : uses) {
         std::string line;
@@ -86,6 +87,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_EQ(Parse(uses[22]).options->theme, Theme::dark);
     EXPECT_EQ(Parse(uses[23]).options->theme, Theme::light);
     EXPECT_FALSE(shot.options->theme);
+    EXPECT_TRUE(Parse(uses[29]).options->version);
+    EXPECT_FALSE(shot.options->version);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -182,6 +185,32 @@ TEST(Options, TheHelpSaysWhatGoesWithWhat) {
     for (const char* part : {"with --headless", "with --screenshot", "window only", "given once",
                              "digits only", "--data-dir or TESSAROO_DATA_DIR"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// Players read the first group; what the tests and benchmarks use comes after its heading.
+TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
+    const std::string help = UsageText();
+    const std::size_t tests = help.find("\nFor tests and benchmarks:\n");
+    ASSERT_NE(tests, std::string::npos) << help;
+    ASSERT_LT(help.find("\nFor players:\n"), tests) << help;
+    for (const char* option : {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR",
+                               "--cross-server URL", "--ca-file FILE", "--version", "--help"}) {
+        SCOPED_TRACE(option);
+        EXPECT_LT(help.find(std::string("\n  ") + option + " "), tests);
+    }
+    for (const char* option :
+         {"--headless", "--frames N", "--autoplay N", "--continue ANSWER", "--seed S",
+          "--screenshot FILE.png", "--autoplay-moves M", "--hold", "--scene NAME", "--theme WOOD",
+          "--cloud-save", "--cloud-load", "--idle-bench N", "--first-frame-exit"}) {
+        SCOPED_TRACE(option);
+        const std::size_t at = help.find(std::string("\n  ") + option + " ");
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_GT(at, tests);
+    }
+    // Continued lines stay under the text column, so nothing reads as an option of its own.
+    for (std::size_t at = help.find("\n   "); at != std::string::npos;
+         at = help.find("\n   ", at + 1))
+        EXPECT_EQ(help.compare(at + 1, 27, std::string(27, ' ')), 0) << help.substr(at, 60);
 }
 
 }  // namespace

@@ -227,6 +227,8 @@ TEST(GameDocument, AHostileStoredGameIsIgnoredWholeAndLogged) {
         {"a colour past 1", Doc("40", "2", Cell("1", "1", "2"))},
         {"a deal count past any game",
          Doc("40", "2", "<generatorTurn turn=\"99999999\"/>" + Cell("1", "1"))},
+        {"more lines at once than a board has",
+         Doc("40", "2", "<mostLinesAtOnce lines=\"17\"/>" + Cell("1", "1"))},
         {"a bomb off the board",
          Doc("40", "2", Cell("1", "1") + "<bomb row=\"9\" col=\"0\" number=\"3\"/>")},
         {"far too long", Doc("40", "2", Cell("1", "1") + std::string(kMaxStoredText, ' '))},
@@ -271,6 +273,10 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
         test::GameScene first;
         Autoplayer bot(first.engine, first.h);
         Play(first, bot, 7);
+        // Lines carried into the statistics come back too.
+        first.h.gamePlay->LinesCleared = 5;
+        first.h.gamePlay->MostLinesAtOnce = 2;
+        GameDataManager::instance->RecordMove(first.h.gamePlay->CurrentGame(), "move=7 piece=0");
         before = first.h.gamePlay->CurrentGame();
         stored = first.prefs().get_string(PrefKeys::GameData);
         lastMove = first.prefs().get_string(PrefKeys::lastMoveData);

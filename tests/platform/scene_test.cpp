@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,36 @@ TEST_F(SceneTest, LifecycleCallsComeInOrderAndStartOnlyOnce) {
     EXPECT_EQ(log, (Log{"N update", "N disable", "N destroy"}));
 }
 
+// Behaviours with no per-frame work drop out of the updates; the others keep being called every
+// frame, in the order they were made, whoever drops out around them and whenever they join.
+TEST_F(SceneTest, UpdatesSkipOnlyBehavioursWithoutPerFrameWork) {
+    Node& a = scene().create("A");
+    a.add<Marker>();
+    a.add<Recorder>(log);
+    Node& late = scene().create("Late");  // made second, enabled last
+    late.set_active(false);
+    late.add<Recorder>(log);
+    Node& b = scene().create("B");
+    b.add<Marker>();
+    b.add<Recorder>(log);
+    engine.step(1.0 / 60);
+    engine.step(1.0 / 60);
+    Node& c = scene().create("C");
+    c.add<Recorder>(log);
+    c.add<Marker>();
+    late.set_active(true);
+    engine.step(1.0 / 60);
+    engine.step(1.0 / 60);
+    const Log expected = {"A update", "B update",    "A update",    "B update", "Late start",
+                          "C start",  "A update",    "Late update", "B update", "C update",
+                          "A update", "Late update", "B update",    "C update"};
+    Log seen;
+    for (const auto& line : log)
+        if (line.ends_with("update") || line == "C start" || line == "Late start")
+            seen.push_back(line);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SceneTest, BehavioursUnderAnInactiveParentWakeWhenItActivates) {
     Node& parent = scene().create("Parent");
     parent.set_active(false);
@@ -328,6 +359,12 @@ TEST_F(SceneTest, ProbesPickTheTopmostNode) {
     EXPECT_EQ(scene().probe_collider(at(-50, 0)), &piece);  // the shifted, shrunk box
     EXPECT_EQ(scene().probe_collider(at(-35, 0)), &cell);   // inside the piece, outside its box
     EXPECT_EQ(scene().probe_collider(at(300, 0)), nullptr);
+    // Several points in one pass answer what each probe alone does, misses included.
+    const eng::Vec2 points[] = {at(300, 0), at(-50, 0), at(20, 0), at(-35, 0), at(-20, 0)};
+    eng::Node* hits[std::size(points)] = {&glass, &glass, &glass, &glass, &glass};
+    scene().probe_colliders(points, hits);
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        EXPECT_EQ(hits[i], scene().probe_collider(points[i])) << "point " << i;
 
     EXPECT_EQ(scene().raycast_ui(at(-35, 0)), &piece);
     EXPECT_EQ(scene().raycast_ui(at(20, 0)), &later);

@@ -2,6 +2,8 @@
 // wrote is passed over without being lost.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_profile.h"
 #include "raw_sqlite.h"
@@ -75,6 +77,100 @@ TEST(PlayerProfileFile, AFileThatIsNoDatabaseIsLeftAloneAndTheRunKeepsGoing) {
     p->add_score("BOARD", {5, 1});
     EXPECT_EQ(p->best_scores("BOARD", 10).size(), 1u);
     EXPECT_EQ(test::read_bytes(file), "not a database, but somebody's bytes");
+}
+
+TEST(PlayerProfileFile, FinishedGamesLastAcrossRunsAsTheStatistics) {
+    test::TestDir dir;
+    const auto file = dir / "profile.db";
+    {
+        auto p = SqlitePlayerProfile::open(file);
+        p->add_game({.mode = "classic",
+                     .score = 300,
+                     .moves = 40,
+                     .lines = 12,
+                     .most_lines = 2,
+                     .when = 1000});
+        p->add_game({.mode = "plus",
+                     .score = 900,
+                     .moves = 35,
+                     .lines = 20,
+                     .most_lines = 4,
+                     .when = 2000});
+        p->add_game({.mode = "classic",
+                     .score = 900,
+                     .moves = 90,
+                     .lines = 30,
+                     .most_lines = 3,
+                     .when = 3000});
+        p->add_game(
+            {.mode = "classic", .score = 0, .moves = 3, .lines = 0, .most_lines = 0, .when = 4000});
+    }
+    const eng::PlayerStatistics s = SqlitePlayerProfile::open(file)->statistics();
+    EXPECT_EQ(s.all.games, 4);
+    EXPECT_EQ(s.all.total_score, 2100);
+    EXPECT_EQ(s.all.average_score(), 525);
+    EXPECT_EQ(s.all.best_score, 900);
+    EXPECT_EQ(s.all.best_when, 2000) << "a tie does not move the best's date";
+    EXPECT_EQ(s.all.longest_moves, 90);
+    EXPECT_EQ(s.all.lines, 62);
+    EXPECT_EQ(s.all.most_lines, 4);
+    EXPECT_EQ(s.recent, (std::deque<std::int64_t>{300, 900, 900, 0}));
+    ASSERT_EQ(s.by_mode.size(), 2u);
+    EXPECT_EQ(s.by_mode.at("classic").games, 3);
+    EXPECT_EQ(s.by_mode.at("classic").best_when, 3000);
+    EXPECT_EQ(s.by_mode.at("classic").average_score(), 400);
+    EXPECT_EQ(s.by_mode.at("plus").most_lines, 4);
+}
+
+TEST(PlayerProfileFile, DamagedGamesArePassedOverAndKeptAndNoneIsWrittenBad) {
+    test::TestDir dir;
+    const auto file = dir / "profile.db";
+    {
+        SqlitePlayerProfile::open(file)->add_game({.mode = "classic",
+                                                   .score = 120,
+                                                   .moves = 20,
+                                                   .lines = 5,
+                                                   .most_lines = 2,
+                                                   .when = 10});
+    }
+    test::raw_exec(
+        file,
+        "INSERT INTO games VALUES('classic', 'lots', 1, 1, 1, 5);"
+        "INSERT INTO games VALUES('classic', -5, 1, 1, 1, 5);"
+        "INSERT INTO games VALUES('classic', 50, -1, 1, 1, 5);"
+        "INSERT INTO games VALUES('classic', 50, 10, 2, 3, 5);"  // more at once than in all
+        "INSERT INTO games VALUES('classic', 9223372036854775807, 1, 1, 1, 5);"
+        "INSERT INTO games VALUES('classic', 50, 10, 2, 1, 99999999999);"
+        "INSERT INTO games VALUES('no such mode!', 50, 10, 2, 1, 5);"
+        "INSERT INTO games VALUES(x'00', 50, 10, 2, 1, 5);"
+        "INSERT INTO games VALUES('classic', 2.5, 10, 2, 1, 5);");
+    eng::LogCapture log;
+    auto p = SqlitePlayerProfile::open(file);
+    EXPECT_EQ(p->rows_passed_over(), 9);
+    EXPECT_TRUE(log.has_warning("9 stored row(s)"));
+    const eng::PlayerStatistics s = p->statistics();
+    EXPECT_EQ(s.all.games, 1);
+    EXPECT_EQ(s.all.total_score, 120);
+    EXPECT_EQ(s.recent, (std::deque<std::int64_t>{120}));
+
+    // A game no game can be is refused with a line, and never reaches the file.
+    p->add_game(
+        {.mode = "classic", .score = -1, .moves = 1, .lines = 0, .most_lines = 0, .when = 5});
+    EXPECT_TRUE(log.has_warning("left out of the statistics"));
+    EXPECT_EQ(p->statistics().all.games, 1);
+    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM games"), 10);
+}
+
+TEST(PlayerStatistics, TheChartKeepsTheLastTwentyScoresOldestFirst) {
+    eng::MemoryPlayerProfile p;
+    for (int i = 1; i <= 25; ++i)
+        p.add_game(
+            {.mode = "classic", .score = i, .moves = 1, .lines = 0, .most_lines = 0, .when = i});
+    const eng::PlayerStatistics s = p.statistics();
+    ASSERT_EQ(s.recent.size(), eng::PlayerStatistics::kRecentScores);
+    EXPECT_EQ(s.recent.front(), 6);
+    EXPECT_EQ(s.recent.back(), 25);
+    EXPECT_EQ(s.all.games, 25);
 }
 
 }  // namespace

@@ -229,6 +229,17 @@ float icon_sd(Icon icon, Vec2 p) {
             d = unite(d, sd_box(p, {0, 0}, {0.62f, 0.16f}, 0.08f));
             return unite(d, sd_box(p, {0, 0.5f}, {0.62f, 0.16f}, 0.08f));
         }
+        case Icon::stats: {
+            // Four bars of uneven height, thinner than the podium's blocks, on a baseline.
+            float d = sd_box(p, {0, 0.7f}, {0.74f, 0.07f}, 0.05f);
+            const float tops[4] = {0.1f, -0.35f, -0.05f, -0.7f};
+            for (int i = 0; i < 4; ++i) {
+                const float x = -0.51f + 0.34f * float(i);
+                const float half = (0.62f - tops[i]) * 0.5f;
+                d = unite(d, sd_box(p, {x, tops[i] + half}, {0.11f, half}, 0.05f));
+            }
+            return d;
+        }
     }
     return 1e6f;
 }

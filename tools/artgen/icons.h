@@ -27,6 +27,7 @@ enum class Icon {
     cloud_up,
     cloud_down,
     slots,
+    stats,  // a bar chart on its baseline
 };
 
 // Distance in unit-box units (negative inside) of the glyph at q.

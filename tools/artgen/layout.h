@@ -41,12 +41,13 @@ inline constexpr TopBar kTopBar{-232, -47, 183};
 inline constexpr Vec2 kTopPlateNumber{0, 13};
 
 // Home bottom panel (720 x 640): the start button between leaderboard and achievements, and
-// the service row below; the lowest 100 pixels are left for the banner.
+// the row of round buttons below (statistics first); the lowest 100 pixels are left for the
+// banner.
 inline constexpr Seat kHomeButtons[] = {
     {"btn_play", {360, 180}, 200},         {"btn_leaderboard", {110, 180}, 120},
-    {"btn_achievements", {610, 180}, 120}, {"btn_heart", {120, 410}, 120},
-    {"btn_share", {280, 410}, 120},        {"btn_cloud", {440, 410}, 120},
-    {"btn_terms", {600, 410}, 120},
+    {"btn_achievements", {610, 180}, 120}, {"btn_stats", {88, 410}, 120},
+    {"btn_heart", {224, 410}, 120},        {"btn_share", {360, 410}, 120},
+    {"btn_cloud", {496, 410}, 120},        {"btn_terms", {632, 410}, 120},
 };
 
 // Pause bottom panel (720 x 640): home, the big resume button, sound, each captioned below.
@@ -74,6 +75,22 @@ inline constexpr Seat kSaveButtons[] = {
     {"btn_slots", {452, 356}, 80},
     {"btn_close", {524, 34}, 96},
 };
+
+// The statistics board (600 x 860): a caption per figure down the left, its number's groove on
+// the right, the per-mode lines under them, and the chart's groove of the last games at the foot.
+inline constexpr int kStatsW = 600, kStatsH = 860;
+inline constexpr float kStatsTitleY = 86;
+inline constexpr float kStatsFirstRowY = 176;
+inline constexpr float kStatsRowPitch = 52;
+inline constexpr int kStatsRows = 7;
+inline constexpr float kStatsCaptionX = 168;  // centre of the captions
+inline constexpr float kStatsValueX = 424;    // centre of the number grooves
+inline constexpr Vec2 kStatsValueHalf{138, 21};
+inline constexpr float kStatsModesY = 560;  // centre of the per-mode lines
+inline constexpr float kStatsChartCaptionY = 628;
+inline constexpr Vec2 kStatsChart{300, 728};  // centre of the chart's groove
+inline constexpr Vec2 kStatsChartHalf{258, 72};
+inline constexpr Seat kStatsClose{"btn_close", {554, 42}, 96};
 
 // The promotion popup (600 x 960): a title burnt across the top, a window cut for the promoted
 // game's picture, and the "Play now" pill under it; the close button sits on the top corner.

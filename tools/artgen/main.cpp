@@ -8,6 +8,9 @@
 //                                         in the tray), _home, _end, _pause, _continue,
 //                                         _newbest, _rateus, _quit, _save, _driftstone and
 //                                         _quillmere; optionally cropped
+//   artgen --icons OUT_DIR NAME           write the game's icon as
+//   OUT_DIR/hicolor/SxS/apps/NAME.png
+//                                         in each size of the desktop's icon theme
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -52,7 +55,7 @@ const std::string kDarkWood[] = {
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
     "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
     "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
-    "pop_cross"};
+    "pop_stats",         "pop_cross"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -89,6 +92,7 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
+        {"pop_stats", make_pop_stats},
         {"pop_cross", make_pop_cross},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
@@ -188,6 +192,9 @@ std::vector<Job> all_jobs() {
         look.seed = seed++;
         jobs.push_back({b.name, [look] { return make_text_button(look); }});
     }
+    // The statistics button, after those for the same reason.
+    jobs.push_back({"btn_stats", [seed] { return make_round_button(120, Icon::stats, seed); }});
+    ++seed;
     // Seeded apart from the lists above, so adding it left every other button as it was.
     jobs.push_back({"btn_cross_get", [] {
                         return make_text_button({.w = 420,
@@ -271,6 +278,24 @@ int generate(const std::string& out_dir, const char* only) {
     return failures ? 1 : 0;
 }
 
+int write_icons(const std::string& out_dir, const std::string& name) {
+    for (int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::filesystem::path dir =
+            std::filesystem::path(out_dir) / "hicolor" / size / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "artgen: cannot create %s: %s\n", dir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        if (!artgen::save_png(artgen::make_app_icon(side), (dir / (name + ".png")).string()))
+            return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +303,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: artgen OUT_DIR [NAME_FILTER]\n"
                      "       artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n"
+                     "       artgen --icons OUT_DIR NAME\n"
                      "       artgen --sheet OUT.png ZOOM BG_HEX FILE.png...\n");
         return 2;
     }
@@ -292,6 +318,13 @@ int main(int argc, char** argv) {
                                  uint32_t(std::strtoul(argv[4], nullptr, 16)))
                  ? 0
                  : 1;
+    } else if (std::strcmp(argv[1], "--icons") == 0) {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: artgen --icons OUT_DIR NAME\n");
+            rc = 2;
+        } else {
+            rc = write_icons(argv[2], argv[3]);
+        }
     } else if (std::strcmp(argv[1], "--preview") == 0) {
         if (argc < 4) {
             std::fprintf(stderr, "usage: artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n");

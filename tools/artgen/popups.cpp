@@ -1,4 +1,6 @@
 // Popup boards: a darker frame around a lighter face, with the question burnt into the face.
+#include <string_view>
+
 #include "icons.h"
 #include "layout.h"
 #include "letters.h"
@@ -102,6 +104,60 @@ Image make_pop_gamesave() {
     const Vec2 slot = layout::kSaveScore + Vec2{280, 240};
     pn.sockets.push_back(
         Socket{[slot](Vec2 p) { return sd_round_rect(p - slot, 150, 38, 16); }, 4.0f, 3.5f, 0.3f});
+    return render_panel(pn);
+}
+
+Image make_pop_stats() {
+    using namespace layout;
+    Panel pn = popup_panel(kStatsW, kStatsH, 641);
+    const TextShape title =
+        script("Statistics", {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
+    if (title.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    const Vec2 chart_c{title.left() - 46.0f, kStatsTitleY + 4};
+    pn.burns.push_back(Burn{
+        [chart_c](Vec2 p) { return icon_sd(Icon::stats, (p - chart_c) * (1.0f / 32.0f)) * 32.0f; },
+        1.4f, 7.0f, 1.0f});
+    static const char* const kCaptions[kStatsRows] = {
+        "Games played", "Average score", "Best score",   "Total score",
+        "Longest game", "Lines cleared", "Most at once",
+    };
+    // Fitted one by one to the same box, a caption without descenders would come out larger than
+    // one with them (Lobster's L loops below the line too): those get a box as tall as their ink
+    // is at the common size.
+    for (int i = 0; i < kStatsRows; ++i) {
+        const float y = kStatsFirstRowY + kStatsRowPitch * float(i);
+        const bool descends =
+            std::string_view(kCaptions[i]).find_first_of("gjpqyL") != std::string_view::npos;
+        const float h = descends ? 31.0f : 23.5f;
+        TextShape caption = script(kCaptions[i], {0, y - (descends ? 0.0f : 3.5f)}, 400, h);
+        if (caption.empty()) return {};
+        caption = script(
+            kCaptions[i],
+            {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)}, 400, h);
+        pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
+        const Vec2 slot{kStatsValueX, y};
+        pn.sockets.push_back(Socket{[slot](Vec2 p) {
+                                        return sd_round_rect(p - slot, kStatsValueHalf.x,
+                                                             kStatsValueHalf.y, 12);
+                                    },
+                                    3.5f, 3.0f, 0.32f});
+    }
+    // The per-mode lines sit in a groove of their own, so they read on either wood.
+    pn.sockets.push_back(
+        Socket{[](Vec2 p) {
+                   return sd_round_rect(p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262, 38, 14);
+               },
+               3.5f, 3.0f, 0.32f});
+    const TextShape chart =
+        script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
+    if (chart.empty()) return {};
+    pn.burns.push_back(burn_text(chart, 1.0f, 5.0f));
+    pn.sockets.push_back(Socket{[](Vec2 p) {
+                                    return sd_round_rect(p - kStatsChart, kStatsChartHalf.x,
+                                                         kStatsChartHalf.y, 18);
+                                },
+                                5.0f, 4.0f, 0.3f});
     return render_panel(pn);
 }
 

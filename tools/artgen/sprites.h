@@ -57,6 +57,7 @@ Image make_plate(int width = 210);
 Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
+Image make_app_icon(int side);  // the same tile at another size, for the desktop's icon theme
 // The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
 // bottom-left.
 Image make_key_corner(int corner);
@@ -76,6 +77,7 @@ Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
 Image make_pop_gamesave();
+Image make_pop_stats();
 Image make_pop_cross();
 
 // The continue offer and the celebrations.

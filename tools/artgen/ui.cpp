@@ -203,7 +203,9 @@ Image make_piece_shadow() {
     });
 }
 
-Image make_icon() {
+namespace {
+// The tile is drawn in a 256-pixel box; other sizes sample the same shapes.
+Shader icon_shader() {
     const Vec2 c{128, 128};
     const auto sd_tile = [=](Vec2 p) { return sd_round_rect(p - c, 128, 128, 56); };
     const auto sd_field = [=](Vec2 p) { return sd_round_rect(p - c, 108, 108, 40); };
@@ -242,7 +244,7 @@ Image make_icon() {
     WoodStyle field = woods::walnut(132);
     field.early = hex(0x7c4a2a);
     field.late = hex(0x512d17);
-    return render(256, 256, 3, [=](Vec2 p, float aa) {
+    return [=](Vec2 p, float aa) {
         const float d = sd_tile(p);
         if (d > aa) return Rgba{};
         const float df = sd_field(p);
@@ -267,7 +269,20 @@ Image make_icon() {
             }
         }
         return out * coverage(d, aa);
-    });
+    };
+}
+}  // namespace
+
+Image make_icon() {
+    return render(256, 256, 3, icon_shader());
+}
+
+Image make_app_icon(int side) {
+    const float k = 256.0f / float(side);
+    const Shader shader = icon_shader();
+    // Small sizes take more samples, so the grooves stay crisp instead of shimmering.
+    return render(side, side, side < 64 ? 6 : 3,
+                  [k, shader](Vec2 p, float aa) { return shader(p * k, aa * k); });
 }
 
 }  // namespace artgen

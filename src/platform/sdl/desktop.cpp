@@ -494,7 +494,8 @@ void Desktop::load_sounds() {
         impl_->audio_tried = true;
         std::string audio_error;
         if (!impl_->mixer.open(audio_error))
-            log_warning("no audio output (" + audio_error + "); the game stays silent");
+            log_warning("No sound: no audio device could be opened, the game is silent (" +
+                        audio_error + ")");
     }
     if (!impl_->mixer.is_open()) return;
     impl_->mixer.load(impl_->engine->audio());

@@ -5,6 +5,27 @@ namespace eng {
 
 namespace {
 constexpr int kFrequency = 44100;
+
+// ALSA writes its own lines to stderr when there is no sound card ("cannot find card '0'" and
+// half a dozen more); the player gets one line of ours instead. SDL maps the library by name
+// when its audio starts, so a handler set on our own mapping of it is the one SDL's copy uses.
+// The mapping is kept for the run so the handler stays set across reopenings.
+void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+#if defined(__linux__)
+    static const bool done = [] {
+        void* lib = SDL_LoadObject("libasound.so.2");
+        if (!lib) return false;  // no ALSA: nothing to silence
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto* set =
+            reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"));
+        if (set) set(quiet_alsa_errors);
+        return true;
+    }();
+    (void)done;
+#endif
+}
 constexpr int kChunkFrames = 1024;  // ~23 ms: low enough for taps, safe from underruns
 constexpr int kChannels = 32;       // one-shots overlap freely
 }  // namespace
@@ -20,6 +41,7 @@ MixerOut::~MixerOut() {
 
 bool MixerOut::open(std::string& error) {
     if (open_) return true;
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

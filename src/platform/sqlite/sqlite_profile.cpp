@@ -13,7 +13,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, score INTEGER NOT NULL, "
     "posted INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS unlocks(achievement TEXT PRIMARY KEY NOT NULL, "
-    "unlocked INTEGER NOT NULL);";
+    "unlocked INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS games(mode TEXT NOT NULL, score INTEGER NOT NULL, "
+    "moves INTEGER NOT NULL, lines INTEGER NOT NULL, most_lines INTEGER NOT NULL, "
+    "ended INTEGER NOT NULL);";
 
 std::string column_text(sqlite3_stmt* q, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, i));
@@ -41,12 +44,12 @@ std::unique_ptr<SqlitePlayerProfile> SqlitePlayerProfile::open(const std::filesy
         if (rc != SQLITE_OK) {
             log_warning("Player profile " + file.string() + " cannot be used (" +
                         (err ? err : sqlite3_errstr(rc)) +
-                        "); this run's scores and achievements last until exit");
+                        "); this run's scores, achievements and statistics last until exit");
             sqlite3_free(err);
         }
     } else {
         log_warning("Player profile " + file.string() + " cannot be opened (" + sqlite3_errstr(rc) +
-                    "); this run's scores and achievements last until exit");
+                    "); this run's scores, achievements and statistics last until exit");
     }
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
@@ -88,6 +91,29 @@ void SqlitePlayerProfile::load() {
             if (!valid_profile_id(id) || !is_int(q, 1) || !valid_profile_time(when) ||
                 !cache_.unlock(id, when))
                 ++bad;
+        }
+    }
+    sqlite3_finalize(q);
+    q = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT mode, score, moves, lines, most_lines, ended FROM games "
+                           "ORDER BY rowid",
+                           -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            bool typed = is_text(q, 0);
+            for (int i = 1; i <= 5; ++i)
+                typed = typed && is_int(q, i);
+            const FinishedGame game{.mode = is_text(q, 0) ? column_text(q, 0) : std::string(),
+                                    .score = sqlite3_column_int64(q, 1),
+                                    .moves = sqlite3_column_int64(q, 2),
+                                    .lines = sqlite3_column_int64(q, 3),
+                                    .most_lines = sqlite3_column_int64(q, 4),
+                                    .when = sqlite3_column_int64(q, 5)};
+            if (!typed || !valid_finished_game(game)) {
+                ++bad;
+                continue;
+            }
+            cache_.add_game(game);
         }
     }
     sqlite3_finalize(q);
@@ -136,6 +162,33 @@ bool SqlitePlayerProfile::unlock(std::string_view achievement, std::int64_t when
 
 std::vector<UnlockedAchievement> SqlitePlayerProfile::unlocked() {
     return cache_.unlocked();
+}
+
+void SqlitePlayerProfile::add_game(const FinishedGame& game) {
+    cache_.add_game(game);  // logs and refuses a game no game can be
+    if (!db_ || !valid_finished_game(game)) return;
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                "INSERT INTO games(mode, score, moves, lines, most_lines, ended) "
+                                "VALUES(?, ?, ?, ?, ?, ?)",
+                                -1, &q, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text64(q, 1, game.mode.data(), game.mode.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        int i = 2;
+        for (std::int64_t v : {game.score, game.moves, game.lines, game.most_lines, game.when})
+            sqlite3_bind_int64(q, i++, v);
+        rc = sqlite3_step(q);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_OK)
+        log_warning("Player profile " + file_.string() + ": cannot write the game's statistics (" +
+                    sqlite3_errstr(rc) + "); kept until exit");
+}
+
+PlayerStatistics SqlitePlayerProfile::statistics() {
+    return cache_.statistics();
 }
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #pragma once
 // The player profile of the desktop's game services in a SQLite file of its own. Everything is
-// read once at open; each new score or unlock is written as it comes (they come a few times a
-// game). Rows that hold anything but what the profile writes are logged and passed over, and
-// left in the file. A file that cannot be opened or written leaves the profile in memory for
-// this run, with a log line, and the file untouched.
+// read once at open; each new score, unlock or finished game is written as it comes (they come
+// a few times a game). Rows that hold anything but what the profile writes are logged and passed
+// over, and left in the file. A file that cannot be opened or written leaves the profile in memory
+// for this run, with a log line, and the file untouched.
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +24,8 @@ class SqlitePlayerProfile final : public PlayerProfile {
     std::vector<PostedScore> best_scores(std::string_view leaderboard, int limit) override;
     bool unlock(std::string_view achievement, std::int64_t when) override;
     std::vector<UnlockedAchievement> unlocked() override;
+    void add_game(const FinishedGame& game) override;
+    PlayerStatistics statistics() override;
 
     bool persistent() const { return db_ != nullptr; }
     int rows_passed_over() const { return passed_over_; }

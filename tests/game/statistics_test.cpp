@@ -1,0 +1,147 @@
+// The player's statistics: what a finished game leaves in the profile, and the panel on the home
+// screen that shows it. Driven through the real scene and its handlers, on simulated time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bot/autoplay.h"
+#include "game_fixture.h"
+
+namespace tess {
+namespace {
+
+TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
+    test::GameScene game({.before_build = [](eng::Engine& e) { e.random().seed(3); }});
+    eng::LogCapture quiet;
+    Autoplayer bot(game.engine, game.h);
+    game.Step(6);
+    const GameResult first = bot.PlayGame();
+    const int firstMost = game.h.gamePlay->MostLinesAtOnce;
+    const GameResult second = bot.PlayGame();
+    ASSERT_GT(first.lines + second.lines, 0) << "the seed should clear lines";
+
+    const eng::PlayerStatistics s = game.engine.seams().profile().statistics();
+    EXPECT_EQ(s.all.games, 2);
+    EXPECT_EQ(s.all.total_score, first.score + second.score);
+    EXPECT_EQ(s.all.best_score, std::max(first.score, second.score));
+    EXPECT_GT(s.all.best_when, 0);
+    EXPECT_EQ(s.all.longest_moves, std::max(first.moves, second.moves));
+    EXPECT_EQ(s.all.lines, first.lines + second.lines);
+    EXPECT_EQ(s.all.most_lines, std::max(firstMost, game.h.gamePlay->MostLinesAtOnce));
+    EXPECT_GE(s.all.most_lines, 1);
+    EXPECT_EQ(s.recent, (std::deque<std::int64_t>{first.score, second.score}));
+    ASSERT_EQ(s.by_mode.size(), 1u);
+    EXPECT_EQ(s.by_mode.at("classic").games, 2);
+}
+
+// A returning player's profile, and the home screen up.
+struct StatsPanel : test::QuietLog, test::GameScene {
+    StatsPanel()
+        : GameScene({.before_build =
+                         [](eng::Engine& e) {
+                             for (int score : {120, 480, 240, 0})
+                                 e.seams().profile().add_game({.mode = "classic",
+                                                               .score = score,
+                                                               .moves = score / 10,
+                                                               .lines = score / 40,
+                                                               .most_lines = score > 0 ? 2 : 0,
+                                                               .when = 1797465600});
+                         }}),
+          bot(engine, h) {
+        StepSeconds(1.5);  // the home screen's plates are in
+    }
+    GamePlay& gp() { return *h.gamePlay; }
+    eng::Node& Find(std::string_view name) {
+        eng::Node* n = gp().UI_pop_stats->find_descendant(name);
+        if (!n) throw std::invalid_argument("no " + std::string(name) + " on the panel");
+        return *n;
+    }
+    std::string Text(std::string_view name) { return Find(name).text->text; }
+    bool Up() const { return Entity::IsStatsPop && h.gamePlay->UI_pop_stats->active_self(); }
+    bool Press(std::string_view name) {
+        eng::Node* n = engine.scene().find(std::string(name));
+        return n && bot.Press(*n);
+    }
+
+    Autoplayer bot;
+};
+
+TEST(Statistics, ThePanelShowsTheFiguresAndABarPerRecentGame) {
+    StatsPanel t;
+    ASSERT_TRUE(t.Press("btn_stats"));
+    t.StepSeconds(1);
+    ASSERT_TRUE(t.Up());
+    EXPECT_EQ(t.Text("stats_games"), "4");
+    EXPECT_EQ(t.Text("stats_average"), "210");
+    EXPECT_EQ(t.Text("stats_best").substr(0, 3), "480");
+    EXPECT_EQ(t.Text("stats_total"), "840");
+    EXPECT_EQ(t.Text("stats_longest"), "48 moves");
+    EXPECT_EQ(t.Text("stats_lines"), "21");
+    EXPECT_EQ(t.Text("stats_most"), "2 lines");
+    EXPECT_EQ(t.Text("stats_mode_0"), "Classic: 4 games, best 480, average 210");
+
+    // Oldest to newest from the left, ending at the right edge; the best stands tallest.
+    eng::Node& chart = t.Find("stats_chart");
+    const auto bar = [&](int i) -> eng::Node& {
+        return *chart.find_child("bar_" + std::to_string(i));
+    };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(bar(i).active_self()) << i;
+    for (int i = 16; i < 20; ++i)
+        EXPECT_TRUE(bar(i).active_self()) << i;
+    EXPECT_FLOAT_EQ(bar(17).size.y, 2 * bar(18).size.y);  // 480 beside 240
+    EXPECT_GT(bar(19).size.y, 0) << "a game of 0 still shows";
+    EXPECT_LT(bar(19).size.y, bar(16).size.y);
+    EXPECT_FALSE(t.Find("stats_empty").active_self());
+}
+
+TEST(Statistics, ThePanelClosesByTheBackKeyAndByItsButtonAndNothingElseActs) {
+    StatsPanel t;
+    for (const char* way : {"back key", "close button", "Tab and Enter"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(t.Press("btn_stats"));
+        t.StepSeconds(1);
+        ASSERT_TRUE(t.Up());
+        const std::string how = way;
+        if (how == "back key") {
+            t.engine.input().back_key();
+        } else if (how == "close button") {
+            ASSERT_TRUE(t.Press("btn_close_stats"));
+        } else {
+            // The panel's backdrop covers the home screen: its close button is all Tab finds.
+            eng::ButtonFocus& focus = t.engine.input().focus();
+            ASSERT_EQ(eng::ButtonFocus::pressable(t.engine.scene()),
+                      std::vector<eng::Node*>{t.engine.scene().find("btn_close_stats")});
+            focus.step(t.engine.scene());
+            ASSERT_TRUE(focus.press(t.engine.scene()));
+        }
+        t.StepSeconds(1);
+        EXPECT_FALSE(Entity::IsStatsPop);
+        EXPECT_FALSE(t.gp().UI_pop_stats->active_self());
+        EXPECT_FALSE(Entity::IsQuitPop) << "the back key closed the panel only";
+        EXPECT_FALSE(Entity::IsPlaying);
+    }
+    // With the panel gone the back key is the home screen's again.
+    t.engine.input().back_key();
+    t.StepSeconds(1);
+    EXPECT_TRUE(Entity::IsQuitPop);
+}
+
+TEST(Statistics, AFreshProfileShowsAnEmptyChartAndDashes) {
+    test::GameScene game;
+    eng::LogCapture quiet;
+    game.StepSeconds(1.5);
+    GamePlay& gp = *game.h.gamePlay;
+    gp.OpenStatsPop();
+    game.StepSeconds(1);
+    eng::Node* panel = gp.UI_pop_stats;
+    EXPECT_EQ(panel->find_descendant("stats_games")->text->text, "0");
+    EXPECT_EQ(panel->find_descendant("stats_best")->text->text, "-");
+    EXPECT_TRUE(panel->find_descendant("stats_empty")->active_self());
+    EXPECT_FALSE(panel->find_descendant("bar_19")->active_self());
+}
+
+}  // namespace
+}  // namespace tess
