@@ -1,10 +1,13 @@
 #pragma once
 // What differs between the standard libraries the game is built with, in one place. The browser
 // build's libc++ still keeps coroutines under <experimental/coroutine>, has no floating-point
-// <charconv> and no worker threads (a page would need cross-origin isolation for them);
-// everything else sees the standard names. The browser build includes this header in every file.
+// <charconv>, no std::bit_cast and no worker threads (a page would need cross-origin isolation for
+// them); everything else sees the standard names. The browser build includes this header in every
+// file.
+#include <bit>
 #include <charconv>
 #include <future>
+#include <type_traits>
 
 #if __has_include(<coroutine>)
 #include <coroutine>
@@ -25,6 +28,14 @@ using std::experimental::suspend_never;
 #include <cstring>
 
 namespace std {
+#if !defined(__cpp_lib_bit_cast)
+template <class To, class From>
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
+    return __builtin_bit_cast(To, from);
+}
+#endif
+
 // The shortest text that reads back as the same float, as the standard's own does.
 inline to_chars_result to_chars(char* first, char* last, float value) {
     char buf[32];
