@@ -6,7 +6,8 @@
 #   scripts/web.sh test [--shots DIR]   builds, then plays the page in headless Chromium (and
 #                                saves pictures of the home screen and a game into DIR)
 #
-# The libraries (SDL2, SDL2_ttf with FreeType, SDL2_image, SDL2_mixer, SQLite, libdeflate) come
+# The libraries (SDL2, SDL2_ttf with FreeType, SDL2_image, SDL2_mixer, SQLite, libdeflate, and
+# zlib, libpng, libjpeg-turbo and pugixml for the picture codec and the catalogue) come
 # from Debian's source packages, fetched with apt-get through a configuration of our own under
 # build-web/apt (the system's apt configuration is only read, to learn its mirrors). They are
 # built into a sysroot kept in $TESS_WEB_CACHE (default $XDG_CACHE_HOME/tessaroo-web, else
