@@ -70,18 +70,19 @@ setup_apt() {
 deps=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype sqlite3 libdeflate
     zlib libpng1.6 libjpeg-turbo pugixml)
 
-# Downloads each source package into build-web/apt/sources (once) and prints "name=version":
+# Downloads each source package into the cache's sources folder (once per machine) and prints
+# "name=version":
 # the newest version the mirrors actually hand out, since a suite's list can name one that its
 # pool does not hold.
 fetch_sources() {
     local p v dsc
-    mkdir -p "$apt_dir/sources"
+    mkdir -p "$cache/sources"
     for p in "${deps[@]}"; do
         local got=""
         for v in $(apt-cache "${apt_opts[@]}" showsrc "$p" | sed -n 's/^Version: //p' | sort -rV -u); do
             dsc="${p}_${v#*:}.dsc"
-            if [ -f "$apt_dir/sources/$dsc" ] ||
-                (cd "$apt_dir/sources" && apt-get "${apt_opts[@]}" source --download-only -qq \
+            if [ -f "$cache/sources/$dsc" ] ||
+                (cd "$cache/sources" && apt-get "${apt_opts[@]}" source --download-only -qq \
                     "$p=$v" >/dev/null 2>&1); then
                 got=$v
                 break
@@ -117,7 +118,7 @@ build_sysroot() {
         v=${pv#*=}
         v=${v#*:}
         # apt checked these files against the mirror's signed lists when it fetched them.
-        dpkg-source --no-check -x "$apt_dir/sources/${p}_$v.dsc" "$work/$p-${v%-*}" >/dev/null
+        dpkg-source --no-check -x "$cache/sources/${p}_$v.dsc" "$work/$p-${v%-*}" >/dev/null
     done
     local srcdir
     srcdir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
