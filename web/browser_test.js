@@ -2,8 +2,9 @@
 //   node web/browser_test.js PAGE_FOLDER [--shots DIR]
 // Each run loads the page from a server on 127.0.0.1, waits for the home screen, presses start,
 // drags pieces onto the board in small touch moves (each drop chosen from what the screen shows,
-// with a fixed seed), checks the score, reloads and checks that the best score and the game
-// survived. It prints the time to the first frame and the busiest frames (measurements, not
+// with a fixed seed), checks the score, reloads mid-game and resumes it, plays the game to its
+// end, reloads and checks the best score, then opens the page again with the server gone (the
+// offline copy). A third run refuses the browser's storage. It prints the time to the first frame and the busiest frames (measurements, not
 // checks: a loaded machine slows them), and ends with "N passed, N failed".
 "use strict";
 const fs = require("fs");
@@ -176,7 +177,7 @@ async function resumeAfterReload(page, label, check, entries, loads) {
   return back;
 }
 
-async function run(url, options, check, shots) {
+async function run(url, options, check, shots, server) {
   const browser = await Browser.launch({webgl: options.webgl, size: PHONE});
   const page = await browser.newPage();
   const label = options.webgl ? "webgl" : "no-webgl";
@@ -253,6 +254,20 @@ async function run(url, options, check, shots) {
     entries = await settled(page, "the home screen after the reload", atHome);
     const best = Number(textOf(entries, "txtBestScore_Main_Layer"));
     check(label + ": the best score survived the reload (" + best + ")", best === final && best > 0);
+    // The service worker took the page over, and its copy holds every file the page needs.
+    const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
+      "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', 'shell.js']" +
+      ".map((f) => caches.match(f)))).every(Boolean))()");
+    check(label + ": the page runs from its offline copy", offline);
+    server.unplugged = true;
+    try {
+      await page.reload();
+      const back = await settled(page, "the home screen with the server gone", atHome);
+      check(label + ": with the server gone the page still opens, best " +
+            textOf(back, "txtBestScore_Main_Layer"), Number(textOf(back, "txtBestScore_Main_Layer")) === final);
+    } finally {
+      server.unplugged = false;
+    }
     const stored = await page.eval(
       "FS.readdir(Module.tessStorage.dir).filter((n) => n !== '.' && n !== '..')");
     check(label + ": the data folder came back from IndexedDB (" + stored.join(" ") + ")",
@@ -326,8 +341,8 @@ async function main() {
     const s = serve(folder, 0, "127.0.0.1", (port) => resolve({s, port}));
   });
   const url = "http://127.0.0.1:" + server.port + "/?seed=" + SEED + "&no-ads";
-  await run(url, {webgl: true}, check, shots);
-  await run(url, {webgl: false}, check, null);
+  await run(url, {webgl: true}, check, shots, server.s);
+  await run(url, {webgl: false}, check, null, server.s);
   await runWithoutStorage(url, check);
   server.s.close();
   console.log(passed + " passed, " + failed + " failed");

@@ -20,6 +20,11 @@ function serve(folder, port, host, onListening) {
   const root = path.resolve(folder);
   const packed = new Map();  // path -> {mtime, gz}
   const server = http.createServer((req, res) => {
+    // A test can take the server away, as a plane takes the network.
+    if (server.unplugged) {
+      req.socket.destroy();
+      return;
+    }
     let name;
     try {
       name = decodeURIComponent(new URL(req.url, "http://page").pathname);
