@@ -4,8 +4,9 @@
 // drags pieces onto the board in small touch moves (each drop chosen from what the screen shows,
 // with a fixed seed), checks the score, reloads mid-game and resumes it, plays the game to its
 // end, reloads and checks the best score, then opens the page again with the server gone (the
-// offline copy). A third run refuses the browser's storage. It prints the time to the first frame and the busiest frames (measurements, not
-// checks: a loaded machine slows them), and ends with "N passed, N failed".
+// offline copy). A third run refuses the browser's storage. It prints the time to the first
+// frame and the busiest frames (measurements, not checks: a loaded machine slows them), and ends
+// with "N passed, N failed".
 "use strict";
 const fs = require("fs");
 const path = require("path");
