@@ -265,7 +265,7 @@ build_page() {
         { cat "$out/configure.log"; return 1; }
     cmake --build "$out/game" -j"$jobs"
     local f size gz
-    for f in tessaroo.wasm tessaroo.data tessaroo.js; do
+    for f in tessaroo.wasm tessaroo.data sprites.pack tessaroo.js; do
         size=$(stat -c %s "$out/page/$f")
         gz=$(gzip -9 -c "$out/page/$f" | wc -c)
         log "$(printf '%-14s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"

@@ -257,7 +257,8 @@ async function run(url, options, check, shots, server) {
     check(label + ": the best score survived the reload (" + best + ")", best === final && best > 0);
     // The service worker took the page over, and its copy holds every file the page needs.
     const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
-      "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', 'shell.js']" +
+      "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', " +
+      "'sprites.pack', 'shell.js']" +
       ".map((f) => caches.match(f)))).every(Boolean))()");
     check(label + ": the page runs from its offline copy", offline);
     server.unplugged = true;

@@ -1,73 +1,54 @@
 #!/usr/bin/python3
 """Packs the game's sprites for the page, where every byte is downloaded.
 
-Sprites without a single see-through pixel travel as JPEG, the rest as palette PNG (pngquant);
-a sprite that neither makes smaller, or that pngquant cannot keep close enough, goes as it is.
-The names stay: the game's image loaders go by what a file holds, not by its name.
+Every sprite travels as lossy WebP (the browser decodes it), all in one file that the page
+fetches before the game starts: a little-endian 32-bit length, a JSON list of [name, bytes], then
+the pictures one after another in that order.
 """
 import argparse
-import io
+import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
-from PIL import Image
-
-JPEG_QUALITY = 88
-PNGQUANT_QUALITY = "65-90"
-
-
-def opaque(image):
-    if image.mode in ("RGB", "L"):
-        return True
-    if image.mode != "RGBA":
-        image = image.convert("RGBA")
-    return image.getchannel("A").getextrema()[0] == 255
+# Blocks, letters and edges stay clean at these; lower starts to smear the digits' outlines.
+CWEBP_ARGS = ["-q", "82", "-alpha_q", "90", "-m", "6", "-metadata", "none", "-quiet"]
 
 
-def pack(src, dst):
-    original = os.path.getsize(src)
-    with Image.open(src) as image:
-        image.load()
-        if opaque(image):
-            out = io.BytesIO()
-            image.convert("RGB").save(out, "JPEG", quality=JPEG_QUALITY, optimize=True, subsampling=0)
-            if out.tell() < original:
-                with open(dst, "wb") as f:
-                    f.write(out.getvalue())
-                return "jpeg"
-    tmp = dst + ".tmp"
-    rc = subprocess.call(["pngquant", "--quality=" + PNGQUANT_QUALITY, "--speed", "1", "--strip",
-                          "--force", "--output", tmp, src], stderr=subprocess.DEVNULL)
-    if rc == 0 and os.path.exists(tmp) and os.path.getsize(tmp) < original:
-        os.replace(tmp, dst)
-        return "palette"
-    if os.path.exists(tmp):
-        os.remove(tmp)
-    shutil.copyfile(src, dst)
-    return "as is"
+def encode(cwebp, src, tmp):
+    dst = os.path.join(tmp, os.path.basename(src) + ".webp")
+    subprocess.run([cwebp] + CWEBP_ARGS + [src, "-o", dst], check=True)
+    with open(dst, "rb") as f:
+        return f.read()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
-    parser.add_argument("--stamp", required=True)
     parser.add_argument("sprites", nargs="+")
     args = parser.parse_args()
-    if shutil.which("pngquant") is None:
-        sys.exit("pack_sprites: pngquant is missing (scripts/web.sh build installs it)")
-    os.makedirs(args.out, exist_ok=True)
-    before = after = 0
-    for src in args.sprites:
-        dst = os.path.join(args.out, os.path.basename(src))
-        pack(src, dst)
-        before += os.path.getsize(src)
-        after += os.path.getsize(dst)
-    with open(args.stamp, "w") as f:
-        f.write("%d sprites, %d bytes packed from %d\n" % (len(args.sprites), after, before))
-    print("pack_sprites: %d sprites, %d KB from %d KB" % (len(args.sprites), after // 1024,
-                                                          before // 1024))
+    cwebp = shutil.which("cwebp")
+    if cwebp is None:
+        sys.exit("pack_sprites: cwebp is missing (scripts/web.sh build installs it)")
+    sprites = sorted(args.sprites)
+    with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        pictures = list(pool.map(lambda s: encode(cwebp, s, tmp), sprites))
+    index = json.dumps([[os.path.splitext(os.path.basename(s))[0], len(p)]
+                        for s, p in zip(sprites, pictures)], separators=(",", ":")).encode()
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out + ".tmp", "wb") as f:
+        f.write(struct.pack("<I", len(index)))
+        f.write(index)
+        for p in pictures:
+            f.write(p)
+    os.replace(args.out + ".tmp", args.out)
+    before = sum(os.path.getsize(s) for s in sprites)
+    print("pack_sprites: %d sprites, %d KB as WebP from %d KB" %
+          (len(sprites), os.path.getsize(args.out) // 1024, before // 1024))
 
 
 if __name__ == "__main__":

@@ -31,20 +31,20 @@ add_custom_command(OUTPUT ${packed_fonts}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${text_sources}
   COMMENT "Subsetting the fonts to the game's texts" VERBATIM)
 
-# Sprites as palette PNGs where that keeps them looking the same (web/pack_sprites.py).
-set(packed_sprites_stamp ${pack_dir}/sprites.stamp)
-add_custom_command(OUTPUT ${packed_sprites_stamp}
+# Sprites as WebP in one file beside the page, decoded by the browser (web/sprites.js).
+set(packed_sprites ${page_dir}/sprites.pack)
+add_custom_command(OUTPUT ${packed_sprites}
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_sprites.py
-    --out ${pack_dir}/sprites --stamp ${packed_sprites_stamp} ${sprite_files}
+    --out ${packed_sprites} ${sprite_files}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/pack_sprites.py ${sprite_files}
   COMMENT "Packing the sprites for the page" VERBATIM)
-add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites_stamp})
+add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites})
 add_dependencies(tessaroo tess_page_pack)
 
 set_target_properties(tessaroo PROPERTIES OUTPUT_NAME tessaroo SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${page_dir})
 target_compile_definitions(tessaroo PRIVATE TESS_ASSET_DIR="/assets")
-set(web_js ${CMAKE_SOURCE_DIR}/web/storage.js)
+set(web_js ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sprites.js)
 target_link_options(tessaroo PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
@@ -54,13 +54,12 @@ target_link_options(tessaroo PRIVATE
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']
   -lidbfs.js
-  "SHELL:--pre-js ${web_js}"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/storage.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/sprites.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_tessaroo.js"
-  "SHELL:--preload-file ${pack_dir}/sprites@/assets/sprites"
   ${preload_args})
 set_property(TARGET tessaroo APPEND PROPERTY LINK_DEPENDS ${web_js}
-  ${CMAKE_SOURCE_DIR}/web/library_tessaroo.js ${packed_fonts}
-  ${packed_sprites_stamp})
+  ${CMAKE_SOURCE_DIR}/web/library_tessaroo.js ${packed_fonts})
 
 # The page around it, with the cache name taken from the build's own files so that a new build
 # replaces what an installed page kept.

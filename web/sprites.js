@@ -1,0 +1,126 @@
+// The sprites come as WebP, which the browser decodes itself; the game reads PNG. Before the game
+// starts, each picture is decoded here and put where the game looks for it as a PNG whose image
+// data is stored, not compressed: reading it back costs the game a copy and a checksum.
+"use strict";
+(function () {
+  const PACK = "sprites.pack";
+  const DIR = "/assets/sprites";
+
+  const crcTable = new Int32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    crcTable[n] = c;
+  }
+  function crc32(bytes, from, to) {
+    let c = -1;
+    for (let i = from; i < to; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return ~c >>> 0;
+  }
+
+  function adler32(bytes) {
+    let a = 1, b = 0;
+    for (let i = 0; i < bytes.length;) {
+      // 5552 bytes is the most that cannot overflow before the modulo.
+      const end = Math.min(bytes.length, i + 5552);
+      for (; i < end; i++) {
+        a += bytes[i];
+        b += a;
+      }
+      a %= 65521;
+      b %= 65521;
+    }
+    return ((b << 16) | a) >>> 0;
+  }
+
+  // width x height RGBA (not premultiplied) as a PNG with one IDAT of stored deflate blocks.
+  function storedPng(width, height, rgba) {
+    const row = width * 4 + 1;
+    const raw = row * height;
+    const blocks = Math.max(1, Math.ceil(raw / 65535));
+    const zlen = 2 + raw + blocks * 5 + 4;
+    const out = new Uint8Array(8 + 25 + 12 + zlen + 12);
+    const view = new DataView(out.buffer);
+    out.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    let at = 8;
+    function chunk(type, length, fill) {
+      view.setUint32(at, length);
+      for (let i = 0; i < 4; i++) out[at + 4 + i] = type.charCodeAt(i);
+      fill(at + 8);
+      view.setUint32(at + 8 + length, crc32(out, at + 4, at + 8 + length));
+      at += 12 + length;
+    }
+    chunk("IHDR", 13, (p) => {
+      view.setUint32(p, width);
+      view.setUint32(p + 4, height);
+      out.set([8, 6, 0, 0, 0], p + 8);  // 8-bit RGBA, no interlace
+    });
+    // Rows with filter 0, cut into stored blocks of at most 65535 bytes.
+    const lines = new Uint8Array(raw);
+    for (let y = 0; y < height; y++)
+      lines.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * row + 1);
+    chunk("IDAT", zlen, (p) => {
+      out[p++] = 0x78;
+      out[p++] = 0x01;
+      for (let done = 0; done < raw;) {
+        const n = Math.min(65535, raw - done);
+        out[p] = done + n === raw ? 1 : 0;
+        view.setUint16(p + 1, n, true);
+        view.setUint16(p + 3, n ^ 0xffff, true);
+        out.set(lines.subarray(done, done + n), p + 5);
+        p += 5 + n;
+        done += n;
+      }
+      view.setUint32(p, adler32(lines));
+    });
+    chunk("IEND", 0, () => {});
+    return out;
+  }
+
+  function canvas(width, height) {
+    if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
+    const c = document.createElement("canvas");
+    c.width = width;
+    c.height = height;
+    return c;
+  }
+
+  async function decode(bytes) {
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/webp"}),
+                                           {premultiplyAlpha: "none", colorSpaceConversion: "none"});
+    const c = canvas(bitmap.width, bitmap.height);
+    const g = c.getContext("2d", {willReadFrequently: true});
+    g.drawImage(bitmap, 0, 0);
+    const pixels = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const png = storedPng(bitmap.width, bitmap.height, pixels);
+    bitmap.close();
+    return png;
+  }
+
+  async function unpack() {
+    const response = await fetch(PACK);
+    if (!response.ok) throw new Error(PACK + ": HTTP " + response.status);
+    const all = new Uint8Array(await response.arrayBuffer());
+    const indexLength = new DataView(all.buffer).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + indexLength)));
+    let at = 4 + indexLength;
+    const work = index.map(([name, length]) => {
+      const bytes = all.subarray(at, at + length);
+      at += length;
+      if (at > all.length) throw new Error(PACK + " is cut short at " + name);
+      return decode(bytes).then((png) => {
+        FS.writeFile(DIR + "/" + name + ".png", png, {canOwn: true});
+      }, (e) => console.warn("sprite " + name + " could not be decoded: " + e));
+    });
+    await Promise.all(work);
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdirTree(DIR);
+    addRunDependency("tess-sprites");
+    // Without its pictures the game still runs (and logs each one it misses).
+    unpack().catch((e) => console.warn("the sprites could not be loaded: " + e))
+      .finally(() => removeRunDependency("tess-sprites"));
+  });
+})();
