@@ -6,15 +6,26 @@
   const PACK = "sprites.pack";
   const DIR = "/assets/sprites";
 
-  const crcTable = new Int32Array(256);
+  // CRC-32 four bytes a step (slicing by 4): the pictures are tens of megabytes in all.
+  const crcTable = new Int32Array(1024);
   for (let n = 0; n < 256; n++) {
     let c = n;
     for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
     crcTable[n] = c;
   }
+  for (let n = 0; n < 256; n++)
+    for (let t = 1; t < 4; t++)
+      crcTable[t * 256 + n] = crcTable[crcTable[(t - 1) * 256 + n] & 0xff] ^
+                              (crcTable[(t - 1) * 256 + n] >>> 8);
   function crc32(bytes, from, to) {
-    let c = -1;
-    for (let i = from; i < to; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    const t = crcTable;
+    let c = -1, i = from;
+    for (; i + 4 <= to; i += 4) {
+      c ^= bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
+      c = t[768 + (c & 0xff)] ^ t[512 + ((c >>> 8) & 0xff)] ^ t[256 + ((c >>> 16) & 0xff)] ^
+          t[c >>> 24];
+    }
+    for (; i < to; i++) c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
     return ~c >>> 0;
   }
 
