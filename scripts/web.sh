@@ -20,7 +20,7 @@ out=$root/build-web
 cache=${TESS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaroo-web}
 jobs=${TESS_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the recipe below changes what lands in the sysroot.
-recipe=8
+recipe=9
 
 log() { echo "web: $*"; }
 
@@ -94,7 +94,8 @@ fetch_sources() {
 }
 
 # --- the sysroot --------------------------------------------------------------------------------
-em_flags="-O2"
+# Built for size: the page downloads all of it.
+em_flags="-Oz"
 
 # write_pc PREFIX NAME REQUIRES SOURCE_DIR: a pkg-config file for lib<NAME>.a, versioned from the
 # source folder's name.
@@ -258,8 +259,12 @@ build_page() {
         mkdir -p "$out/game"
         echo "$sysroot" >"$out/game/.sysroot"
     fi
+    # Every byte is downloaded: the game is built for size, as one unit at the link.
+    local size_flags="-Oz -flto -DNDEBUG"
     PKG_CONFIG_LIBDIR="$sysroot/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S "$root" \
         -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DTESS_WERROR=ON -DTESS_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS_RELEASE=$size_flags" "-DCMAKE_C_FLAGS_RELEASE=$size_flags" \
+        "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Oz -flto" \
         "-DCMAKE_FIND_ROOT_PATH=$sysroot" "-DCMAKE_PREFIX_PATH=$sysroot" \
         "-DTESS_WEB_PAGE_DIR=$out/page" >"$out/configure.log" ||
         { cat "$out/configure.log"; return 1; }
