@@ -42,14 +42,11 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     }
 }
 
-namespace {
-// A body at or above the parent moves during the step, and the parent with it.
-bool moves_in_step(const Node* parent) {
+bool Physics::moves_in_step(const Node* parent) {
     for (const Node* a = parent; a; a = a->parent())
         if (a->body && !a->body->kinematic) return true;
     return false;
 }
-}  // namespace
 
 void Physics::step(double dt_d) {
     float dt = static_cast<float>(dt_d);

@@ -19,7 +19,6 @@ class Physics {
     void step(double dt);
     int moving_count() const;
 
-  private:
     // What a body needs from its parent to move in world space. Bodies mostly share a parent
     // that no body moves, so it is looked up once a step, not once a body.
     struct ParentFrame {
@@ -33,7 +32,10 @@ class Physics {
         Vec2 pivot, size;  // the parent's, for its children's anchor reference
     };
     static void fill_frame(ParentFrame& f, const Node* parent);
+    // A body at or above the parent moves during the step, and the parent with it.
+    static bool moves_in_step(const Node* parent);
 
+  private:
     std::vector<NodeRef> bodies_;
     std::vector<ParentFrame> frames_;
     ParentFrame fresh_;
