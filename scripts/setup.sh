@@ -12,6 +12,11 @@ packages=(
   fonts-nanum fonts-dejavu-core fonts-lobster fonts-roboto-slab
   xdg-utils desktop-file-utils appstream
   xvfb
+  # The browser build (scripts/web.sh): the compiler, the dependencies' sources, the page's
+  # packing tools and the browser its test plays in.
+  emscripten binaryen node-acorn nodejs dpkg-dev tcl
+  fonttools pngquant python3-pil
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: formatting, the suite, the suite again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a few seconds.
+# AddressSanitizer + UndefinedBehaviorSanitizer, each fuzz target for a few seconds, and the
+# browser build played in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -31,4 +32,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== fuzz targets (a few seconds each, so they keep building and running)"
 ./scripts/fuzz.sh 5
+
+echo "== the page in headless Chromium, with WebGL and without"
+./scripts/web.sh test
 echo "== all tests passed"

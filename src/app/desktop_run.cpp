@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/picture/lib_picture_codec.h"
 #include "platform/player_profile.h"
+#include "platform/portable.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/font_config.h"
@@ -157,7 +158,7 @@ std::uint64_t Seed(const Options& o) {
 
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
-    auto clips = std::async(std::launch::async, [] { return synthesize_sounds(); });
+    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(); });
     ResetProcessState();
     // Held until the engine and its store are gone: one copy of the game per data folder.
     const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);

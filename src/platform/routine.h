@@ -9,13 +9,13 @@
 // Routines resume only inside Scheduler::step, on the frame loop's thread. A routine's first step
 // runs at once, inside start(). Stopping a routine destroys its frame (and its locals) at once;
 // a routine that stops itself is destroyed when it next suspends.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/portable.h"
 
 namespace eng {
 

@@ -37,11 +37,14 @@ const std::vector<Layer>& Layers() {
         // Measures and the places the flow moves objects between; the art generator reads them too.
         {"layout", {"platform"}},
         {"platform", {}},
-        {"platform/sdl", {"platform"}},
+        // The desktop's window and stand-ins ask the browser's page where they run in one.
+        {"platform/sdl", {"platform", "platform/web"}},
         {"platform/sqlite", {"platform"}},
         {"platform/curl", {"platform"}},
         {"platform/picture", {"platform"}},
-        {"platform/desktop", {"platform"}},
+        {"platform/desktop", {"platform", "platform/web"}},
+        // The browser's fetch stands behind the desktop's web client class.
+        {"platform/web", {"platform", "platform/curl"}},
     };
     return layers;
 }
@@ -52,11 +55,10 @@ struct Library {
     std::string folder;
 };
 const std::vector<Library>& Libraries() {
-    static const std::vector<Library> libraries = {{"SDL", "platform/sdl"},
-                                                   {"sqlite3", "platform/sqlite"},
-                                                   {"curl/", "platform/curl"},
-                                                   {"png.h", "platform/picture"},
-                                                   {"jpeglib.h", "platform/picture"}};
+    static const std::vector<Library> libraries = {
+        {"SDL", "platform/sdl"},           {"sqlite3", "platform/sqlite"},
+        {"curl/", "platform/curl"},        {"png.h", "platform/picture"},
+        {"jpeglib.h", "platform/picture"}, {"emscripten", "platform/web"}};
     return libraries;
 }
 

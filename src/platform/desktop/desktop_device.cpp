@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "platform/log.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser.h"
+#endif
 
 namespace eng {
 
@@ -16,7 +19,20 @@ DesktopDeviceActions::DesktopDeviceActions(MainThreadQueue& main_thread,
                                                          : std::move(options.application_dirs)),
       opener_(main_thread, std::move(options.url_opener)),
       routes_(main_thread, std::move(options.routes), options.reachability_max_age),
-      offline_(options.offline) {}
+      offline_(options.offline) {
+#if defined(__EMSCRIPTEN__)
+    // What the player is told when the browser keeps nothing of this visit.
+    web::on_storage_problem([this](const std::string&) {
+        show_toast("This browser is not keeping your progress; it lasts until the page closes");
+    });
+#endif
+}
+
+DesktopDeviceActions::~DesktopDeviceActions() {
+#if defined(__EMSCRIPTEN__)
+    web::on_storage_problem(nullptr);
+#endif
+}
 
 void DesktopDeviceActions::show_toast(std::string_view message) {
     log_info("Toast: " + std::string(message));

@@ -33,6 +33,7 @@ bool offline_wanted(const char* env_value);
 class DesktopDeviceActions final : public DeviceActions {
   public:
     explicit DesktopDeviceActions(MainThreadQueue& main_thread, DesktopDeviceOptions options = {});
+    ~DesktopDeviceActions() override;
 
     bool stands_in_for_android() const override { return true; }
     void show_toast(std::string_view message) override;

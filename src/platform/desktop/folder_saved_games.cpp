@@ -11,6 +11,7 @@
 
 #include "platform/desktop/slot_file.h"
 #include "platform/log.h"
+#include "platform/portable.h"
 #include "platform/replace_file.h"
 
 namespace eng {
@@ -108,7 +109,9 @@ const Found* Pick(const std::vector<Found>& versions, ConflictStrategy strategy,
 }  // namespace
 
 FolderSavedGames::FolderSavedGames(MainThreadQueue& main_thread, fs::path folder)
-    : main_thread_(&main_thread), folder_(std::move(folder)), worker_([this] { work(); }) {}
+    : main_thread_(&main_thread), folder_(std::move(folder)) {
+    if (kThreads) worker_ = std::thread([this] { work(); });
+}
 
 FolderSavedGames::~FolderSavedGames() {
     {
@@ -116,7 +119,10 @@ FolderSavedGames::~FolderSavedGames() {
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
+    else
+        run_queued();
 }
 
 void FolderSavedGames::run(std::function<void()> job) {
@@ -124,7 +130,24 @@ void FolderSavedGames::run(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
+    if (!kThreads) {
+        main_thread_->post(life_.guard([this] { run_queued(); }));
+        return;
+    }
     wake_.notify_one();
+}
+
+void FolderSavedGames::run_queued() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
 }
 
 void FolderSavedGames::work() {
@@ -145,6 +168,7 @@ void FolderSavedGames::work() {
 }
 
 bool FolderSavedGames::wait_idle(milliseconds limit) {
+    if (!kThreads) run_queued();
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, limit, [this] { return jobs_.empty() && !busy_; });
 }

@@ -62,6 +62,8 @@ class FolderSavedGames final : public SavedGamesClient {
     };
     void run(std::function<void()> job);
     void work();
+    // Without threads the queued jobs run here, on the frame loop, in order.
+    void run_queued();
 
     MainThreadQueue* main_thread_;
     std::filesystem::path folder_;

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "platform/log.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser.h"
+#endif
 
 namespace eng {
 
@@ -148,8 +151,11 @@ RouteWatch::RouteWatch(MainThreadQueue& main_thread, RouteFiles files,
       files_(std::move(files)),
       max_age_(max_age),
       last_asked_(std::chrono::steady_clock::now()) {
+#if !defined(__EMSCRIPTEN__)
+    // A page has no routing tables to read; the browser tells instead.
     take_reading();
     worker_ = std::thread([this] { run(); });
+#endif
 }
 
 RouteWatch::~RouteWatch() {
@@ -158,10 +164,13 @@ RouteWatch::~RouteWatch() {
         stop_ = true;
     }
     wake_.notify_one();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 bool RouteWatch::reachable() {
+#if defined(__EMSCRIPTEN__)
+    return web::online();
+#endif
     auto now = std::chrono::steady_clock::now();
     if (now - last_asked_ >= max_age_) {
         last_asked_ = now;

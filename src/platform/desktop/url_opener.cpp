@@ -12,6 +12,9 @@
 
 #include "platform/device_actions.h"
 #include "platform/log.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser.h"
+#endif
 
 namespace eng {
 
@@ -70,6 +73,12 @@ void UrlOpener::open(std::string_view url, std::function<void(bool)> done) {
         answer(false);
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    // A page opens addresses in a tab of its own browser.
+    const bool opened = web::open_url(std::string(url));
+    if (!opened) log_info("The browser did not open a tab for the address (a pop-up blocker?)");
+    answer(opened);
+#else
     std::string program = program_;
     std::string address(url);
     std::vector<char*> argv{program.data(), address.data(), nullptr};
@@ -98,6 +107,7 @@ void UrlOpener::open(std::string_view url, std::function<void(bool)> done) {
             if (done) done(opened);
         });
     }).detach();
+#endif
 }
 
 }  // namespace eng

@@ -12,6 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/portable.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser.h"
+#endif
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/soft_raster.h"
 
@@ -221,6 +225,7 @@ class BandPool {
 
 // Helper threads besides the caller; a few are plenty for one 720x1280 frame.
 int worker_count(int wanted) {
+    if (!kThreads) return 0;
     if (wanted > 0) return std::min(wanted, 16) - 1;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
 }
@@ -594,7 +599,9 @@ bool gpu_device_present() {
     if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE");
         sw && *sw && std::strcmp(sw, "0") != 0 && std::strcmp(sw, "false") != 0)
         return false;
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__)
+    return web::webgl_available();
+#elif defined(__linux__)
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
         std::string name = e.path().filename().string();

@@ -15,6 +15,10 @@
 #include "platform/log.h"
 #include "platform/replace_file.h"
 #include "platform/sdl/sdl_internal.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser.h"
+#include "platform/web/scene_probe.h"
+#endif
 
 namespace eng {
 
@@ -121,6 +125,9 @@ struct Desktop::Impl {
     bool shown = false;
 
     ~Impl() {
+#if defined(__EMSCRIPTEN__)
+        web::expose_scene(nullptr, nullptr);
+#endif
         engine->main_thread().set_wake(nullptr);
         if (audio_installed && engine->audio().output() == &mixer)
             engine->audio().set_output(nullptr);
@@ -394,6 +401,10 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
 
     // Window size in points.
     int w = options.width, h = options.height;
+#if defined(__EMSCRIPTEN__)
+    // The page is the window: the canvas fills it and the viewport letterboxes inside.
+    if (w <= 0 && h <= 0 && !options.offscreen) web::page_size(w, h);
+#endif
     if (w <= 0 && h <= 0) {
         if (options.offscreen) {
             w = 720;
@@ -418,6 +429,11 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     h = std::max(h, 1);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+#if defined(__EMSCRIPTEN__)
+    // A page's window surface is one pixel per CSS pixel whatever the screen's density; the
+    // canvas must be too, or the picture fills only part of it. Only WebGL draws finer.
+    if (!gpu_device_present()) flags &= ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
+#endif
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl->window) {
@@ -456,6 +472,13 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     });
 
     impl->sync_viewport();
+#if defined(__EMSCRIPTEN__)
+    web::expose_scene(&engine, [d = impl.get()](Vec2 px) {
+        const float sx = d->out_w > 0 ? static_cast<float>(d->win_w) / d->out_w : 1.0f;
+        const float sy = d->out_h > 0 ? static_cast<float>(d->win_h) / d->out_h : 1.0f;
+        return Vec2{(px.x + d->vp.x) * sx, (px.y + d->vp.y) * sy};
+    });
+#endif
     guard.armed = false;
     return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
 }
@@ -646,6 +669,31 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     Engine& engine = *impl_->engine;
     impl_->quit_requested = false;
+#if defined(__EMSCRIPTEN__)
+    // The browser paces the frames (and stops them in a hidden tab); each one is a turn.
+    web::run_frames([this, &engine, step, last = clock::now(), seconds, first = true]() mutable {
+        const auto now = clock::now();
+        pump_events();
+        for (int n = web::take_back_presses(); n > 0; --n)
+            engine.input().back_key();
+        double dt = std::min(seconds(now - last), kMaxSlice);
+        last = now;
+        if (step)
+            step(dt);
+        else
+            engine.step(dt);
+        render_if_changed();
+        web::note_frame(seconds(clock::now() - now) * 1000.0, first);
+        first = false;
+        // A page cannot close itself: quitting goes back to where the player came from, and
+        // the game goes on if there is nowhere to go.
+        if (impl_->quit_requested) {
+            impl_->quit_requested = false;
+            web::leave_page();
+        }
+        return true;
+    });
+#endif
     auto last = clock::now();
     double idle = 0;  // time spent waiting on purpose since the last step
     while (!impl_->quit_requested) {
@@ -685,6 +733,11 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
 }
 
 bool Desktop::copy_to_clipboard(const std::string& text) {
+#if defined(__EMSCRIPTEN__)
+    if (web::copy_text(text)) return true;
+    log_warning("cannot copy to the clipboard: the browser has none for this page");
+    return false;
+#endif
     if (SDL_SetClipboardText(text.c_str()) == 0) return true;
     log_warning(std::string("cannot copy to the clipboard: ") + SDL_GetError());
     return false;

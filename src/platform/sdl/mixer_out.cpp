@@ -10,7 +10,9 @@ constexpr int kFrequency = 44100;
 // half a dozen more); the player gets one line of ours instead. SDL maps the library by name
 // when its audio starts, so a handler set on our own mapping of it is the one SDL's copy uses.
 // The mapping is kept for the run so the handler stays set across reopenings.
+#if defined(__linux__)
 void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void silence_alsa() {
 #if defined(__linux__)

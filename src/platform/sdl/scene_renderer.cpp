@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/portable.h"
 #include "platform/sdl/png_read.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/soft_raster.h"
@@ -333,7 +334,8 @@ void SpritePrefetch::State::start_workers() {
     // them. Two threads filling them at once can drop SSE2 for the whole run, and then no clip
     // converts for the mixer: a silent game. Settled here, before any worker starts.
     SDL_HasSSE2();
-    std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // Without threads the caller decodes everything when it waits.
+    std::size_t workers = kThreads ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 0;
     for (std::size_t t = 0; t < workers && t < items.size(); ++t) {
         ++running;
         threads.emplace_back([this] {
@@ -515,7 +517,7 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
         bool image = n.image && n.image->color.a * e.alpha > 0;
         bool text = n.text && !n.text->text.empty() && n.text->color.a * e.alpha > 0;
         if (!image && !text) continue;
-        h.add(reinterpret_cast<std::uintptr_t>(e.node));
+        h.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(e.node)));
         h.add(e.world);
         h.add(e.alpha);
         h.add(n.size);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/portable.h"
 #include "platform/sqlite/sqlite_salvage.h"
 
 namespace eng {
@@ -516,7 +517,9 @@ bool read_without_writing(const fs::path& file, std::vector<row>& rows, std::str
 // Puts changes on disk on its own thread, so that no frame waits for a disk sync or for another
 // program's lock. Changes wait in `pending_`, one per key (a later change replaces an earlier
 // one), and go to disk together in one transaction: the file always holds the store as it was
-// after some change, never a mix.
+// after some change, never a mix. Without threads (the browser, whose files live in memory until
+// the page syncs them) each change is committed as it is made, and what failed waits for the
+// next change or flush.
 class SqlitePrefStore::writer {
   public:
     struct failure {
@@ -525,8 +528,9 @@ class SqlitePrefStore::writer {
         bool reported = false;
     };
 
-    writer(sqlite3* db, statements prepared)
-        : db_(db), prepared_(prepared), thread_([this] { run(); }) {}
+    writer(sqlite3* db, statements prepared) : db_(db), prepared_(prepared) {
+        if (kThreads) thread_ = std::thread([this] { run(); });
+    }
 
     ~writer() {
         {
@@ -534,7 +538,7 @@ class SqlitePrefStore::writer {
             stop_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         prepared_.finalize();
         sqlite3_close(db_);
     }
@@ -546,6 +550,10 @@ class SqlitePrefStore::writer {
             ++made_;
             try_now_ = true;
         }
+        if (!kThreads) {
+            commit_pending();
+            return;
+        }
         wake_.notify_all();
     }
 
@@ -553,6 +561,12 @@ class SqlitePrefStore::writer {
         std::unique_lock lock(mutex_);
         const std::uint64_t target = made_;
         if (saved_ >= target) return true;
+        if (!kThreads) {
+            lock.unlock();
+            commit_pending();
+            lock.lock();
+            return saved_ >= target;
+        }
         const std::uint64_t attempts = attempts_;
         try_now_ = true;
         wake_.notify_all();
@@ -578,33 +592,44 @@ class SqlitePrefStore::writer {
     }
 
   private:
+    // One try at what is pending, on the caller's thread; false when it failed.
+    bool try_batch(std::unique_lock<std::mutex>& lock) {
+        try_now_ = false;
+        std::map<std::string, change_to, std::less<>> batch;
+        batch.swap(pending_);
+        const std::uint64_t through = made_;
+        lock.unlock();
+        std::string message;
+        const int rc = commit(batch, message);
+        lock.lock();
+        ++attempts_;
+        if (rc == SQLITE_OK) {
+            saved_ = through;
+            last_failed_hard_ = false;
+            return true;
+        }
+        // Changes made meanwhile are newer than the batch and stay as they are.
+        for (auto& [key, to] : batch)
+            pending_.try_emplace(key, std::move(to));
+        failure& f = failures_[sqlite3_errstr(rc & 0xff)];
+        if (f.count++ == 0) f.message = message;
+        const int primary = rc & 0xff;
+        last_failed_hard_ = primary != SQLITE_BUSY && primary != SQLITE_LOCKED;
+        return false;
+    }
+
+    void commit_pending() {
+        std::unique_lock lock(mutex_);
+        if (!pending_.empty()) try_batch(lock);
+    }
+
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || (try_now_ && !pending_.empty()); });
             if (stop_) return;
-            try_now_ = false;
-            std::map<std::string, change_to, std::less<>> batch;
-            batch.swap(pending_);
-            const std::uint64_t through = made_;
-            lock.unlock();
-            std::string message;
-            const int rc = commit(batch, message);
-            lock.lock();
-            ++attempts_;
-            if (rc == SQLITE_OK) {
-                saved_ = through;
-                last_failed_hard_ = false;
-            } else {
-                // Changes made meanwhile are newer than the batch and stay as they are.
-                for (auto& [key, to] : batch)
-                    pending_.try_emplace(key, std::move(to));
-                failure& f = failures_[sqlite3_errstr(rc & 0xff)];
-                if (f.count++ == 0) f.message = message;
-                const int primary = rc & 0xff;
-                const bool lock_held = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-                last_failed_hard_ = !lock_held;
-                if (lock_held) {
+            if (!try_batch(lock)) {
+                if (!last_failed_hard_) {
                     try_now_ = true;  // the busy timeout was the wait
                 } else {
                     wake_.notify_all();

@@ -1,0 +1,42 @@
+#pragma once
+// The page around the game: what the browser does for it that a desktop's system would. Only the
+// WebAssembly build has these; the page's own script (web/shell.js) answers the other side.
+#include <functional>
+#include <string>
+
+namespace eng::web {
+
+// Hands `turn` to the browser's animation frames until it returns false. Does not return: the
+// caller's locals stay where they are for the frames to use.
+[[noreturn]] void run_frames(std::function<bool()> turn);
+
+// The browser's back gesture or button since the last call, as presses of the back key.
+int take_back_presses();
+
+// Goes back past the page in the tab's history, as quitting an app returns to what was before.
+void leave_page();
+
+// The page's size in CSS pixels, for the window that fills it.
+void page_size(int& w, int& h);
+
+// Opens the address in a new tab; false when the browser blocked it.
+bool open_url(const std::string& url);
+// Hands the text to the browser's clipboard; false without one.
+bool copy_text(const std::string& text);
+// The browser's own idea of being online.
+bool online();
+// Whether the page has WebGL at all (the software renderer draws without it).
+bool webgl_available();
+
+// Hears, on the frame loop and once per page, why the data folder now lives in memory only (a
+// private window, storage refused or full). Empty to stop listening.
+void on_storage_problem(std::function<void(const std::string& why)> listener);
+
+// Milliseconds since the page started loading, as the browser counts them.
+double page_ms();
+// Tells the page the first frame is up, and each frame's drawing time for its busiest-frame count.
+void note_frame(double draw_ms, bool first);
+// A short line of the game's state the page may read (its test does, through Module).
+void publish_state(const std::string& line);
+
+}  // namespace eng::web

@@ -1,0 +1,73 @@
+# The page: the game linked for the browser, its sprites and fonts packed beside it, and the
+# files that make it installable and playable offline. Included from the top-level list when
+# building with emscripten (scripts/web.sh build).
+find_program(TESS_PYFTSUBSET pyftsubset REQUIRED)
+find_program(TESS_HOST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+set(TESS_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is put together")
+set(page_dir ${TESS_WEB_PAGE_DIR})
+set(pack_dir ${CMAKE_BINARY_DIR}/pack)
+file(GLOB sprite_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sprites/*.png)
+file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/*.h)
+
+# Only the glyphs the game's texts use; the faces keep the paths the game names them by.
+set(TESS_WEB_FONTS
+  "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf"
+  "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"
+  CACHE STRING "The font files the page carries, subset to the game's texts")
+set(packed_fonts)
+set(preload_args)
+foreach(font ${TESS_WEB_FONTS})
+  get_filename_component(font_name ${font} NAME)
+  set(packed ${pack_dir}/fonts/${font_name})
+  list(APPEND packed_fonts ${packed})
+  list(APPEND preload_args "SHELL:--preload-file ${packed}@${font}")
+endforeach()
+add_custom_command(OUTPUT ${packed_fonts}
+  COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/subset_fonts.py
+    --pyftsubset ${TESS_PYFTSUBSET} --sources ${CMAKE_SOURCE_DIR}/src
+    --out ${pack_dir}/fonts ${TESS_WEB_FONTS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${text_sources}
+  COMMENT "Subsetting the fonts to the game's texts" VERBATIM)
+
+# Sprites as palette PNGs where that keeps them looking the same (web/pack_sprites.py).
+set(packed_sprites_stamp ${pack_dir}/sprites.stamp)
+add_custom_command(OUTPUT ${packed_sprites_stamp}
+  COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_sprites.py
+    --out ${pack_dir}/sprites --stamp ${packed_sprites_stamp} ${sprite_files}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/pack_sprites.py ${sprite_files}
+  COMMENT "Packing the sprites for the page" VERBATIM)
+add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites_stamp})
+add_dependencies(tessaroo tess_page_pack)
+
+set_target_properties(tessaroo PROPERTIES OUTPUT_NAME tessaroo SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+target_compile_definitions(tessaroo PRIVATE TESS_ASSET_DIR="/assets")
+set(web_js ${CMAKE_SOURCE_DIR}/web/storage.js)
+target_link_options(tessaroo PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sTOTAL_STACK=1048576
+  -sMAX_WEBGL_VERSION=2
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']
+  -lidbfs.js
+  "SHELL:--pre-js ${web_js}"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_tessaroo.js"
+  "SHELL:--preload-file ${pack_dir}/sprites@/assets/sprites"
+  ${preload_args})
+set_property(TARGET tessaroo APPEND PROPERTY LINK_DEPENDS ${web_js}
+  ${CMAKE_SOURCE_DIR}/web/library_tessaroo.js ${packed_fonts}
+  ${packed_sprites_stamp})
+
+# The page around it, with the cache name taken from the build's own files so that a new build
+# replaces what an installed page kept.
+foreach(f index.html shell.js manifest.webmanifest)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${page_dir}/${f} COPYONLY)
+endforeach()
+add_custom_command(TARGET tessaroo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png ${page_dir}/icon.png
+  COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/service_worker.py ${page_dir}
+  VERBATIM)

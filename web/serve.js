@@ -1,0 +1,81 @@
+// Serves the page from a folder, gzipped where the browser takes it, on one address only.
+//   node web/serve.js FOLDER [PORT] [HOST]      (PORT 0 picks a free one; it is printed)
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".json": "application/json",
+};
+
+function serve(folder, port, host, onListening) {
+  const root = path.resolve(folder);
+  const packed = new Map();  // path -> {mtime, gz}
+  const server = http.createServer((req, res) => {
+    // A test can take the server away, as a plane takes the network.
+    if (server.unplugged) {
+      req.socket.destroy();
+      return;
+    }
+    let name;
+    try {
+      name = decodeURIComponent(new URL(req.url, "http://page").pathname);
+    } catch (e) {
+      res.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith("/")) name += "index.html";
+    const file = path.join(root, path.normalize(name));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) {
+        res.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
+        return;
+      }
+      const headers = {
+        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Cache-Control": "no-cache",
+      };
+      const body = fs.readFileSync(file);
+      const wantsGzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      if (!wantsGzip || path.extname(file) === ".png") {
+        res.writeHead(200, headers).end(req.method === "HEAD" ? undefined : body);
+        return;
+      }
+      let entry = packed.get(file);
+      if (!entry || entry.mtime !== st.mtimeMs) {
+        entry = {mtime: st.mtimeMs, gz: zlib.gzipSync(body, {level: 9})};
+        packed.set(file, entry);
+      }
+      headers["Content-Encoding"] = "gzip";
+      headers["Vary"] = "Accept-Encoding";
+      res.writeHead(200, headers).end(req.method === "HEAD" ? undefined : entry.gz);
+    });
+  });
+  server.listen(port, host, () => onListening(server.address().port));
+  return server;
+}
+
+module.exports = {serve};
+
+if (require.main === module) {
+  const [folder, port = "8080", host = "127.0.0.1"] = process.argv.slice(2);
+  if (!folder) {
+    console.error("usage: node web/serve.js FOLDER [PORT] [HOST]");
+    process.exit(2);
+  }
+  serve(folder, Number(port), host, (p) => {
+    console.log("web: serving " + folder + " on http://" + host + ":" + p + "/");
+  });
+}

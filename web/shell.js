@@ -1,0 +1,50 @@
+// The page around the game: the canvas, touch without scrolling or zoom, the back gesture as the
+// game's back key, and the offline copy. (SDL's audio waits for the first touch by itself.)
+"use strict";
+var Module = (function () {
+  const canvas = document.getElementById("canvas");
+  const note = document.getElementById("note");
+
+  // Nothing on the page scrolls, zooms or selects: a drag belongs to the game.
+  for (const type of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"]) {
+    document.addEventListener(type, (e) => {
+      if (e.cancelable) e.preventDefault();
+    }, {passive: false});
+  }
+  document.addEventListener("wheel", (e) => e.preventDefault(), {passive: false});
+
+  // The browser's back goes to the game's back key; the page itself stays.
+  history.replaceState({tessaroo: "base"}, "");
+  history.pushState({tessaroo: "game"}, "");
+  window.addEventListener("popstate", () => {
+    history.pushState({tessaroo: "game"}, "");
+    if (Module._tess_web_back) Module._tess_web_back();
+  });
+
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));
+    });
+  }
+
+  // The page's address carries the game's options: ?seed=7&no-ads is --seed 7 --no-ads.
+  const args = [];
+  for (const [key, value] of new URLSearchParams(location.search)) {
+    args.push("--" + key);
+    if (value !== "") args.push(value);
+  }
+
+  return {
+    canvas: canvas,
+    arguments: args,
+    // What is on screen, for scripts that look at the game (its browser test does).
+    tessScene: () => Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._tess_web_scene())) : [],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => note.remove(),
+    onAbort: (what) => {
+      document.body.appendChild(note);
+      note.textContent = "The game stopped: " + what + ". Reload the page to play again.";
+    },
+  };
+})();
