@@ -65,7 +65,7 @@ void FlyOffs::compact(const std::vector<std::uint8_t>& gone) {
 
 void FlyOffs::step(double dt_d, const Physics& physics) {
     const float dt = static_cast<float>(dt_d);
-    std::size_t used = 0;
+    frames_.start_step();
     // Launched during this step (by something it calls): from the next one.
     const std::size_t count = node_.size();
     gone_.assign(count, 0);
@@ -137,24 +137,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
         }
 
         // The motion, as Physics::step moves a body: the same arithmetic in the same order.
-        const Node* parent = n->parent();
-        const Physics::ParentFrame* f = nullptr;
-        if (parent) {
-            auto end = frames_.begin() + static_cast<std::ptrdiff_t>(used);
-            auto it = std::find_if(frames_.begin(), end, [parent](const Physics::ParentFrame& x) {
-                return x.parent == parent;
-            });
-            if (it != end) {
-                f = &*it;
-            } else if (Physics::moves_in_step(parent)) {
-                Physics::fill_frame(fresh_, parent);
-                f = &fresh_;
-            } else {
-                if (used == frames_.size()) frames_.emplace_back();
-                Physics::fill_frame(frames_[used], parent);
-                f = &frames_[used++];
-            }
-        }
+        const Physics::ParentFrame* f = frames_.frame_of(n->parent());
         if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         const float m = mass_[i] > 0 ? mass_[i] : 1;
         const float dt_per_mass = m == 1.0f ? dt : dt / m;
@@ -166,26 +149,8 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
         }
         force_[i] = {0, 0};
         torque_[i] = 0;
-        Vec2 r{0, 0};
-        if (f) r = {(n->anchor.x - f->pivot.x) * f->size.x, (n->anchor.y - f->pivot.y) * f->size.y};
-        const Vec3 local{n->anchored_position.x + r.x, n->anchored_position.y + r.y,
-                         n->anchored_position.z};
-        float z = 0;
-        z += local.z;
-        Vec2 world{local.x, local.y};
-        if (f) {
-            if (!f->flat) {
-                for (float az : f->zs)
-                    z += az;
-                z -= f->z;
-            }
-            world = f->world.apply(world);
-        }
         const Vec2 v = velocity_[i];
-        Vec2 moved{world.x + v.x * dt, world.y + v.y * dt};
-        if (f) moved = f->to_local.apply(moved);
-        n->anchored_position = {moved.x - r.x, moved.y - r.y, z};
-        n->rotation += spin_[i] * dt;
+        Physics::move_in_world(*n, f, v, spin_[i], dt);
         // The body shows the motion too, for whoever looks at it.
         RigidBody& body = *n->body;
         body.velocity = v;

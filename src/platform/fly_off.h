@@ -55,8 +55,7 @@ class FlyOffs {
     int tweening_ = 0;                // records with a shrink or a fade not yet done
     std::vector<std::uint8_t> gone_;  // this step's leavers; kept for its allocation
 
-    std::vector<Physics::ParentFrame> frames_;  // kept for their allocations only
-    Physics::ParentFrame fresh_;
+    Physics::FrameCache frames_;
 };
 
 }  // namespace eng
