@@ -20,7 +20,7 @@ out=$root/build-web
 cache=${TESS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaroo-web}
 jobs=${TESS_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the recipe below changes what lands in the sysroot.
-recipe=9
+recipe=10
 
 log() { echo "web: $*"; }
 
@@ -94,8 +94,9 @@ fetch_sources() {
 }
 
 # --- the sysroot --------------------------------------------------------------------------------
-# Built for size: the page downloads all of it.
-em_flags="-Oz"
+# Built for size, and kept as bitcode so the game's link optimises across them: the page
+# downloads all of it.
+em_flags="-Oz -flto"
 
 # write_pc PREFIX NAME REQUIRES SOURCE_DIR: a pkg-config file for lib<NAME>.a, versioned from the
 # source folder's name.
@@ -148,7 +149,11 @@ build_sysroot() {
     # No threads, and no write-ahead log: its index lives in shared memory, which a page has not.
     (cd "$work/sqlite-host" && emcc $em_flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
         -DSQLITE_OMIT_WAL \
-        -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -c sqlite3.c -o sqlite3.o &&
+        -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_JSON \
+        -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE \
+        -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE \
+        -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS -DSQLITE_MAX_EXPR_DEPTH=0 \
+        -c sqlite3.c -o sqlite3.o &&
         emar rcs "$dest/lib/libsqlite3.a" sqlite3.o)
     cp "$work/sqlite-host/sqlite3.h" "$work/sqlite-host/sqlite3ext.h" "$dest/include/"
 
