@@ -33,7 +33,9 @@ void Autoplayer::WaitUntilReady(double max_seconds) {
         bool dealt = false;
         for (eng::Node* p : gp.TrayPieces())
             dealt = dealt || !p->destroy_pending();
-        if (GameOver() || (!placing && dealt && engine_.tweens().idle())) return;
+        if (GameOver() ||
+            (!placing && dealt && engine_.tweens().idle() && engine_.fly_offs().idle()))
+            return;
         Step();
     }
 }

@@ -37,13 +37,14 @@ void Engine::step(double dt) {
     scene_->run_updates(static_cast<float>(dt));
     routines_.resume_due();
     tweens_.step(dt);
+    fly_offs_.step(dt, physics_);
     physics_.step(dt);
     scene_->flush_destroyed();
 }
 
 bool Engine::animating() const {
-    if (!tweens_.idle() || physics_.moving_count() > 0 || input_.has_pending() ||
-        main_thread_.has_pending())
+    if (!tweens_.idle() || !fly_offs_.idle() || physics_.moving_count() > 0 ||
+        fly_offs_.moving_count() > 0 || input_.has_pending() || main_thread_.has_pending())
         return true;
     double wake = routines_.next_wake_in();
     return wake == 0;

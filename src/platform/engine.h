@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/assets.h"
+#include "platform/fly_off.h"
 #include "platform/input.h"
 #include "platform/main_thread.h"
 #include "platform/physics.h"
@@ -31,6 +32,7 @@ class Engine {
     Scheduler& routines() { return routines_; }
     TweenEngine& tweens() { return tweens_; }
     Physics& physics() { return physics_; }
+    FlyOffs& fly_offs() { return fly_offs_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     SpriteRegistry& sprites() { return sprites_; }
@@ -43,8 +45,8 @@ class Engine {
     void post(std::function<void()> fn) { main_thread_.post(std::move(fn)); }
     MainThreadQueue& main_thread() { return main_thread_; }
 
-    // posted work -> input -> starts and per-frame calls -> routines -> tweens -> physics ->
-    // destruction
+    // posted work -> input -> starts and per-frame calls -> routines -> tweens -> fly-offs ->
+    // physics -> destruction
     void step(double dt);
     double time() const { return routines_.now(); }
     std::uint64_t frame() const { return routines_.frame(); }
@@ -60,6 +62,7 @@ class Engine {
     Scheduler routines_;
     TweenEngine tweens_;
     Physics physics_;
+    FlyOffs fly_offs_;
     Input input_;
     Random random_;
     SpriteRegistry sprites_;

@@ -42,20 +42,17 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     }
 }
 
-namespace {
-// A body at or above the parent moves during the step, and the parent with it.
-bool moves_in_step(const Node* parent) {
+bool Physics::moves_in_step(const Node* parent) {
     for (const Node* a = parent; a; a = a->parent())
         if (a->body && !a->body->kinematic) return true;
     return false;
 }
-}  // namespace
 
 void Physics::step(double dt_d) {
     float dt = static_cast<float>(dt_d);
     // Parents no body moves keep one frame for the whole step; kept between steps for their
     // allocations only.
-    std::size_t used = 0;
+    frames_.start_step();
     // Bodies that are gone or no longer dynamic leave the list in the same pass that moves the
     // rest (moving one body never changes another's).
     std::size_t kept = 0;
@@ -64,23 +61,7 @@ void Physics::step(double dt_d) {
         if (!n || !n->body || n->body->kinematic) continue;
         if (kept != i) bodies_[kept] = bodies_[i];
         ++kept;
-        const Node* parent = n->parent();
-        const ParentFrame* f = nullptr;
-        if (parent) {
-            auto end = frames_.begin() + static_cast<std::ptrdiff_t>(used);
-            auto it = std::find_if(frames_.begin(), end,
-                                   [parent](const ParentFrame& x) { return x.parent == parent; });
-            if (it != end) {
-                f = &*it;
-            } else if (moves_in_step(parent)) {
-                fill_frame(fresh_, parent);
-                f = &fresh_;
-            } else {
-                if (used == frames_.size()) frames_.emplace_back();
-                fill_frame(frames_[used], parent);
-                f = &frames_[used++];
-            }
-        }
+        const ParentFrame* f = frames_.frame_of(n->parent());
         if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         RigidBody& b = *n->body;
         float m = b.mass > 0 ? b.mass : 1;
@@ -94,30 +75,48 @@ void Physics::step(double dt_d) {
         }
         b.pending_force = {0, 0};
         b.pending_torque = 0;
-        // world_position() then set_world_position(), with the parent's part looked up once and
-        // the same arithmetic: the anchor reference is the same on the way in and out, and
-        // adding a flat canvas's +0 z values leaves 0 + z.
-        Vec2 r{0, 0};
-        if (f) r = {(n->anchor.x - f->pivot.x) * f->size.x, (n->anchor.y - f->pivot.y) * f->size.y};
-        const Vec3 local{n->anchored_position.x + r.x, n->anchored_position.y + r.y,
-                         n->anchored_position.z};
-        float z = 0;
-        z += local.z;
-        Vec2 world{local.x, local.y};
-        if (f) {
-            if (!f->flat) {
-                for (float az : f->zs)
-                    z += az;
-                z -= f->z;
-            }
-            world = f->world.apply(world);
-        }
-        Vec2 moved{world.x + b.velocity.x * dt, world.y + b.velocity.y * dt};
-        if (f) moved = f->to_local.apply(moved);
-        n->anchored_position = {moved.x - r.x, moved.y - r.y, z};
-        n->rotation += b.angular_velocity * dt;
+        move_in_world(*n, f, b.velocity, b.angular_velocity, dt);
     }
     bodies_.resize(kept);
+}
+
+const Physics::ParentFrame* Physics::FrameCache::frame_of(const Node* parent) {
+    if (!parent) return nullptr;
+    auto end = frames_.begin() + static_cast<std::ptrdiff_t>(used_);
+    auto it = std::find_if(frames_.begin(), end,
+                           [parent](const ParentFrame& x) { return x.parent == parent; });
+    if (it != end) return &*it;
+    if (moves_in_step(parent)) {
+        fill_frame(fresh_, parent);
+        return &fresh_;
+    }
+    if (used_ == frames_.size()) frames_.emplace_back();
+    fill_frame(frames_[used_], parent);
+    return &frames_[used_++];
+}
+
+void Physics::move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt) {
+    // The anchor reference is the same on the way in and out, and adding a flat canvas's +0 z
+    // values leaves 0 + z.
+    Vec2 r{0, 0};
+    if (f) r = {(n.anchor.x - f->pivot.x) * f->size.x, (n.anchor.y - f->pivot.y) * f->size.y};
+    const Vec3 local{n.anchored_position.x + r.x, n.anchored_position.y + r.y,
+                     n.anchored_position.z};
+    float z = 0;
+    z += local.z;
+    Vec2 world{local.x, local.y};
+    if (f) {
+        if (!f->flat) {
+            for (float az : f->zs)
+                z += az;
+            z -= f->z;
+        }
+        world = f->world.apply(world);
+    }
+    Vec2 moved{world.x + velocity.x * dt, world.y + velocity.y * dt};
+    if (f) moved = f->to_local.apply(moved);
+    n.anchored_position = {moved.x - r.x, moved.y - r.y, z};
+    n.rotation += spin * dt;
 }
 
 int Physics::moving_count() const {

@@ -19,7 +19,6 @@ class Physics {
     void step(double dt);
     int moving_count() const;
 
-  private:
     // What a body needs from its parent to move in world space. Bodies mostly share a parent
     // that no body moves, so it is looked up once a step, not once a body.
     struct ParentFrame {
@@ -33,10 +32,30 @@ class Physics {
         Vec2 pivot, size;  // the parent's, for its children's anchor reference
     };
     static void fill_frame(ParentFrame& f, const Node* parent);
+    // A body at or above the parent moves during the step, and the parent with it.
+    static bool moves_in_step(const Node* parent);
 
+    // The parents' frames of one step, each looked up once; storage is kept between steps.
+    class FrameCache {
+      public:
+        void start_step() { used_ = 0; }
+        // Null for a node at the root.
+        const ParentFrame* frame_of(const Node* parent);
+
+      private:
+        std::vector<ParentFrame> frames_;
+        std::size_t used_ = 0;
+        ParentFrame fresh_;  // a parent that moves during the step is never shared
+    };
+
+    // Moves `n` by velocity * dt in world space and turns it by spin * dt, its parent's frame
+    // `f` (null at the root) looked up by the caller: world_position() then
+    // set_world_position(), in the same arithmetic.
+    static void move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt);
+
+  private:
     std::vector<NodeRef> bodies_;
-    std::vector<ParentFrame> frames_;
-    ParentFrame fresh_;
+    FrameCache frames_;
 };
 
 }  // namespace eng

@@ -9,9 +9,7 @@
 namespace eng {
 
 namespace {
-// Durations are floats and frame times add up in doubles; their rounding must not cost a frame
-// (a 0.3 s tween ends on the same frame as a 0.3 s wait).
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTimeEpsilon = kTweenTimeEpsilon;
 
 float shortest_delta(float from, float to) {
     float d = std::fmod(to - from, 360.0f);

@@ -19,6 +19,10 @@
 
 namespace eng {
 
+// Durations are floats and frame times add up in doubles; their rounding must not cost a frame
+// (a 0.3 s tween ends on the same frame as a 0.3 s wait).
+inline constexpr double kTweenTimeEpsilon = 1e-6;
+
 enum class TweenKind {
     local_x,
     local_y,

@@ -8,23 +8,24 @@
 namespace tess {
 
 namespace {
-void FlyOff(eng::Behaviour& self, float torque, float shrink_seconds, float fade_delay,
-            std::function<void()> done) {
+// Up and a little aside, spinning; it shrinks, fades after a while and goes when the shrink ends.
+void FlyOff(eng::Behaviour& self, float torque, float shrink_seconds, float fade_delay) {
     eng::Engine& e = self.engine();
     eng::Node& n = self.node();
-    e.physics().set_dynamic(n);
-    e.physics().add_impulse(n, {e.random().range(-4.0f, 4.0f), e.random().range(10.0f, 12.0f)});
-    e.physics().add_torque(n, torque);
-    e.tweens().scale(n, {0.7f, 0.7f, n.local_scale.z}, shrink_seconds).on_complete(std::move(done));
-    e.tweens().color(n, {0, 0, 0, 0}, 0.2f).set_delay(fade_delay);
+    eng::FlyOffSpec spec;
+    spec.impulse = {e.random().range(-4.0f, 4.0f), e.random().range(10.0f, 12.0f)};
+    spec.torque = torque;
+    spec.shrink_to = {0.7f, 0.7f, n.local_scale.z};
+    spec.shrink_seconds = shrink_seconds;
+    spec.fade_to = {0, 0, 0, 0};
+    spec.fade_seconds = 0.2f;
+    spec.fade_delay = fade_delay;
+    e.fly_offs().launch(n, spec);
 }
 }  // namespace
 
 void DestroyBlock::on_enable() {
-    eng::NodeRef me = node().ref();
-    FlyOff(*this, 200, 0.8f, 0.4f, [me] {
-        if (eng::Node* n = me.get()) n->destroy();
-    });
+    FlyOff(*this, 200, 0.8f, 0.4f);
 }
 
 void DestroyBlock::DestroyObject() {
@@ -39,10 +40,7 @@ void DestoryText::on_enable() {
     if (torques.empty()) torques = {50, -50};
     float torque = torques[static_cast<std::size_t>(
         engine().random().range(0, static_cast<int>(torques.size())))];
-    eng::NodeRef me = node().ref();
-    FlyOff(*this, torque, 1.0f, 0.6f, [me] {
-        if (eng::Node* n = me.get()) n->destroy();
-    });
+    FlyOff(*this, torque, 1.0f, 0.6f);
 }
 
 void DestoryText::DestroyObject() {
