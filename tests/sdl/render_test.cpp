@@ -262,6 +262,49 @@ TEST_P(Render, WhatACoverHidesShowsAgainWhenItGoes) {
     EXPECT_GT(at(frame(), 90, 870).r, 150);
 }
 
+// While covered, what lies under the cover is readied turn by turn (resampled, its texts
+// rendered); when the cover goes it must draw exactly as it would have with nothing readied.
+TEST_P(Render, WhatWasReadiedUnderACoverDrawsAsIfDrawnFresh) {
+    backdrop();
+    // Fine stripes, drawn much smaller than their texels: resampled from a coarser level.
+    eng::Image stripes{64, 64, {}};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            stripes.rgba.insert(stripes.rgba.end(), {std::uint8_t(x % 3 ? 255 : 0),
+                                                     std::uint8_t(y % 2 ? 255 : 40), 90, 255});
+    eng::SpriteId striped = engine.sprites().add_pixels("stripes", stripes);
+    ASSERT_NE(striped, 0);
+    eng::Node& under = box("under", {-150, -250}, {23, 19}, {1, 1, 1, 1});
+    under.image->sprite = striped;
+    eng::Node& label = box("label", {0, 300}, {500, 120}, {1, 1, 1, 0});
+    label.text = eng::TextPart{"Best 120", 64};
+    eng::Image white{1, 1, {255, 255, 255, 255}};
+    eng::Node& cover = box("cover", {0, 0}, {720, 1280}, {1, 1, 1, 1});
+    cover.image->sprite = engine.sprites().add_pixels("cover", white);
+
+    for (int turn = 0; turn < 3; ++turn)
+        desktop->render_if_changed();
+    // Changed after it was readied: the new text, not the readied one, must show.
+    label.text->text = "Best 4567";
+    under.size = {29, 17};
+    for (int turn = 0; turn < 3; ++turn)
+        desktop->render_if_changed();
+    cover.set_active(false);
+    ASSERT_TRUE(desktop->render_if_changed());
+    eng::Image readied = frame();
+
+    open(720, 1280);
+    eng::Image fresh = frame();
+    ASSERT_EQ(readied.width, fresh.width);
+    ASSERT_EQ(readied.height, fresh.height);
+    EXPECT_TRUE(readied.rgba == fresh.rgba);
+    bool inked_text = false;  // the comparison means little without the text in it
+    for (int y = 300; y < 380; ++y)
+        for (int x = 110; x < 610; ++x)
+            inked_text = inked_text || inked(at(fresh, x, y));
+    EXPECT_TRUE(inked_text);
+}
+
 TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
     backdrop();
     eng::Node& n = box("box", {0, 0}, {100, 100}, {1, 0, 0, 1});

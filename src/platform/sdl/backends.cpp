@@ -362,6 +362,19 @@ class SoftBackend final : public DrawBackend {
         commands_.push_back(cmd);
     }
 
+    void prepare(const BackendTexture* texture, SDL_FPoint ex, SDL_FPoint ey, bool work) override {
+        const auto* t = static_cast<const SoftTexture*>(texture);
+        // The quads the resample cache takes; the rest make nothing ahead of their draw.
+        if (!t || ex.y != 0 || ey.x != 0 || !(ex.x > 0) || !(ey.y > 0)) return;
+        if (!work) {
+            if (auto it = cache_.find(CacheKey{t->serial, ex.x, ey.y}); it != cache_.end())
+                it->second.used = frame_;
+            return;
+        }
+        soft::prepare_mips(t->texture, ex.x, ex.y, ey.x, ey.y);
+        if (cached_block(*t, ex.x, ey.y)) resample_misses();
+    }
+
     bool hides_viewport(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
                         Color c) const override {
         const auto* t = static_cast<const SoftTexture*>(texture);

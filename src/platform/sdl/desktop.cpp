@@ -29,6 +29,7 @@ bool g_desktop_alive = false;
 constexpr float kMinAspect = 9.0f / 19.5f;  // tallest phone shape (w / h)
 constexpr float kMaxAspect = 9.0f / 16.0f;  // widest phone shape
 constexpr double kMaxSlice = 0.1;           // longest step the loop hands out
+constexpr double kPrepareBudgetMs = 3.0;    // per turn, readying what a cover hides
 
 // Which video driver the user asked for through the environment, if any.
 bool environment_names_driver(const char* driver) {
@@ -541,10 +542,13 @@ void Desktop::wait_for_events(double max_seconds) {
 bool Desktop::render_if_changed() {
     impl_->show();
     impl_->sync_viewport();
-    if (!impl_->scene_renderer->collect(impl_->vp)) return false;
-    impl_->draw_frame();
-    impl_->backend->present();
-    return true;
+    const bool changed = impl_->scene_renderer->collect(impl_->vp);
+    if (changed) {
+        impl_->draw_frame();
+        impl_->backend->present();
+    }
+    impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
+    return changed;
 }
 
 void Desktop::render() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -576,62 +577,101 @@ std::vector<Quad> mirrored_tiles(SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey, con
 }
 }  // namespace
 
-void SceneRenderer::draw(const ViewportRect& vp) {
-    ++draw_serial_;
-    backend_->begin(vp, kBarColour);
-
+Affine SceneRenderer::screen_mapping(const ViewportRect& vp, float& px_per_unit) const {
     // World -> output pixels, taken from the scene's own mapping plus the viewport offset.
     Scene& scene = engine_->scene();
     Vec2 o = scene.world_to_screen({0, 0});
     Vec2 ex = scene.world_to_screen({1, 0}) - o;
     Vec2 ey = scene.world_to_screen({0, 1}) - o;
-    const Affine screen{ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
-    float px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
+    px_per_unit = std::hypot(ey.x, ey.y) * scene.world_per_canvas_unit();
+    return {ex.x, ex.y, ey.x, ey.y, o.x + vp.x, o.y + vp.y};
+}
 
-    // An image's quad in output pixels; false when it draws nothing.
-    struct ImageQuad {
-        const BackendTexture* texture;
-        SDL_FPoint o, ex, ey;
-        Color colour;
+Affine SceneRenderer::entry_matrix(const Affine& screen, const DrawEntry& e) {
+    // A held button's subtree is squeezed toward its centre.
+    const Node* pressed = pressed_button(e.node);
+    return pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
+}
+
+bool SceneRenderer::image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q) {
+    const Node& n = *e.node;
+    if (e.alpha <= 0 || !n.image) return false;
+    q.colour = n.image->color;
+    q.colour.a *= e.alpha;
+    if (q.colour.a <= 0) return false;
+    float tint = pressed_button(&n) ? kPressedTint : 1.0f;
+    q.colour.r *= tint;
+    q.colour.g *= tint;
+    q.colour.b *= tint;
+    q.texture =
+        n.image->sprite ? sprite(engine_->sprites().shown(n.image->sprite)).texture.get() : nullptr;
+    // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
+    Affine m = entry_matrix(screen, e);
+    Vec2 lo = n.rect_min(), hi = n.rect_max();
+    Vec2 tl = m.apply({lo.x, hi.y});
+    q.o = point(tl);
+    q.ex = point(m.apply({hi.x, hi.y}) - tl);
+    q.ey = point(m.apply({lo.x, lo.y}) - tl);
+    return true;
+}
+
+bool SceneRenderer::text_size(const DrawEntry& e, float px_per_unit, int& size_px, int& wrap_px) {
+    const Node& n = *e.node;
+    if (e.alpha <= 0 || !n.text || n.text->text.empty() || !(px_per_unit > 0)) return false;
+    if (!(n.text->color.a * e.alpha > 0)) return false;
+    size_px = static_cast<int>(std::lround(n.text->font_size * px_per_unit));
+    if (size_px < 1) return false;
+    size_px = std::min(size_px, kMaxFontPixels);
+    wrap_px = static_cast<int>(std::lround((n.rect_max().x - n.rect_min().x) * px_per_unit));
+    return true;
+}
+
+void SceneRenderer::prepare_hidden(const ViewportRect& vp, double budget_ms) {
+    // What a covering image hides now (the intro over the home screen) shows all at once when
+    // it goes: its resampled sprites and rendered texts are made here, a few each turn, so that
+    // frame has nothing left to make. Everything is touched every turn, so nothing made is
+    // dropped as unused before it shows.
+    const std::size_t end = std::min(hidden_, list_.size());
+    if (end == 0) return;
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto time_left = [&] {
+        return std::chrono::duration<double, std::milli>(clock::now() - start).count() < budget_ms;
     };
-    // An entry's own space in output pixels: a held button's subtree squeezed toward its centre.
-    auto entry_matrix = [&](const DrawEntry& e) {
-        const Node* pressed = pressed_button(e.node);
-        return pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
-    };
-    auto image_quad = [&](const DrawEntry& e, ImageQuad& q) {
-        const Node& n = *e.node;
-        if (e.alpha <= 0 || !n.image) return false;
-        q.colour = n.image->color;
-        q.colour.a *= e.alpha;
-        if (q.colour.a <= 0) return false;
-        float tint = pressed_button(&n) ? kPressedTint : 1.0f;
-        q.colour.r *= tint;
-        q.colour.g *= tint;
-        q.colour.b *= tint;
-        q.texture = n.image->sprite
-                        ? sprite(engine_->sprites().shown(n.image->sprite)).texture.get()
-                        : nullptr;
-        // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
-        Affine m = entry_matrix(e);
-        Vec2 lo = n.rect_min(), hi = n.rect_max();
-        Vec2 tl = m.apply({lo.x, hi.y});
-        q.o = point(tl);
-        q.ex = point(m.apply({hi.x, hi.y}) - tl);
-        q.ey = point(m.apply({lo.x, lo.y}) - tl);
-        return true;
-    };
+    float px_per_unit = 0;
+    const Affine screen = screen_mapping(vp, px_per_unit);
+    for (std::size_t i = 0; i < end; ++i) {
+        const DrawEntry& e = list_[i];
+        if (ImageQuad q; image_quad(screen, e, q) && q.texture)
+            backend_->prepare(q.texture, q.ex, q.ey, time_left());
+        int size_px = 0, wrap_px = 0;
+        if (!text_size(e, px_per_unit, size_px, wrap_px)) continue;
+        if (time_left()) {
+            text_texture(*e.node, *e.node->text, size_px, wrap_px);
+        } else if (auto it = texts_.find(e.node); it != texts_.end()) {
+            it->second.used = draw_serial_;
+        }
+    }
+}
+
+void SceneRenderer::draw(const ViewportRect& vp) {
+    ++draw_serial_;
+    backend_->begin(vp, kBarColour);
+
+    float px_per_unit = 0;
+    const Affine screen = screen_mapping(vp, px_per_unit);
     // Nothing under the last opaque image that fills the viewport can show (the intro over the
     // game screen): it is neither drawn nor are its texts rendered.
     std::size_t first = 0;
     for (std::size_t i = list_.size(); i-- > 0;) {
         ImageQuad q;
-        if (image_quad(list_[i], q) &&
+        if (image_quad(screen, list_[i], q) &&
             backend_->hides_viewport(q.texture, q.o, q.ex, q.ey, q.colour)) {
             first = i;
             break;
         }
     }
+    hidden_ = first;
 
     // A window of another shape than the game's: the lowest image, when it is a sprite that
     // covers the viewport (the background), goes on into the bars, mirrored at each edge so
@@ -641,7 +681,7 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     if (vp.x > 0 || vp.y > 0 || vp.w < out_w || vp.h < out_h) {
         for (std::size_t i = first; i < list_.size(); ++i) {
             ImageQuad q;
-            if (!image_quad(list_[i], q)) continue;
+            if (!image_quad(screen, list_[i], q)) continue;
             if (q.texture && q.colour.a >= 1)
                 if (auto tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h); !tiles.empty())
                     backend_->backdrop(q.texture, tiles, q.colour);
@@ -654,36 +694,31 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (e.alpha <= 0) continue;
         const Node& n = *e.node;
         if (!n.image && !n.text) continue;
-        Affine m = entry_matrix(e);
+        Affine m = entry_matrix(screen, e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
-        if (ImageQuad q; image_quad(e, q)) backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
-        if (n.text && !n.text->text.empty() && px_per_unit > 0) {
+        if (ImageQuad q; image_quad(screen, e, q))
+            backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
+        if (int size_px = 0, wrap_px = 0; text_size(e, px_per_unit, size_px, wrap_px)) {
             Color c = n.text->color;
             c.a *= e.alpha;
-            int size_px = static_cast<int>(std::lround(n.text->font_size * px_per_unit));
-            if (c.a > 0 && size_px >= 1) {
-                size_px = std::min(size_px, kMaxFontPixels);
-                int wrap_px = static_cast<int>(std::lround((hi.x - lo.x) * px_per_unit));
-                const TextTexture& t = text_texture(n, *n.text, size_px, wrap_px);
-                if (t.texture) {
-                    float w = t.texture->w / px_per_unit, h = t.texture->h / px_per_unit;
-                    float x0 = n.text->align == TextAlign::left    ? lo.x
-                               : n.text->align == TextAlign::right ? hi.x - w
-                                                                   : (lo.x + hi.x - w) / 2;
-                    float y0 = (lo.y + hi.y - h) / 2;
-                    Vec2 tl = m.apply({x0, y0 + h});
-                    Vec2 tex_x = m.apply_vector({w, 0}), tex_y = m.apply_vector({0, -h});
-                    // Upright text at its rendered size lands on whole pixels: glyphs stay crisp.
-                    float tw = static_cast<float>(t.texture->w),
-                          th = static_cast<float>(t.texture->h);
-                    if (std::abs(tex_x.y) < 1e-3f && std::abs(tex_y.x) < 1e-3f &&
-                        std::abs(tex_x.x - tw) < 0.05f && std::abs(tex_y.y - th) < 0.05f) {
-                        tl = {std::round(tl.x), std::round(tl.y)};
-                        tex_x = {tw, 0};
-                        tex_y = {0, th};
-                    }
-                    backend_->quad(t.texture.get(), point(tl), point(tex_x), point(tex_y), c);
+            const TextTexture& t = text_texture(n, *n.text, size_px, wrap_px);
+            if (t.texture) {
+                float w = t.texture->w / px_per_unit, h = t.texture->h / px_per_unit;
+                float x0 = n.text->align == TextAlign::left    ? lo.x
+                           : n.text->align == TextAlign::right ? hi.x - w
+                                                               : (lo.x + hi.x - w) / 2;
+                float y0 = (lo.y + hi.y - h) / 2;
+                Vec2 tl = m.apply({x0, y0 + h});
+                Vec2 tex_x = m.apply_vector({w, 0}), tex_y = m.apply_vector({0, -h});
+                // Upright text at its rendered size lands on whole pixels: glyphs stay crisp.
+                float tw = static_cast<float>(t.texture->w), th = static_cast<float>(t.texture->h);
+                if (std::abs(tex_x.y) < 1e-3f && std::abs(tex_y.x) < 1e-3f &&
+                    std::abs(tex_x.x - tw) < 0.05f && std::abs(tex_y.y - th) < 0.05f) {
+                    tl = {std::round(tl.x), std::round(tl.y)};
+                    tex_x = {tw, 0};
+                    tex_y = {0, th};
                 }
+                backend_->quad(t.texture.get(), point(tl), point(tex_x), point(tex_y), c);
             }
         }
     }

@@ -68,6 +68,10 @@ class DrawBackend {
     virtual bool read(const SDL_Rect& r, std::uint8_t* rgba) = 0;
     virtual bool software() const = 0;
     virtual bool vsync() const = 0;
+    // Between frames: readies what a quad of this size would need from `texture` on its first
+    // draw, when `work` allows; keeps what is ready from being dropped either way.
+    virtual void prepare(const BackendTexture*, SDL_FPoint /*ex*/, SDL_FPoint /*ey*/,
+                         bool /*work*/) {}
     // make_texture may be called from other threads, concurrently with drawing.
     virtual bool textures_from_any_thread() const { return false; }
 };
@@ -96,6 +100,8 @@ class SceneRenderer {
     bool collect(const ViewportRect& vp);
     // Draws the collected list (does not present) and remembers it as drawn.
     void draw(const ViewportRect& vp);
+    // Readies what the last drawn list hid under a covering image, for about `budget_ms`.
+    void prepare_hidden(const ViewportRect& vp, double budget_ms);
     void invalidate() { drawn_hash_ = 0; }
 
   private:
@@ -114,7 +120,20 @@ class SceneRenderer {
         std::uint64_t used = 0;
     };
 
+    // An image's quad in output pixels.
+    struct ImageQuad {
+        const BackendTexture* texture;
+        SDL_FPoint o, ex, ey;
+        Color colour;
+    };
+
     Sprite& sprite(SpriteId id);
+    Affine screen_mapping(const ViewportRect& vp, float& px_per_unit) const;
+    static Affine entry_matrix(const Affine& screen, const DrawEntry& e);
+    // False when the entry draws no image.
+    bool image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q);
+    // False when the entry draws no text.
+    static bool text_size(const DrawEntry& e, float px_per_unit, int& size_px, int& wrap_px);
     std::unique_ptr<BackendTexture> texture_from(const Image& image, const std::string& name);
     TTF_Font* font(FontId id, int pixel_size);
     std::size_t face_of(FontId id) const;
@@ -137,6 +156,7 @@ class SceneRenderer {
     std::uint64_t collected_hash_ = 0;
     std::uint64_t drawn_hash_ = 0;
     std::uint64_t draw_serial_ = 0;
+    std::size_t hidden_ = 0;  // entries of the last drawn list under a covering image
 };
 
 // Turns a clip's mono 16-bit samples into PCM for a device of that format, channel count and
