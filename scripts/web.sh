@@ -20,7 +20,7 @@ out=$root/build-web
 cache=${TESS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaroo-web}
 jobs=${TESS_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the recipe below changes what lands in the sysroot.
-recipe=10
+recipe=11
 
 log() { echo "web: $*"; }
 
@@ -182,13 +182,32 @@ build_sysroot() {
 
     log "building SDL2"
     d=$(srcdir libsdl2)
+    # No game pads, rumble, sensors or battery. The page draws with its own renderers (WebGL,
+    # or the game's software one on the window surface), never SDL's software renderer, and
+    # has no video frames or run-length sprites.
+    local sdl_lean="-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
     "${cm[@]}" -S "$d" -B "$work/sdl2-build" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >"$work/sdl2.log"
+        -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+        -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+        "-DCMAKE_C_FLAGS=$em_flags $sdl_lean" >"$work/sdl2.log"
     cmake --build "$work/sdl2-build" -j"$jobs" >>"$work/sdl2.log"
     cmake --install "$work/sdl2-build" >>"$work/sdl2.log"
 
     log "building FreeType"
     d=$(srcdir freetype)
+    # The page's two faces are TrueType and OpenType (CFF) outlines: only their drivers, their
+    # hinters and the renderers, none of the bitmap, Type 1 or distance-field modules.
+    cat >"$d/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, pshinter_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
     # On the zlib above: its own copy would clash with it in the link.
     "${cm[@]}" -S "$d" -B "$work/ft-build" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$work/ft.log"
