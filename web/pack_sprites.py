@@ -6,6 +6,7 @@ fetches before the game starts: a little-endian 32-bit length, a JSON list of [n
 the pictures one after another in that order.
 """
 import argparse
+import fnmatch
 import json
 import os
 import shutil
@@ -15,13 +16,32 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-# Blocks, letters and edges stay clean at these; lower starts to smear the digits' outlines.
-CWEBP_ARGS = ["-q", "82", "-alpha_q", "90", "-m", "6", "-metadata", "none", "-quiet"]
+# Quality and alpha quality by name, first match wins. The grain of the wood hides what a lower
+# quality loses; lettering carved into a panel needs a little more; blocks, letters, digits and
+# edges stay at the default, below which their outlines start to smear. The glow behind "New
+# Best!" is soft alpha only.
+QUALITY = [
+    (("wood_*", "background*", "board*", "intro_bg", "tray_panel*", "pop_panel*"), 55, 90),
+    (("pop_*", "cross_*"), 62, 90),
+    (("best_effect",), 75, 50),
+]
+DEFAULT_QUALITY = (82, 90)
+CWEBP_ARGS = ["-m", "6", "-metadata", "none", "-quiet"]
+
+
+def quality(name):
+    for patterns, q, alpha_q in QUALITY:
+        if any(fnmatch.fnmatchcase(name, p) for p in patterns):
+            return q, alpha_q
+    return DEFAULT_QUALITY
 
 
 def encode(cwebp, src, tmp):
-    dst = os.path.join(tmp, os.path.basename(src) + ".webp")
-    subprocess.run([cwebp] + CWEBP_ARGS + [src, "-o", dst], check=True)
+    name = os.path.splitext(os.path.basename(src))[0]
+    dst = os.path.join(tmp, name + ".webp")
+    q, alpha_q = quality(name)
+    subprocess.run([cwebp, "-q", str(q), "-alpha_q", str(alpha_q)] + CWEBP_ARGS + [src, "-o", dst],
+                   check=True)
     with open(dst, "rb") as f:
         return f.read()
 
