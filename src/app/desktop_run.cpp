@@ -2,6 +2,7 @@
 
 #include "app/cross_setup.h"
 #include "app/game_settings.h"
+#include "app/record_stores.h"
 #include "app/screenshot_scenes.h"
 #include "app/service_catalog.h"
 
@@ -31,8 +32,6 @@
 #include "platform/replace_file.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/font_config.h"
-#include "platform/sqlite/sqlite_prefs.h"
-#include "platform/sqlite/sqlite_profile.h"
 #include "records/game_data_manager.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
@@ -182,9 +181,8 @@ int RunDesktop(const Options& options) {
     }
     eng::Engine engine;
     engine.random().seed(Seed(options));
-    engine.seams().prefs.install(eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
-    engine.seams().profile.install(
-        eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
+    engine.seams().prefs.install(OpenPrefStore(data_dir));
+    engine.seams().profile.install(OpenPlayerProfile(data_dir));
     InstallCrossClients(engine, *cross);
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),

@@ -2,6 +2,7 @@
 
 #include "app/cross_setup.h"
 #include "app/game_settings.h"
+#include "app/record_stores.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,8 +17,6 @@
 #include "platform/desktop/folder_saved_games.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/sqlite/sqlite_prefs.h"
-#include "platform/sqlite/sqlite_profile.h"
 #include "records/entity.h"
 #include "scene/process_state.h"
 #include "scene/scene_designer.h"
@@ -164,10 +163,8 @@ int RunHeadless(const Options& options) {
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir) {
-        engine.seams().prefs.install(
-            eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db")));
-        engine.seams().profile.install(
-            eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db")));
+        engine.seams().prefs.install(OpenPrefStore(data_dir));
+        engine.seams().profile.install(OpenPlayerProfile(data_dir));
     }
     // Likewise the cloud folder.
     eng::FolderSavedGames* folder = nullptr;

@@ -1,0 +1,26 @@
+#include "app/record_stores.h"
+
+#include "platform/data_dir.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/text_store.h"
+#else
+#include "platform/sqlite/sqlite_prefs.h"
+#include "platform/sqlite/sqlite_profile.h"
+#endif
+
+std::unique_ptr<eng::PrefStore> OpenPrefStore(const std::filesystem::path& data_dir) {
+#ifdef __EMSCRIPTEN__
+    return eng::TextPrefStore::open(eng::data_file(data_dir, "prefs.txt"));
+#else
+    return eng::SqlitePrefStore::open(eng::data_file(data_dir, "prefs.db"));
+#endif
+}
+
+std::unique_ptr<eng::PlayerProfile> OpenPlayerProfile(const std::filesystem::path& data_dir) {
+#ifdef __EMSCRIPTEN__
+    return eng::TextPlayerProfile::open(eng::data_file(data_dir, "profile.txt"));
+#else
+    return eng::SqlitePlayerProfile::open(eng::data_file(data_dir, "profile.db"));
+#endif
+}

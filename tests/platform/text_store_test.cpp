@@ -1,0 +1,188 @@
+#include "platform/text_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "sqlite/test_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+using test::read_bytes;
+using test::write_bytes;
+
+const auto kNow = std::chrono::system_clock::from_time_t(1798070400);  // 2026-12-24
+
+std::vector<fs::path> set_aside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".broken-") != std::string::npos)
+            out.push_back(e.path());
+    return out;
+}
+
+TEST(TextPrefStore, EveryKindOfValueSurvivesReopening) {
+    test::TestDir dir;
+    const fs::path file = dir / "prefs.txt";
+    // Separators, escapes and an empty value are where a line format goes wrong.
+    const std::string awkward = "a\tb\nc\\d\re\\n";
+    {
+        auto s = eng::TextPrefStore::open(file, kNow);
+        s->set_int("best", 1234);
+        s->set_int("neg", -7);
+        s->set_string("doc", awkward);
+        s->set_string("empty", "");
+        s->set_string("key\twith\ntabs", "x");
+        s->set_int("gone", 1);
+        s->delete_key("gone");
+        s->set_string("best_as_text", "1");
+        EXPECT_TRUE(s->persistent());
+    }
+    eng::LogCapture log;
+    auto s = eng::TextPrefStore::open(file, kNow);
+    EXPECT_EQ(s->get_int("best"), 1234);
+    EXPECT_EQ(s->get_int("neg"), -7);
+    EXPECT_EQ(s->get_string("doc"), awkward);
+    EXPECT_EQ(s->get_string("empty", "default"), "");
+    EXPECT_EQ(s->get_string("key\twith\ntabs"), "x");
+    EXPECT_EQ(s->get_int("gone", 5), 5);
+    EXPECT_EQ(s->get_int("best_as_text", 9), 9);  // the other type reads as the default
+    EXPECT_EQ(s->lines_passed_over(), 0);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(set_aside(dir.path()).empty());
+}
+
+TEST(TextPrefStore, DamagedLinesArePassedOverAndTheFileKept) {
+    test::TestDir dir;
+    const fs::path file = dir / "prefs.txt";
+    const std::string damaged =
+        "tessaroo-prefs 1\n"
+        "i\tbest\t900\n"
+        "i\tbad_number\t12x\n"
+        "i\ttoo_big\t99999999999\n"
+        "s\tbad_escape\t\\q\n"
+        "x\tunknown\t1\n"
+        "i\t\t3\n"
+        "s\tname\tAda\n"
+        "i\tcut\t12";  // a write cut off before its newline
+    write_bytes(file, damaged);
+    eng::LogCapture log;
+    auto s = eng::TextPrefStore::open(file, kNow);
+    EXPECT_EQ(s->get_int("best"), 900);
+    EXPECT_EQ(s->get_string("name"), "Ada");
+    EXPECT_EQ(s->get_int("cut", -1), -1);
+    EXPECT_EQ(s->lines_passed_over(), 6);
+    EXPECT_TRUE(log.has_warning("damaged line"));
+    // The first write keeps the damaged file beside the new one, byte for byte.
+    s->set_int("best", 950);
+    const auto aside = set_aside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_bytes(aside[0]), damaged);
+    auto again = eng::TextPrefStore::open(file, kNow);
+    EXPECT_EQ(again->get_int("best"), 950);
+    EXPECT_EQ(again->get_string("name"), "Ada");
+    EXPECT_EQ(again->lines_passed_over(), 0);
+}
+
+TEST(TextPrefStore, AFileOfAnotherKindIsSetAsideWhole) {
+    for (const std::string& bytes :
+         {std::string("SQLite format 3\0\x10\x00", 18),
+          std::string("tessaroo-prefs 2\ni\tbest\t5\n"), std::string("tessaroo-prefs 1")}) {
+        test::TestDir dir;
+        const fs::path file = dir / "prefs.txt";
+        write_bytes(file, bytes);
+        eng::LogCapture log;
+        auto s = eng::TextPrefStore::open(file, kNow);
+        EXPECT_EQ(s->get_int("best", -1), -1);
+        const auto aside = set_aside(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(read_bytes(aside[0]), bytes);
+        EXPECT_FALSE(fs::exists(file));
+        s->set_int("best", 3);
+        EXPECT_EQ(eng::TextPrefStore::open(file, kNow)->get_int("best"), 3);
+    }
+}
+
+TEST(TextPrefStore, AnUnwritablePlaceKeepsChangesInMemory) {
+    test::TestDir dir;
+    // A file where the folder should be: no write can succeed there, whoever runs the test.
+    write_bytes(dir / "plain", "x");
+    eng::LogCapture log;
+    auto s = eng::TextPrefStore::open(dir / "plain" / "prefs.txt", kNow);
+    s->set_int("best", 10);
+    s->set_int("best", 11);
+    EXPECT_EQ(s->get_int("best"), 11);
+    EXPECT_FALSE(s->persistent());
+    EXPECT_EQ(log.count("last until exit"), 1);
+}
+
+TEST(TextPlayerProfile, ScoresUnlocksAndGamesSurviveReopening) {
+    test::TestDir dir;
+    const fs::path file = dir / "profile.txt";
+    {
+        auto p = eng::TextPlayerProfile::open(file, kNow);
+        p->add_score("classic", {.score = 300, .when = 1000});
+        p->add_score("classic", {.score = 500, .when = 2000});
+        p->add_score("other", {.score = 1, .when = 3000});
+        EXPECT_TRUE(p->unlock("first_line", 1500));
+        EXPECT_FALSE(p->unlock("first_line", 9999));
+        p->add_game({.mode = "classic",
+                     .score = 500,
+                     .moves = 40,
+                     .lines = 6,
+                     .most_lines = 2,
+                     .when = 2000});
+        eng::LogCapture log;
+        p->add_game({.mode = "classic", .score = -1, .when = 2100});  // refused
+        EXPECT_TRUE(log.has_warning("finished game"));
+    }
+    auto p = eng::TextPlayerProfile::open(file, kNow);
+    const auto best = p->best_scores("classic", 10);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].score, 500);
+    EXPECT_EQ(best[1].when, 1000);
+    const auto unlocked = p->unlocked();
+    ASSERT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(unlocked[0].when, 1500);
+    const auto stats = p->statistics();
+    EXPECT_EQ(stats.all.games, 1);
+    EXPECT_EQ(stats.all.best_score, 500);
+    EXPECT_EQ(stats.by_mode.at("classic").lines, 6);
+    EXPECT_EQ(p->lines_passed_over(), 0);
+}
+
+TEST(TextPlayerProfile, RecordsNoGameCouldWriteArePassedOver) {
+    test::TestDir dir;
+    const fs::path file = dir / "profile.txt";
+    const std::string damaged =
+        "tessaroo-profile 1\n"
+        "score\tclassic\t700\t1000\n"
+        "score\tbad id!\t5\t1000\n"
+        "score\tclassic\t5\t99999999999999\n"
+        "unlock\tfirst_line\t1200\n"
+        "unlock\tfirst_line\t1300\n"            // a later date for the same one keeps the first
+        "game\tclassic\t700\t30\t4\t9\t1000\n"  // more at once than in all
+        "game\tclassic\t700\t30\t4\t2\t1000\n"
+        "game\tclassic\t700\n";
+    write_bytes(file, damaged);
+    eng::LogCapture log;
+    auto p = eng::TextPlayerProfile::open(file, kNow);
+    EXPECT_EQ(p->best_scores("classic", 5).size(), 1u);
+    ASSERT_EQ(p->unlocked().size(), 1u);
+    EXPECT_EQ(p->unlocked()[0].when, 1200);
+    EXPECT_EQ(p->statistics().all.games, 1);
+    EXPECT_EQ(p->lines_passed_over(), 4);
+    p->add_score("classic", {.score = 800, .when = 5000});
+    const auto aside = set_aside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_bytes(aside[0]), damaged);
+    auto again = eng::TextPlayerProfile::open(file, kNow);
+    EXPECT_EQ(again->best_scores("classic", 5).size(), 2u);
+    EXPECT_EQ(again->statistics().all.games, 1);
+}
+
+}  // namespace
