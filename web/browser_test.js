@@ -273,7 +273,7 @@ async function run(url, options, check, shots, server) {
     const stored = await page.eval(
       "FS.readdir(Module.tessStorage.dir).filter((n) => n !== '.' && n !== '..')");
     check(label + ": the data folder came back from IndexedDB (" + stored.join(" ") + ")",
-          stored.includes("prefs.db"));
+          stored.includes("prefs.txt") && stored.includes("profile.txt"));
   } catch (e) {
     check(label + ": " + e.message, false);
     console.log(page.console.slice(-30).join("\n"));
