@@ -294,12 +294,14 @@ build_page() {
         { cat "$out/configure.log"; return 1; }
     cmake --build "$out/game" -j"$jobs"
     local f size gz
-    for f in tessaroo.wasm tessaroo.data sprites.pack tessaroo.js; do
+    for f in tessaroo.wasm tessaroo.data sprites.pack sprites_later.pack tessaroo.js; do
         size=$(stat -c %s "$out/page/$f")
         gz=$(gzip -9 -c "$out/page/$f" | wc -c)
-        log "$(printf '%-14s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"
+        log "$(printf '%-18s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"
     done
-    log "the page: $(du -sb "$out/page" | cut -f1) bytes, $(cd "$out/page" && tar cf - . | gzip -9 | wc -c) gzipped; serve it with scripts/web.sh serve"
+    # The dark wood is fetched after the first frame; everything else before the player plays.
+    log "the page before play: $(cd "$out/page" && tar cf - --exclude=sprites_later.pack . |
+        gzip -9 | wc -c) bytes gzipped, then the dark wood; serve it with scripts/web.sh serve"
 }
 
 cmd=${1:-build}

@@ -160,6 +160,21 @@ async function storageSettled(page) {
     "!Module.tessStorage.syncing"), 10000);
 }
 
+// The dark wood's pictures come after the first frame, and every one of them lands.
+async function darkWoodArrives(page, label, check, how) {
+  const state = await waitFor("the dark wood", () => page.eval(
+    "Module.tessSprites && Module.tessSprites.later !== 'waiting' && " +
+    "Module.tessSprites.later !== 'loading' && Module.tessSprites.later"), 10000);
+  const [named, landed] = await page.eval("(async () => {" +
+    "const all = new Uint8Array(await (await fetch('sprites_later.pack')).arrayBuffer());" +
+    "const n = new DataView(all.buffer).getUint32(0, true);" +
+    "const names = JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + n)));" +
+    "const have = FS.readdir('/assets/sprites');" +
+    "return [names.length, names.filter((e) => have.includes(e[0] + '.png')).length]; })()");
+  check(label + ": the dark wood arrived " + how + " (" + landed + " of " + named + " pictures)",
+        state === "done" && named > 0 && landed === named);
+}
+
 // Reloads in the middle of a game: the home screen offers it back, and it comes back as it was.
 async function resumeAfterReload(page, label, check, entries, loads) {
   const cellsOf = (e) => JSON.stringify(board(e).map((r) => r.map((c) => c.filled)));
@@ -192,6 +207,7 @@ async function run(url, options, check, shots, server) {
 
     // The home screen is up once nothing on it moves any more (the intro slides away first).
     const home = await settled(page, "the home screen", atHome);
+    await darkWoodArrives(page, label, check, "after the first frame");
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
     await tap(page, start.x, start.y);
@@ -258,7 +274,7 @@ async function run(url, options, check, shots, server) {
     // The service worker took the page over, and its copy holds every file the page needs.
     const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
       "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', " +
-      "'sprites.pack', 'shell.js']" +
+      "'sprites.pack', 'sprites_later.pack', 'shell.js']" +
       ".map((f) => caches.match(f)))).every(Boolean))()");
     check(label + ": the page runs from its offline copy", offline);
     server.unplugged = true;
@@ -267,6 +283,7 @@ async function run(url, options, check, shots, server) {
       const back = await settled(page, "the home screen with the server gone", atHome);
       check(label + ": with the server gone the page still opens, best " +
             textOf(back, "txtBestScore_Main_Layer"), Number(textOf(back, "txtBestScore_Main_Layer")) === final);
+      await darkWoodArrives(page, label, check, "from the offline copy");
     } finally {
       server.unplugged = false;
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Packs the game's sprites for the page, where every byte is downloaded.
 
-Every sprite travels as lossy WebP (the browser decodes it), all in one file that the page
-fetches before the game starts: a little-endian 32-bit length, a JSON list of [name, bytes], then
-the pictures one after another in that order.
+Every sprite travels as lossy WebP (the browser decodes it), in two files: the one the page
+fetches before the game starts, and the dark wood's twins (drawn only once the player switches
+the theme on the pause screen), fetched after the first frame. Each file is a little-endian
+32-bit length, a JSON list of [name, bytes], then the pictures one after another in that order.
 """
 import argparse
 import fnmatch
@@ -26,6 +27,10 @@ QUALITY = [
     (("best_effect",), 75, 50),
 ]
 DEFAULT_QUALITY = (82, 90)
+# What the first frame never needs: the game starts in the light wood, so the dark twin of a
+# sprite ("board_dark" beside "board") comes later. "btn_theme_dark" is no twin: it is the
+# switch itself.
+DARK_SUFFIX = "_dark"
 CWEBP_ARGS = ["-m", "6", "-metadata", "none", "-quiet"]
 
 
@@ -46,9 +51,22 @@ def encode(cwebp, src, tmp):
         return f.read()
 
 
+def write_pack(path, sprites, pictures):
+    index = json.dumps([[os.path.splitext(os.path.basename(s))[0], len(p)]
+                        for s, p in zip(sprites, pictures)], separators=(",", ":")).encode()
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path + ".tmp", "wb") as f:
+        f.write(struct.pack("<I", len(index)))
+        f.write(index)
+        for p in pictures:
+            f.write(p)
+    os.replace(path + ".tmp", path)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
+    parser.add_argument("--later-out", required=True)
     parser.add_argument("sprites", nargs="+")
     args = parser.parse_args()
     cwebp = shutil.which("cwebp")
@@ -57,18 +75,15 @@ def main():
     sprites = sorted(args.sprites)
     with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         pictures = list(pool.map(lambda s: encode(cwebp, s, tmp), sprites))
-    index = json.dumps([[os.path.splitext(os.path.basename(s))[0], len(p)]
-                        for s, p in zip(sprites, pictures)], separators=(",", ":")).encode()
-    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-    with open(args.out + ".tmp", "wb") as f:
-        f.write(struct.pack("<I", len(index)))
-        f.write(index)
-        for p in pictures:
-            f.write(p)
-    os.replace(args.out + ".tmp", args.out)
+    names = [os.path.splitext(os.path.basename(s))[0] for s in sprites]
+    later = [n.endswith(DARK_SUFFIX) and n[:-len(DARK_SUFFIX)] in names for n in names]
+    for path, want in ((args.out, False), (args.later_out, True)):
+        write_pack(path, [s for s, l in zip(sprites, later) if l == want],
+                   [p for p, l in zip(pictures, later) if l == want])
     before = sum(os.path.getsize(s) for s in sprites)
-    print("pack_sprites: %d sprites, %d KB as WebP from %d KB" %
-          (len(sprites), os.path.getsize(args.out) // 1024, before // 1024))
+    print("pack_sprites: %d sprites, %d KB as WebP from %d KB (%d of them, %d KB, come later)" %
+          (len(sprites), (os.path.getsize(args.out) + os.path.getsize(args.later_out)) // 1024,
+           before // 1024, sum(later), os.path.getsize(args.later_out) // 1024))
 
 
 if __name__ == "__main__":

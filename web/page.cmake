@@ -31,11 +31,12 @@ add_custom_command(OUTPUT ${packed_fonts}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${text_sources}
   COMMENT "Subsetting the fonts to the game's texts" VERBATIM)
 
-# Sprites as WebP in one file beside the page, decoded by the browser (web/sprites.js).
-set(packed_sprites ${page_dir}/sprites.pack)
+# Sprites as WebP beside the page, decoded by the browser (web/sprites.js): what the first frame
+# needs, and the dark wood after it.
+set(packed_sprites ${page_dir}/sprites.pack ${page_dir}/sprites_later.pack)
 add_custom_command(OUTPUT ${packed_sprites}
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_sprites.py
-    --out ${packed_sprites} ${sprite_files}
+    --out ${page_dir}/sprites.pack --later-out ${page_dir}/sprites_later.pack ${sprite_files}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/pack_sprites.py ${sprite_files}
   COMMENT "Packing the sprites for the page" VERBATIM)
 add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites})

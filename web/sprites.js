@@ -1,9 +1,11 @@
 // The sprites come as WebP, which the browser decodes itself; the game reads PNG. Before the game
-// starts, each picture is decoded here and put where the game looks for it as a PNG whose image
-// data is stored, not compressed: reading it back costs the game a copy and a checksum.
+// starts (the dark wood just after its first frame), each picture is decoded here and put where
+// the game looks for it as a PNG whose image data is stored, not compressed: reading it back
+// costs the game a copy and a checksum.
 "use strict";
 (function () {
   const PACK = "sprites.pack";
+  const LATER = "sprites_later.pack";
   const DIR = "/assets/sprites";
 
   // CRC-32 four bytes a step (slicing by 4): the pictures are tens of megabytes in all.
@@ -108,22 +110,43 @@
     return png;
   }
 
-  async function unpack() {
-    const response = await fetch(PACK);
-    if (!response.ok) throw new Error(PACK + ": HTTP " + response.status);
+  // One picture at a time when `gently`: the game is running then, and a decode is a few
+  // milliseconds of this thread.
+  async function unpack(file, gently) {
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(file + ": HTTP " + response.status);
     const all = new Uint8Array(await response.arrayBuffer());
     const indexLength = new DataView(all.buffer).getUint32(0, true);
     const index = JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + indexLength)));
     let at = 4 + indexLength;
-    const work = index.map(([name, length]) => {
+    const work = [];
+    for (let i = 0; i < index.length; i++) {
+      const name = index[i][0], length = index[i][1];
       const bytes = all.subarray(at, at + length);
       at += length;
-      if (at > all.length) throw new Error(PACK + " is cut short at " + name);
-      return decode(bytes).then((png) => {
+      if (at > all.length) throw new Error(file + " is cut short at " + name);
+      const one = decode(bytes).then((png) => {
         FS.writeFile(DIR + "/" + name + ".png", png, {canOwn: true});
       }, (e) => console.warn("sprite " + name + " could not be decoded: " + e));
-    });
+      if (gently) await one;
+      work.push(one);
+    }
     await Promise.all(work);
+  }
+
+  // The dark wood, once the first frame is on the screen: the game draws its tint until the
+  // pictures are in place, then loads them on their next draw.
+  const state = (Module.tessSprites = {later: "waiting"});
+  function unpackLater() {
+    state.later = "loading";
+    unpack(LATER, true).then(() => {
+      state.later = "done";
+    }, (e) => {
+      state.later = "failed";
+      console.warn("the dark wood could not be loaded: " + e);
+    }).finally(() => {
+      if (Module._tess_web_sprites_arrived) Module._tess_web_sprites_arrived();
+    });
   }
 
   Module.preRun = Module.preRun || [];
@@ -131,7 +154,11 @@
     FS.mkdirTree(DIR);
     addRunDependency("tess-sprites");
     // Without its pictures the game still runs (and logs each one it misses).
-    unpack().catch((e) => console.warn("the sprites could not be loaded: " + e))
+    unpack(PACK, false).catch((e) => console.warn("the sprites could not be loaded: " + e))
       .finally(() => removeRunDependency("tess-sprites"));
+  });
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(function () {
+    requestAnimationFrame(() => setTimeout(unpackLater, 0));
   });
 })();

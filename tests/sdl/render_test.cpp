@@ -614,6 +614,34 @@ TEST_P(Render, SpritesLoadFromPngAndMissingOnesDrawTheirTint) {
     EXPECT_EQ(log.lines().size(), 1u);  // the missing file is reported once
 }
 
+// A file that is missing at the load and appears later (the page fetches the dark wood after the
+// first frame) is drawn once the renderer is told, and the idle loop sees the change.
+TEST_P(Render, ASpriteFileThatArrivesLaterIsDrawnWhenTold) {
+    fs::create_directories(assets / "sprites");
+    backdrop();
+    box("plank", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite =
+        engine.sprites().id("plank_dark");
+    {
+        eng::LogCapture log;
+        desktop->load_sprites();
+        EXPECT_TRUE(near(at(frame(), 160, 640), kWhite)) << "its tint, for now";
+    }
+    SDL_Surface* file = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(file, nullptr);
+    SDL_FillRect(file, nullptr, 0xFF0000FFu);
+    ASSERT_EQ(IMG_SavePNG(file, (assets / "sprites" / "plank_dark.png").c_str()), 0);
+    SDL_FreeSurface(file);
+    EXPECT_FALSE(desktop->render_if_changed()) << "not looked for again unasked";
+    eng::Desktop::sprite_files_arrived();
+    EXPECT_TRUE(desktop->render_if_changed());
+    EXPECT_TRUE(near(at(frame(), 160, 640), kBlue));
+    // Told again with nothing new: what has its picture keeps it, and nothing is logged.
+    eng::LogCapture quiet;
+    eng::Desktop::sprite_files_arrived();
+    EXPECT_TRUE(near(at(frame(), 160, 640), kBlue));
+    EXPECT_TRUE(quiet.lines().empty());
+}
+
 TEST_P(Render, PixelsGivenAtRunTimeReachTheScreen) {
     fs::create_directories(assets / "sprites");
     SDL_Surface* file = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);

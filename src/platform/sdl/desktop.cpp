@@ -488,6 +488,10 @@ void Desktop::load_sprites(SpritePrefetch* prefetched) {
     impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr);
 }
 
+void Desktop::sprite_files_arrived() {
+    SceneRenderer::sprite_files_arrived();
+}
+
 void Desktop::load_sounds() {
     // The device opens here rather than at create: the first frame never waits for it, and a run
     // that ends before its first sound never waits for SDL to drain it (two buffers, ~50 ms).

@@ -93,6 +93,10 @@ class Desktop {
     // on first draw. A missing file logs one warning; the sprite then draws as its tint colour.
     // Pixels given through SpriteRegistry::add_pixels need no call: they upload on first draw.
     void load_sprites(SpritePrefetch* prefetched = nullptr);
+    // Sprite files that were missing may be there now (the page fetches the dark wood after the
+    // first frame): each sprite still without a picture is tried again on its next draw, and the
+    // next render_if_changed draws.
+    static void sprite_files_arrived();
 
     // Opens the audio device (the first call only, unless options.audio is false), converts
     // every clip in engine.audio() for it and installs the mixer as the engine's audio output.

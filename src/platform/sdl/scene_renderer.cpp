@@ -31,6 +31,14 @@ constexpr float kPressedScale = 0.94f;
 constexpr int kMaxFontPixels = 512;
 constexpr std::uint64_t kTextKeepDraws = 120;  // unused text textures live this many draws
 constexpr std::size_t kMaxOpenFonts = 48;
+#if defined(__EMSCRIPTEN__)
+// The page fetches the dark wood after the first frame; until then its files are missing.
+constexpr bool kSpritesMayArriveLate = true;
+#else
+constexpr bool kSpritesMayArriveLate = false;
+#endif
+// Main thread only, like the renderers that read it.
+std::uint64_t g_sprite_arrivals = 0;
 
 struct Hasher {
     std::uint64_t h = 0x84222325cbf29ce4ull;
@@ -188,8 +196,9 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
         }
         return s;
     }
-    if (s.tried) return s;
+    if (s.tried && (s.texture || s.arrivals == g_sprite_arrivals)) return s;
     s.tried = true;
+    s.arrivals = g_sprite_arrivals;
     const std::string& name = reg.name(id);
     Decoded d = decode_sprite(sprite_path(asset_dir_, name));
     if (!d.ready()) {
@@ -398,9 +407,12 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
         if (!item) item = own.find(id);
         if (!item) continue;  // not decoded: it loads on its first draw
         sp.tried = true;
+        sp.arrivals = g_sprite_arrivals;
         const std::string& name = reg.name(id);
         if (item->texture) {
             sp.texture = std::move(item->texture);
+        } else if (kSpritesMayArriveLate && !std::filesystem::exists(item->path)) {
+            // Not here yet: it loads on the first draw after it arrives.
         } else if (!item->make_error.empty()) {
             log_warning("sprite '" + name + "': cannot make a texture (" + item->make_error + ")");
         } else {
@@ -539,7 +551,16 @@ std::uint64_t SceneRenderer::fingerprint(const ViewportRect& vp) const {
     return h.h ? h.h : 1;
 }
 
+void SceneRenderer::sprite_files_arrived() {
+    ++g_sprite_arrivals;
+}
+
 bool SceneRenderer::collect(const ViewportRect& vp) {
+    // A sprite drawn as its tint may have its picture now: the same list draws differently.
+    if (arrivals_seen_ != g_sprite_arrivals) {
+        arrivals_seen_ = g_sprite_arrivals;
+        drawn_hash_ = 0;
+    }
     engine_->scene().collect_draw_order(list_);
     collected_hash_ = fingerprint(vp);
     return collected_hash_ != drawn_hash_;
@@ -730,3 +751,11 @@ void SceneRenderer::draw(const ViewportRect& vp) {
 }
 
 }  // namespace eng
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// The page's call once the pictures it fetched after the first frame are in place.
+extern "C" EMSCRIPTEN_KEEPALIVE void tess_web_sprites_arrived() {
+    eng::SceneRenderer::sprite_files_arrived();
+}
+#endif

@@ -95,6 +95,8 @@ class SceneRenderer {
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     void load_sprites(SpritePrefetch::State* prefetched = nullptr);
+    // See Desktop::sprite_files_arrived.
+    static void sprite_files_arrived();
 
     // Collects the draw list; true when it differs from the last one drawn.
     bool collect(const ViewportRect& vp);
@@ -109,6 +111,7 @@ class SceneRenderer {
         std::unique_ptr<BackendTexture> texture;
         bool tried = false;
         std::uint64_t pixels_version = 0;  // of the registry's pixels behind `texture`
+        std::uint64_t arrivals = 0;        // sprite_files_arrived() calls when it was tried
     };
     struct TextTexture {
         std::string text;
@@ -155,6 +158,7 @@ class SceneRenderer {
     std::vector<DrawEntry> list_;
     std::uint64_t collected_hash_ = 0;
     std::uint64_t drawn_hash_ = 0;
+    std::uint64_t arrivals_seen_ = 0;
     std::uint64_t draw_serial_ = 0;
     std::size_t hidden_ = 0;  // entries of the last drawn list under a covering image
 };
