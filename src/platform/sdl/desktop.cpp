@@ -1,6 +1,8 @@
 #include "platform/sdl/desktop.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -338,7 +340,9 @@ Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 Desktop::~Desktop() {
     impl_.reset();
     TTF_Quit();
+#if !defined(__EMSCRIPTEN__)
     IMG_Quit();
+#endif
     SDL_Quit();
     g_desktop_alive = false;
 }
@@ -355,7 +359,9 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         ~Guard() {
             if (!armed) return;
             TTF_Quit();
+#if !defined(__EMSCRIPTEN__)
             IMG_Quit();
+#endif
             SDL_Quit();
             g_desktop_alive = false;
         }
@@ -589,6 +595,7 @@ bool Desktop::capture(Image& out, bool whole_window) {
     return true;
 }
 
+#if !defined(__EMSCRIPTEN__)
 namespace {
 // An SDL_RWops that appends to a byte vector, so the PNG is whole in memory before any of it
 // reaches the disk.
@@ -631,10 +638,19 @@ int sink_close(SDL_RWops* rw) {
 }
 }  // namespace
 
+#endif
+
 bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
     png.clear();
     Image img;
     if (!capture(img)) return false;
+#if defined(__EMSCRIPTEN__)
+    // The page carries no SDL_image: the picture codec the program installed writes it.
+    std::string error;
+    png = impl_->engine->seams().pictures().encode_png(img, error);
+    if (png.empty()) log_warning("screenshot: cannot encode the PNG (" + error + ")");
+    return !png.empty();
+#else
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
                                                         img.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
@@ -661,6 +677,7 @@ bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
         return false;
     }
     return true;
+#endif
 }
 
 bool Desktop::save_screenshot(const std::string& png_path) {
@@ -684,6 +701,7 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
         pump_events();
         for (int n = web::take_back_presses(); n > 0; --n)
             engine.input().back_key();
+        if (web::take_sprite_arrivals()) sprite_files_arrived();
         double dt = std::min(seconds(now - last), kMaxSlice);
         last = now;
         if (step)

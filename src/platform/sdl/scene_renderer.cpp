@@ -1,4 +1,6 @@
+#if !defined(__EMSCRIPTEN__)
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -142,9 +144,15 @@ Decoded decode_sprite(const std::string& path) {
             return d;
         d.pixels = {};
     }
+#if defined(__EMSCRIPTEN__)
+    // The page writes every sprite for the quick reader (web/sprites.js) and carries no image
+    // library: what it cannot read is missing or damaged.
+    d.error = path + (file.empty() ? " (missing or empty)" : " (not a PNG this build reads)");
+#else
     // Everything else, and whatever the quick reader found damaged: SDL_image has the last word.
     d.surface = IMG_Load(path.c_str());
     if (!d.surface) d.error = path + " (" + IMG_GetError() + ")";
+#endif
     return d;
 }
 
@@ -751,11 +759,3 @@ void SceneRenderer::draw(const ViewportRect& vp) {
 }
 
 }  // namespace eng
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-// The page's call once the pictures it fetched after the first frame are in place.
-extern "C" EMSCRIPTEN_KEEPALIVE void tess_web_sprites_arrived() {
-    eng::SceneRenderer::sprite_files_arrived();
-}
-#endif

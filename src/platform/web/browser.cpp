@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -15,6 +16,7 @@ namespace {
 std::function<bool()>* g_turn = nullptr;
 std::function<void(const std::string&)> g_storage_listener;
 int g_back_presses = 0;
+bool g_sprites_arrived = false;
 
 // clang-format off
 EM_JS(void, js_page_size, (int* w, int* h), {
@@ -111,12 +113,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tess_web_back() {
     ++g_back_presses;
 }
 
+// The page calls this once the dark wood's pictures are in place (web/sprites.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void tess_web_sprites_arrived() {
+    g_sprites_arrived = true;
+}
+
 namespace eng::web {
 
 int take_back_presses() {
     const int n = g_back_presses;
     g_back_presses = 0;
     return n;
+}
+
+bool take_sprite_arrivals() {
+    return std::exchange(g_sprites_arrived, false);
 }
 
 void run_frames(std::function<bool()> turn) {

@@ -12,6 +12,8 @@ namespace eng::web {
 
 // The browser's back gesture or button since the last call, as presses of the back key.
 int take_back_presses();
+// Whether sprite files the page fetched after the first frame have landed since the last call.
+bool take_sprite_arrivals();
 
 // Goes back past the page in the tab's history, as quitting an app returns to what was before.
 void leave_page();
