@@ -5,7 +5,9 @@
 //   parts    - image, text, collider, rigid body, canvas group, sorting override, button
 //   NodeRef  - a generation-checked handle to a node that may be destroyed
 //   Node     - name, active flag, children, rectangle transform, parts, behaviours
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -249,8 +251,10 @@ class Node {
     void refresh_local() const;
     void remake_local(Vec2 anchor_reference) const;  // the rare case, out of the checks' way
     // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
-    // changes) is not checked again.
+    // changes) is not checked again. Inline: a probe mostly finds the parent checked already.
     void refresh_world(std::uint64_t pass = 0) const;
+    void refresh_chain(std::uint64_t pass) const;  // refresh_world, out of line for the walk up
+    void remake_world(std::uint64_t parent_stamp) const;
     // The inverse of world_, made once per world matrix; world_ must be fresh.
     const Affine& fresh_world_inverse() const;
 
@@ -277,5 +281,52 @@ class Node {
     bool destroy_pending_ = false;
     std::uint32_t slot_ = 0;
 };
+
+inline Vec2 Node::anchor_reference() const {
+    if (!parent_) return {0, 0};
+    return {(anchor.x - parent_->pivot.x) * parent_->size.x,
+            (anchor.y - parent_->pivot.y) * parent_->size.y};
+}
+
+namespace node_detail {
+inline std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+// Two neighbouring floats' bits at once.
+inline std::uint64_t bits2(const float* first) {
+    std::uint64_t v;
+    std::memcpy(&v, first, sizeof v);
+    return v;
+}
+}  // namespace node_detail
+
+inline void Node::refresh_local() const {
+    using node_detail::bits, node_detail::bits2;
+    Vec2 r = anchor_reference();
+    // Bit for bit, straight from the fields, without branches: gathering them into one block
+    // and comparing that stalls on reading back what was just stored.
+    const float* k = local_inputs_;
+    const std::uint64_t pairs =
+        (bits2(&anchored_position.x) ^ bits2(&k[0])) | (bits2(&local_scale.x) ^ bits2(&k[5]));
+    const std::uint32_t singles =
+        (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
+    if (local_stamp_ != 0 && (pairs | singles) == 0) return;
+    remake_local(r);
+}
+
+inline void Node::refresh_world(std::uint64_t pass) const {
+    if (pass != 0 && checked_pass_ == pass) return;
+    checked_pass_ = pass;
+    refresh_local();
+    std::uint64_t parent_stamp = 0;
+    if (parent_) {
+        // Most parents were checked earlier in the pass (siblings share them): no call then.
+        if (pass == 0 || parent_->checked_pass_ != pass) parent_->refresh_chain(pass);
+        parent_stamp = parent_->world_stamp_;
+    }
+    // A local stamp is never 0, so a match also proves a world matrix was made.
+    if (((world_local_ ^ local_stamp_) | (world_parent_ ^ parent_stamp)) == 0) return;
+    remake_world(parent_stamp);
+}
 
 }  // namespace eng
