@@ -27,19 +27,27 @@ void Physics::add_torque(Node& n, float torque) {
 
 void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.parent = parent;
-    f.active = parent->active_in_hierarchy();
+    // One walk up for the activity and the z; the z values are kept only where a body's z
+    // needs them.
+    bool active = true, flat = true;
+    float z = 0;
+    for (const Node* a = parent; a; a = a->parent()) {
+        active = active && a->active_self();
+        const float az = a->anchored_position.z;  // the local z: anchors are flat
+        z += az;
+        flat = flat && std::bit_cast<std::uint32_t>(az) == 0;
+    }
+    f.active = active;
+    f.z = z;
+    f.flat = flat;
+    f.zs.clear();
+    if (!flat)
+        for (const Node* a = parent; a; a = a->parent())
+            f.zs.push_back(a->anchored_position.z);
     f.world = parent->world_matrix();
     f.to_local = parent->fresh_world_inverse();
     f.pivot = parent->pivot;
     f.size = parent->size;
-    f.zs.clear();
-    f.z = 0;
-    f.flat = true;
-    for (const Node* a = parent; a; a = a->parent()) {
-        f.zs.push_back(a->anchored_position.z);  // the local z: anchors are flat
-        f.z += f.zs.back();
-        f.flat = f.flat && std::bit_cast<std::uint32_t>(f.zs.back()) == 0;
-    }
 }
 
 bool Physics::moves_in_step(const Node* parent) {

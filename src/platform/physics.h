@@ -25,8 +25,9 @@ class Physics {
         const Node* parent = nullptr;
         bool active = true;
         Affine world, to_local;
-        std::vector<float> zs;  // local z of the parent and each node above it, bottom up
-        float z = 0;            // the parent's world z
+        // Local z of the parent and each node above it, bottom up; filled only when not flat.
+        std::vector<float> zs;
+        float z = 0;  // the parent's world z
         // Every z above is +0 (the usual flat canvas): a body's world z is then its own.
         bool flat = true;
         Vec2 pivot, size;  // the parent's, for its children's anchor reference
