@@ -50,12 +50,12 @@ void FlyOffs::compact() {
 void FlyOffs::step(double dt_d, const Physics& physics) {
     const float dt = static_cast<float>(dt_d);
     const Vec2 gravity = physics.gravity;
+    const double wait_step = dt_d + kTweenTimeEpsilon;  // what a waiting fade compares
     frames_.start_step();
-    // Launched during this step (by something it calls): from the next one.
-    const std::size_t count = records_.size();
+    // Nothing the step calls launches a fly-off (a destroy only queues), so the records stay put.
     bool some_gone = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Record& r = records_[i];
+    for (Record *r_ptr = records_.data(), *end = r_ptr + records_.size(); r_ptr != end; ++r_ptr) {
+        Record& r = *r_ptr;
         Node* n = r.node.get();
         if (!n) {  // gone: its tweens end quietly and its body leaves
             r.gone = true;
@@ -82,7 +82,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
                 n->destroy();  // at the end of the frame, after its last move
             }
         }
-        if (r.fade_phase == waiting && dt_d + kTweenTimeEpsilon < r.fade_wait) {
+        if (r.fade_phase == waiting && wait_step < r.fade_wait) {
             r.fade_wait -= dt_d;  // still waiting: nothing to show
         } else if (r.fade_phase != done) {
             double t_dt = dt_d;
