@@ -6,6 +6,7 @@
 //   NodeRef  - a generation-checked handle to a node that may be destroyed
 //   Node     - name, active flag, children, rectangle transform, parts, behaviours
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -137,7 +138,9 @@ class NodeRef {
     NodeRef() = default;
     explicit NodeRef(Node* node);
     Node* get() const {
-        if (!slots_ || index_ >= slots_->size()) return nullptr;
+        if (!slots_) return nullptr;
+        // The table only grows, so a slot it gave out stays inside it.
+        assert(index_ < slots_->size());
         const NodeSlot& s = (*slots_)[index_];
         return s.gen == gen_ ? s.node : nullptr;
     }
