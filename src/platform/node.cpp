@@ -141,11 +141,17 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
-void Node::remake_local(Vec2 r) const {
-    const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
-                         local_scale.x,       local_scale.y};
-    std::memcpy(local_inputs_, in, sizeof in);
-    local_ = Affine::trs({in[0] + in[2], in[1] + in[3]}, rotation, {local_scale.x, local_scale.y});
+void Node::remake_local() const {
+    using node_detail::bits, node_detail::bits2;
+    local_key_[0] = bits2(&anchored_position.x);
+    local_key_[1] = bits2(&anchor.x);
+    local_key_[2] = parent_ ? bits2(&parent_->pivot.x) : 0;
+    local_key_[3] = parent_ ? bits2(&parent_->size.x) : 0;
+    local_key_[4] = bits2(&local_scale.x);
+    local_key_[5] = bits(rotation);
+    const Vec2 r = anchor_reference();
+    local_ = Affine::trs({anchored_position.x + r.x, anchored_position.y + r.y}, rotation,
+                         {local_scale.x, local_scale.y});
     local_stamp_ = scene_->next_stamp();
 }
 
@@ -159,12 +165,9 @@ Affine Node::world_matrix() const {
     return world_;
 }
 
-const Affine& Node::fresh_world_inverse() const {
-    if (inverse_stamp_ != world_stamp_) {
-        world_inverse_ = world_.inverse();
-        inverse_stamp_ = world_stamp_;
-    }
-    return world_inverse_;
+void Node::remake_world_inverse() const {
+    world_inverse_ = world_.inverse();
+    inverse_stamp_ = world_stamp_;
 }
 
 Affine Node::world_inverse() const {

@@ -252,7 +252,7 @@ class Node {
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
     void refresh_local() const;
-    void remake_local(Vec2 anchor_reference) const;  // the rare case, out of the checks' way
+    void remake_local() const;  // the rare case, out of the checks' way
     // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
     // changes) is not checked again. Inline: a probe mostly finds the parent checked already.
     void refresh_world(std::uint64_t pass = 0) const;
@@ -260,10 +260,11 @@ class Node {
     void remake_world(std::uint64_t parent_stamp) const;
     // The inverse of world_, made once per world matrix; world_ must be fresh.
     const Affine& fresh_world_inverse() const;
+    void remake_world_inverse() const;
 
-    // What the cached local matrix was made from, compared bit for bit: anchored x, y, anchor
-    // reference x, y, rotation, scale x, y.
-    mutable float local_inputs_[7] = {};
+    // What the cached local matrix was made from, compared bit for bit, two floats a word:
+    // anchored x y, anchor x y, the parent's pivot x y and size x y, scale x y, rotation.
+    mutable std::uint64_t local_key_[6] = {};
     mutable Affine local_;
     mutable Affine world_;
     // Stamps come from one scene-wide counter and are never reused, so a matching pair proves
@@ -305,16 +306,22 @@ inline std::uint64_t bits2(const float* first) {
 
 inline void Node::refresh_local() const {
     using node_detail::bits, node_detail::bits2;
-    Vec2 r = anchor_reference();
-    // Bit for bit, straight from the fields, without branches: gathering them into one block
-    // and comparing that stalls on reading back what was just stored.
-    const float* k = local_inputs_;
-    const std::uint64_t pairs =
-        (bits2(&anchored_position.x) ^ bits2(&k[0])) | (bits2(&local_scale.x) ^ bits2(&k[5]));
-    const std::uint32_t singles =
-        (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
-    if (local_stamp_ != 0 && (pairs | singles) == 0) return;
-    remake_local(r);
+    // Bit for bit, straight from the fields the anchor reference is made of rather than from
+    // the reference itself: integer compares only, nothing stored and read back. Only the root
+    // has no parent, for good, so its zeros never stand for a parent's pivot and size.
+    const std::uint64_t* k = local_key_;
+    const std::uint64_t parent_pivot = parent_ ? bits2(&parent_->pivot.x) : 0;
+    const std::uint64_t parent_size = parent_ ? bits2(&parent_->size.x) : 0;
+    const std::uint64_t changed = (bits2(&anchored_position.x) ^ k[0]) | (bits2(&anchor.x) ^ k[1]) |
+                                  (parent_pivot ^ k[2]) | (parent_size ^ k[3]) |
+                                  (bits2(&local_scale.x) ^ k[4]) | (bits(rotation) ^ k[5]);
+    if (local_stamp_ != 0 && changed == 0) return;
+    remake_local();
+}
+
+inline const Affine& Node::fresh_world_inverse() const {
+    if (inverse_stamp_ != world_stamp_) remake_world_inverse();
+    return world_inverse_;
 }
 
 inline void Node::refresh_world(std::uint64_t pass) const {
