@@ -70,7 +70,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
             }
             r.shrink_elapsed += dt_d;
             const double elapsed = r.shrink_elapsed;
-            const float seconds = r.shrink_seconds;
+            const double seconds = r.shrink_seconds;
             const bool end = elapsed + kTweenTimeEpsilon >= seconds;
             const float t = end ? 1.0f : static_cast<float>(std::min(1.0, elapsed / seconds));
             const float e = t >= 1 ? 1.0f : ease::out_quad(t);
@@ -94,7 +94,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
             }
             r.fade_elapsed += t_dt;
             const double elapsed = r.fade_elapsed;
-            const float seconds = r.fade_seconds;
+            const double seconds = r.fade_seconds;
             const bool end = elapsed + kTweenTimeEpsilon >= seconds;
             const float t = end ? 1.0f : static_cast<float>(std::min(1.0, elapsed / seconds));
             if (n->image)

@@ -45,11 +45,11 @@ class FlyOffs {
         float mass, inertia;  // as the body step reads them: 1 where not above 0
         // The shrink starts at once, from the scale the node has at its first step.
         Vec3 shrink_from, shrink_to;
-        float shrink_seconds;
+        double shrink_seconds;  // the spec's float, widened once for the step's double arithmetic
         double shrink_elapsed = 0;
         // The fade waits out its delay, then starts from the colour the image has then.
         Color fade_from, fade_to;
-        float fade_seconds;
+        double fade_seconds;  // widened, as the shrink's
         double fade_wait, fade_elapsed = 0;
         Phase shrink_phase = waiting, fade_phase = waiting;
         bool moving = true;
