@@ -14,7 +14,7 @@ packages=(
   xvfb
   # The browser build (scripts/web.sh): the compiler, the dependencies' sources, the page's
   # packing tools and the browser its test plays in.
-  emscripten binaryen node-acorn nodejs dpkg-dev tcl
+  emscripten binaryen node-acorn nodejs dpkg-dev
   fonttools webp
   chromium
 )
