@@ -15,7 +15,7 @@ packages=(
   # The browser build (scripts/web.sh): the compiler, the dependencies' sources, the page's
   # packing tools and the browser its test plays in.
   emscripten binaryen node-acorn nodejs dpkg-dev
-  fonttools webp
+  fonttools webp pngquant
   chromium
 )
 missing=()

@@ -67,7 +67,10 @@ set_property(TARGET tessaroo APPEND PROPERTY LINK_DEPENDS ${web_js}
 foreach(f index.html shell.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${page_dir}/${f} COPYONLY)
 endforeach()
+# The icon, cut to a palette: a third of the bytes, and it looks the same at any size it shows.
+find_program(TESS_PNGQUANT pngquant REQUIRED)
 add_custom_command(TARGET tessaroo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png ${page_dir}/icon.png
+  COMMAND ${TESS_PNGQUANT} --quality 0-95 --speed 1 --strip --force
+    --output ${page_dir}/icon.png -- ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/service_worker.py ${page_dir}
   VERBATIM)
