@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,28 @@ TEST(GameDocument, BlockAndBombEntriesAreOnePerCellAndMatchedByPlainDecimalText)
     t.root().last_child().append_attribute("col") = "1";
     doc.createBlockElement(3, 1, {1, 1, 1, 1});
     EXPECT_EQ(t.Count("block"), 3);
+}
+
+// Colour texts are remembered between cells; more colours than are kept, met twice in a
+// different order, must each still print as their own shortest text.
+TEST(GameDocument, EveryCellColourPrintsAsItsOwnShortestText) {
+    Document t;
+    GameDataManager& doc = t.doc();
+    auto shortest = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, end);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const int k = round == 0 ? i : 39 - i;
+            const eng::Color c{k / 40.0f, 1.0f / static_cast<float>(k + 3), 0.1f * (k % 7), 1};
+            const pugi::xml_node color = doc.createBlockElement(k / 8, k % 8, c).child("color");
+            EXPECT_EQ(color.attribute("r").value(), shortest(c.r)) << k;
+            EXPECT_EQ(color.attribute("g").value(), shortest(c.g)) << k;
+            EXPECT_EQ(color.attribute("b").value(), shortest(c.b)) << k;
+        }
+    EXPECT_EQ(t.Count("block"), 40);
 }
 
 TEST(GameDocument, ASecondOwnerTakesItsWholeObjectAway) {
