@@ -89,19 +89,25 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     std::vector<const Node*> order = std::move(copy_order_buffer_);
     std::vector<const Node*> stack = std::move(copy_walk_buffer_);
     order.clear();
-    stack.assign(1, &tmpl);
-    while (!stack.empty()) {
-        const Node* cur = stack.back();
-        stack.pop_back();
-        order.push_back(cur);
-        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
-            stack.push_back(it->get());
+    if (tmpl.children_.empty()) {
+        order.push_back(&tmpl);  // most copies are one node: no walk
+    } else {
+        stack.assign(1, &tmpl);
+        while (!stack.empty()) {
+            const Node* cur = stack.back();
+            stack.pop_back();
+            order.push_back(cur);
+            for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+                stack.push_back(it->get());
+        }
     }
     // Behaviours come after the whole tree exists, so their awake sees their children.
     std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
     made.clear();
     for (const Node* src : order) {
-        Node* dst = map.find(src)->second;  // every node of the template was copied
+        // Every node of the template was copied; a lone node's copy is the one just made.
+        Node* dst = order.size() == 1 ? &copy : map.find(src)->second;
+        dst->behaviours_.reserve(src->behaviours_.size());
         for (const auto& b : src->behaviours_) {
             auto c = b->clone();
             assert(c && "a behaviour on a template must derive from eng::Copyable");
