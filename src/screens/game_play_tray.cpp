@@ -113,7 +113,12 @@ void GamePlay::FollowFinger(const eng::PointerEvent& e) {
     eng::Node* piece = SelectedObject.get();
     if (!piece) return;
     eng::Vec2 f = engine().scene().screen_to_world(e.screen);
-    piece->set_world_position({f.x, f.y + 0.5f, piece->world_position().z});
+    // The piece keeps its depth. World z is the sum of the local z's up the chain, as the world
+    // position gives it, without making the world matrix only to drop it.
+    float z = 0;
+    for (const eng::Node* n = piece; n; n = n->parent())
+        z += n->anchored_position.z;
+    piece->set_world_position({f.x, f.y + 0.5f, z});
 }
 
 std::optional<eng::Vec2> GamePlay::AnchorPoint() const {
