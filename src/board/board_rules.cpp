@@ -130,26 +130,21 @@ std::vector<std::vector<BlockRecord>> FullLines(const std::vector<BlockRecord>& 
     });
 }
 
-std::vector<std::vector<BlockRecord>> PreviewedLines() {
+std::uint64_t PreviewedLineCells() {
     // Runs on every drag event. A filled cell passes by its bit, so only a line's empty cells are
     // read, and the first of them not previewed rules the line out.
-    std::vector<std::vector<BlockRecord>> out;
     const BlockManager* board = BlockManager::instance;
-    if (!board) return out;
+    if (!board) return 0;
     const BoardBits& bits = board->Bits();
-    auto record = [board](std::uint64_t cells) -> const BlockRecord& {
-        const int at = std::countr_zero(cells);
-        return *board->CellAt(at / 8, at % 8);  // a cell's bit is set only while it has a record
-    };
+    std::uint64_t out = 0;
     auto consider = [&](std::uint64_t line_bits) {
         const std::uint64_t present = bits.cells & line_bits;
-        if (!present) return;
-        for (std::uint64_t open = present & ~bits.filled; open; open &= open - 1)
-            if (!record(open)->isHint) return;
-        std::vector<BlockRecord>& kept = out.emplace_back();
-        kept.reserve(static_cast<std::size_t>(std::popcount(present)));
-        for (std::uint64_t cells = present; cells; cells &= cells - 1)
-            kept.push_back(record(cells));  // bit order is board order along a line
+        for (std::uint64_t open = present & ~bits.filled; open; open &= open - 1) {
+            const int at = std::countr_zero(open);
+            // A cell's bit is set only while it has a record.
+            if (!(*board->CellAt(at / 8, at % 8))->isHint) return;
+        }
+        out |= present;
     };
     for (int c = 0; c < board->TotalColumns; ++c)
         consider(kColumn0 << c);
