@@ -185,6 +185,12 @@ pugi::xml_node GameDataManager::createBlockElement(int rowId, int columnId, eng:
         SetColor(b.child("color"), blockColor, false);
         return b;
     }
+    return AppendBlockElement(root, rowId, columnId, blockColor);
+}
+
+pugi::xml_node GameDataManager::AppendBlockElement(pugi::xml_node root, int rowId, int columnId,
+                                                   eng::Color blockColor) {
+    const IntText row(rowId), col(columnId);
     pugi::xml_node b = root.append_child("block");
     b.append_attribute("row") = row.c_str();
     b.append_attribute("col") = col.c_str();
@@ -301,8 +307,21 @@ void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastM
     root.append_child(kLinesElement).append_attribute("lines") = IntText(state.lines).c_str();
     root.append_child(kMostLinesElement).append_attribute("lines") =
         IntText(state.most_lines).c_str();
-    for (const GameRecord::Cell& c : state.cells)
-        createBlockElement(c.row, c.column, c.color);
+    // createBlockElement looks for the cell's entry before it adds one. In the document made
+    // fresh above only an entry this loop added can be found (a number has one plain decimal
+    // text), so a board cell seen for the first time is added without the look, which otherwise
+    // walks every entry made so far for every cell.
+    std::uint64_t added = 0;
+    for (const GameRecord::Cell& c : state.cells) {
+        const bool onBoard = c.row >= 0 && c.row < 8 && c.column >= 0 && c.column < 8;
+        const std::uint64_t bit = onBoard ? std::uint64_t{1} << (c.row * 8 + c.column) : 0;
+        if (bit && !(added & bit)) {
+            AppendBlockElement(root, c.row, c.column, c.color);
+            added |= bit;
+        } else {
+            createBlockElement(c.row, c.column, c.color);
+        }
+    }
     for (const GameRecord::Bomb& b : state.bombs)
         createBombElement(b.row, b.column, b.number);
     lastMoveData.assign(lastMove);

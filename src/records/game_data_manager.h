@@ -115,6 +115,9 @@ class GameDataManager : public eng::Behaviour {
     // A cell's colour components, each as the shortest text that reads back the same. A board
     // holds a handful of colours, and printing a float that way costs more than the rest of a
     // cell's entry, so the last few printed are kept.
+    // A new cell entry at the end of `root`, as createBlockElement adds one it did not find.
+    pugi::xml_node AppendBlockElement(pugi::xml_node root, int rowId, int columnId,
+                                      eng::Color blockColor);
     // `fresh`: the colour element was just made and has no components yet.
     void SetColor(pugi::xml_node color, eng::Color c, bool fresh);
     std::string_view ComponentText(float v);

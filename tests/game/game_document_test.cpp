@@ -152,6 +152,33 @@ TEST(GameDocument, EveryCellColourPrintsAsItsOwnShortestText) {
     EXPECT_EQ(t.Count("block"), 40);
 }
 
+// A recorded move writes its cells as createBlockElement would: one entry per cell, in first-seen
+// order, a cell met again taking the later colour, off-board cells matched by their text too.
+TEST(GameDocument, ARecordedMoveHasOneEntryPerCellWithItsLastColour) {
+    Document t;
+    GameRecord state;
+    state.score = 10;
+    const eng::Color a{0.5f, 1, 1, 1}, b{1, 0.25f, 1, 1}, c{1, 1, 0.75f, 1};
+    state.cells = {{0, 0, a}, {3, 5, a}, {0, 0, b}, {9, 1, a}, {9, 1, c}, {7, 7, b}, {3, 5, c}};
+    t.doc().RecordMove(state, "move=1");
+    const struct {
+        const char *row, *col, *g, *b;
+    } want[] = {{"0", "0", "0.25", "1"},
+                {"3", "5", "1", "0.75"},
+                {"9", "1", "1", "0.75"},
+                {"7", "7", "0.25", "1"}};
+    std::size_t i = 0;
+    for (pugi::xml_node e : t.root().children("block")) {
+        ASSERT_LT(i, std::size(want));
+        EXPECT_STREQ(e.attribute("row").value(), want[i].row) << i;
+        EXPECT_STREQ(e.attribute("col").value(), want[i].col) << i;
+        EXPECT_STREQ(e.child("color").attribute("g").value(), want[i].g) << i;
+        EXPECT_STREQ(e.child("color").attribute("b").value(), want[i].b) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(want));
+}
+
 TEST(GameDocument, ASecondOwnerTakesItsWholeObjectAway) {
     Document t;
     GameDataManager* first = GameDataManager::instance;
