@@ -11,9 +11,6 @@ constexpr float kBackOvershoot = 1.70158f;
 float linear(float t) {
     return t;
 }
-float out_quad(float t) {
-    return t * (2 - t);
-}
 float in_back(float t) {
     return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
 }

@@ -8,7 +8,10 @@ using EaseFn = float (*)(float);
 
 namespace ease {
 float linear(float t);
-float out_quad(float t);  // the tween engine's default
+// The tween engine's default, and stepped inline by the fly-offs every frame.
+inline float out_quad(float t) {
+    return t * (2 - t);
+}
 float in_back(float t);
 float out_back(float t);
 float out_expo(float t);

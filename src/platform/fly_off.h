@@ -36,24 +36,29 @@ class FlyOffs {
 
   private:
     enum Phase : std::uint8_t { waiting, running, done };
-    void compact(const std::vector<std::uint8_t>& gone);
+    // One fly-off; a clear steps a dozen or more of these every frame, so what a step reads sits
+    // together.
+    struct Record {
+        NodeRef node;
+        Vec2 velocity, force;
+        float spin, torque, gravity_scale;
+        float mass, inertia;  // as the body step reads them: 1 where not above 0
+        // The shrink starts at once, from the scale the node has at its first step.
+        Vec3 shrink_from, shrink_to;
+        double shrink_seconds;  // the spec's float, widened once for the step's double arithmetic
+        double shrink_elapsed = 0;
+        // The fade waits out its delay, then starts from the colour the image has then.
+        Color fade_from, fade_to;
+        double fade_seconds;  // widened, as the shrink's
+        double fade_wait, fade_elapsed = 0;
+        Phase shrink_phase = waiting, fade_phase = waiting;
+        bool moving = true;
+        bool gone = false;  // leaves at the end of this step
+    };
+    void compact();
 
-    std::vector<NodeRef> node_;
-    std::vector<std::uint8_t> moving_;
-    std::vector<Vec2> velocity_, force_;
-    std::vector<float> spin_, torque_, gravity_scale_, mass_, inertia_;
-    // The shrink starts at once, from the scale the node has at its first step.
-    std::vector<Phase> shrink_phase_;
-    std::vector<Vec3> shrink_from_, shrink_to_;
-    std::vector<float> shrink_seconds_;
-    std::vector<double> shrink_elapsed_;
-    // The fade waits out its delay, then starts from the colour the image has then.
-    std::vector<Phase> fade_phase_;
-    std::vector<Color> fade_from_, fade_to_;
-    std::vector<float> fade_seconds_;
-    std::vector<double> fade_wait_, fade_elapsed_;
-    int tweening_ = 0;                // records with a shrink or a fade not yet done
-    std::vector<std::uint8_t> gone_;  // this step's leavers; kept for its allocation
+    std::vector<Record> records_;
+    int tweening_ = 0;  // records with a shrink or a fade not yet done
 
     Physics::FrameCache frames_;
 };

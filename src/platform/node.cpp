@@ -131,12 +131,6 @@ void Node::destroy() {
     scene_->destroy(*this);
 }
 
-Vec2 Node::anchor_reference() const {
-    if (!parent_) return {0, 0};
-    return {(anchor.x - parent_->pivot.x) * parent_->size.x,
-            (anchor.y - parent_->pivot.y) * parent_->size.y};
-}
-
 Vec3 Node::local_position() const {
     Vec2 r = anchor_reference();
     return {anchored_position.x + r.x, anchored_position.y + r.y, anchored_position.z};
@@ -147,36 +141,17 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
-namespace {
-std::uint32_t bits(float f) {
-    return std::bit_cast<std::uint32_t>(f);
-}
-// Two neighbouring floats' bits at once.
-std::uint64_t bits2(const float* first) {
-    std::uint64_t v;
-    std::memcpy(&v, first, sizeof v);
-    return v;
-}
-}  // namespace
-
-inline void Node::refresh_local() const {
-    Vec2 r = anchor_reference();
-    // Bit for bit, straight from the fields, without branches: gathering them into one block
-    // and comparing that stalls on reading back what was just stored.
-    const float* k = local_inputs_;
-    const std::uint64_t pairs =
-        (bits2(&anchored_position.x) ^ bits2(&k[0])) | (bits2(&local_scale.x) ^ bits2(&k[5]));
-    const std::uint32_t singles =
-        (bits(r.x) ^ bits(k[2])) | (bits(r.y) ^ bits(k[3])) | (bits(rotation) ^ bits(k[4]));
-    if (local_stamp_ != 0 && (pairs | singles) == 0) return;
-    remake_local(r);
-}
-
-void Node::remake_local(Vec2 r) const {
-    const float in[7] = {anchored_position.x, anchored_position.y, r.x, r.y, rotation,
-                         local_scale.x,       local_scale.y};
-    std::memcpy(local_inputs_, in, sizeof in);
-    local_ = Affine::trs({in[0] + in[2], in[1] + in[3]}, rotation, {local_scale.x, local_scale.y});
+void Node::remake_local() const {
+    using node_detail::bits, node_detail::bits2;
+    local_key_[0] = bits2(&anchored_position.x);
+    local_key_[1] = bits2(&anchor.x);
+    local_key_[2] = parent_ ? bits2(&parent_->pivot.x) : 0;
+    local_key_[3] = parent_ ? bits2(&parent_->size.x) : 0;
+    local_key_[4] = bits2(&local_scale.x);
+    local_key_[5] = bits(rotation);
+    const Vec2 r = anchor_reference();
+    local_ = Affine::trs({anchored_position.x + r.x, anchored_position.y + r.y}, rotation,
+                         {local_scale.x, local_scale.y});
     local_stamp_ = scene_->next_stamp();
 }
 
@@ -190,12 +165,9 @@ Affine Node::world_matrix() const {
     return world_;
 }
 
-const Affine& Node::fresh_world_inverse() const {
-    if (inverse_stamp_ != world_stamp_) {
-        world_inverse_ = world_.inverse();
-        inverse_stamp_ = world_stamp_;
-    }
-    return world_inverse_;
+void Node::remake_world_inverse() const {
+    world_inverse_ = world_.inverse();
+    inverse_stamp_ = world_stamp_;
 }
 
 Affine Node::world_inverse() const {
@@ -203,21 +175,15 @@ Affine Node::world_inverse() const {
     return fresh_world_inverse();
 }
 
-void Node::refresh_world(std::uint64_t pass) const {
-    if (pass != 0 && checked_pass_ == pass) return;
-    checked_pass_ = pass;
-    refresh_local();
-    std::uint64_t parent_stamp = 0;
-    if (parent_) {
-        // Most parents were checked earlier in the pass (siblings share them): no call then.
-        if (pass == 0 || parent_->checked_pass_ != pass) parent_->refresh_world(pass);
-        parent_stamp = parent_->world_stamp_;
-    }
-    if (world_stamp_ != 0 && world_local_ == local_stamp_ && world_parent_ == parent_stamp) return;
+void Node::remake_world(std::uint64_t parent_stamp) const {
     world_ = parent_ ? parent_->world_ * local_ : local_;
     world_local_ = local_stamp_;
     world_parent_ = parent_stamp;
     world_stamp_ = scene_->next_stamp();
+}
+
+void Node::refresh_chain(std::uint64_t pass) const {
+    refresh_world(pass);
 }
 
 Vec3 Node::world_position() const {
@@ -233,8 +199,13 @@ void Node::set_world_position(Vec3 p) {
         set_local_position(p);
         return;
     }
-    Vec2 local = parent_->world_inverse().apply({p.x, p.y});
-    set_local_position({local.x, local.y, p.z - parent_->world_position().z});
+    // The parent's inverse and world z, from one check of its chain.
+    parent_->refresh_world();
+    Vec2 local = parent_->fresh_world_inverse().apply({p.x, p.y});
+    float z = 0;
+    for (const Node* n = parent_; n; n = n->parent_)
+        z += n->anchored_position.z;
+    set_local_position({local.x, local.y, p.z - z});
 }
 
 bool Node::contains_world_point(Vec2 world) const {

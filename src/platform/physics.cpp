@@ -27,19 +27,27 @@ void Physics::add_torque(Node& n, float torque) {
 
 void Physics::fill_frame(ParentFrame& f, const Node* parent) {
     f.parent = parent;
-    f.active = parent->active_in_hierarchy();
+    // One walk up for the activity and the z; the z values are kept only where a body's z
+    // needs them.
+    bool active = true, flat = true;
+    float z = 0;
+    for (const Node* a = parent; a; a = a->parent()) {
+        active = active && a->active_self();
+        const float az = a->anchored_position.z;  // the local z: anchors are flat
+        z += az;
+        flat = flat && std::bit_cast<std::uint32_t>(az) == 0;
+    }
+    f.active = active;
+    f.z = z;
+    f.flat = flat;
+    f.zs.clear();
+    if (!flat)
+        for (const Node* a = parent; a; a = a->parent())
+            f.zs.push_back(a->anchored_position.z);
     f.world = parent->world_matrix();
     f.to_local = parent->fresh_world_inverse();
     f.pivot = parent->pivot;
     f.size = parent->size;
-    f.zs.clear();
-    f.z = 0;
-    f.flat = true;
-    for (const Node* a = parent; a; a = a->parent()) {
-        f.zs.push_back(a->anchored_position.z);  // the local z: anchors are flat
-        f.z += f.zs.back();
-        f.flat = f.flat && std::bit_cast<std::uint32_t>(f.zs.back()) == 0;
-    }
 }
 
 bool Physics::moves_in_step(const Node* parent) {
@@ -80,43 +88,29 @@ void Physics::step(double dt_d) {
     bodies_.resize(kept);
 }
 
-const Physics::ParentFrame* Physics::FrameCache::frame_of(const Node* parent) {
+const Physics::ParentFrame* Physics::FrameCache::look_up(const Node* parent) {
     if (!parent) return nullptr;
     auto end = frames_.begin() + static_cast<std::ptrdiff_t>(used_);
     auto it = std::find_if(frames_.begin(), end,
                            [parent](const ParentFrame& x) { return x.parent == parent; });
-    if (it != end) return &*it;
-    if (moves_in_step(parent)) {
-        fill_frame(fresh_, parent);
-        return &fresh_;
+    if (it == end) {
+        if (moves_in_step(parent)) {
+            fill_frame(fresh_, parent);
+            return &fresh_;
+        }
+        if (used_ == frames_.size()) frames_.emplace_back();
+        fill_frame(frames_[used_], parent);
+        it = frames_.begin() + static_cast<std::ptrdiff_t>(used_++);
     }
-    if (used_ == frames_.size()) frames_.emplace_back();
-    fill_frame(frames_[used_], parent);
-    return &frames_[used_++];
+    last_parent_ = parent;
+    last_ = &*it;
+    return last_;
 }
 
-void Physics::move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt) {
-    // The anchor reference is the same on the way in and out, and adding a flat canvas's +0 z
-    // values leaves 0 + z.
-    Vec2 r{0, 0};
-    if (f) r = {(n.anchor.x - f->pivot.x) * f->size.x, (n.anchor.y - f->pivot.y) * f->size.y};
-    const Vec3 local{n.anchored_position.x + r.x, n.anchored_position.y + r.y,
-                     n.anchored_position.z};
-    float z = 0;
-    z += local.z;
-    Vec2 world{local.x, local.y};
-    if (f) {
-        if (!f->flat) {
-            for (float az : f->zs)
-                z += az;
-            z -= f->z;
-        }
-        world = f->world.apply(world);
-    }
-    Vec2 moved{world.x + velocity.x * dt, world.y + velocity.y * dt};
-    if (f) moved = f->to_local.apply(moved);
-    n.anchored_position = {moved.x - r.x, moved.y - r.y, z};
-    n.rotation += spin * dt;
+float Physics::off_flat_z(const ParentFrame& f, float z) {
+    for (float az : f.zs)
+        z += az;
+    return z - f.z;
 }
 
 int Physics::moving_count() const {

@@ -25,8 +25,9 @@ class Physics {
         const Node* parent = nullptr;
         bool active = true;
         Affine world, to_local;
-        std::vector<float> zs;  // local z of the parent and each node above it, bottom up
-        float z = 0;            // the parent's world z
+        // Local z of the parent and each node above it, bottom up; filled only when not flat.
+        std::vector<float> zs;
+        float z = 0;  // the parent's world z
         // Every z above is +0 (the usual flat canvas): a body's world z is then its own.
         bool flat = true;
         Vec2 pivot, size;  // the parent's, for its children's anchor reference
@@ -38,22 +39,53 @@ class Physics {
     // The parents' frames of one step, each looked up once; storage is kept between steps.
     class FrameCache {
       public:
-        void start_step() { used_ = 0; }
-        // Null for a node at the root.
-        const ParentFrame* frame_of(const Node* parent);
+        void start_step() {
+            used_ = 0;
+            last_parent_ = nullptr;
+            last_ = nullptr;
+        }
+        // Null for a node at the root. Bodies mostly come in runs with one parent.
+        const ParentFrame* frame_of(const Node* parent) {
+            if (parent == last_parent_) return last_;
+            return look_up(parent);
+        }
 
       private:
+        const ParentFrame* look_up(const Node* parent);
         std::vector<ParentFrame> frames_;
         std::size_t used_ = 0;
         ParentFrame fresh_;  // a parent that moves during the step is never shared
+        // The shared frame asked for last (a fresh one is never remembered); null with null.
+        const Node* last_parent_ = nullptr;
+        const ParentFrame* last_ = nullptr;
     };
 
     // Moves `n` by velocity * dt in world space and turns it by spin * dt, its parent's frame
     // `f` (null at the root) looked up by the caller: world_position() then
     // set_world_position(), in the same arithmetic.
-    static void move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt);
+    static void move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt) {
+        // The anchor reference is the same on the way in and out, and adding a flat canvas's +0
+        // z values leaves 0 + z.
+        Vec2 r{0, 0};
+        if (f) r = {(n.anchor.x - f->pivot.x) * f->size.x, (n.anchor.y - f->pivot.y) * f->size.y};
+        const Vec3 local{n.anchored_position.x + r.x, n.anchored_position.y + r.y,
+                         n.anchored_position.z};
+        float z = 0;
+        z += local.z;
+        Vec2 world{local.x, local.y};
+        if (f) {
+            if (!f->flat) z = off_flat_z(*f, z);
+            world = f->world.apply(world);
+        }
+        Vec2 moved{world.x + velocity.x * dt, world.y + velocity.y * dt};
+        if (f) moved = f->to_local.apply(moved);
+        n.anchored_position = {moved.x - r.x, moved.y - r.y, z};
+        n.rotation += spin * dt;
+    }
 
   private:
+    // A body's z through a parent chain with z of its own: up to the world and back.
+    static float off_flat_z(const ParentFrame& f, float z);
     std::vector<NodeRef> bodies_;
     FrameCache frames_;
 };

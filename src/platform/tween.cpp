@@ -233,6 +233,8 @@ Tween& TweenEngine::group_alpha(Node& n, float a, float d) {
 }
 
 void TweenEngine::step(double dt) {
+    // Most frames of a move run no tween at all.
+    if (tweens_.empty() && sequences_.empty() && detached_.empty()) return;
     // Tweens and sequences made by callbacks during this step start on the next one.
     std::size_t count = tweens_.size();
     std::size_t seq_count = sequences_.size();

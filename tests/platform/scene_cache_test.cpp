@@ -227,6 +227,33 @@ TEST_F(BodyCacheTest, BodiesUnderASharedParentUseItsPlacementOfNow) {
     }
 }
 
+TEST_F(BodyCacheTest, BodiesUnderParentsInTurnEachUseTheirOwn) {
+    // Bodies alternate between two parents placed differently, and the root: each must move
+    // in its own parent's frame, however the frames of a step are looked up and stored.
+    Node& left = scene().create("Left");
+    left.rotation = 90;
+    left.anchored_position = {-200, 0, 0};
+    Node& right = scene().create("Right");
+    right.local_scale = {0.5f, 3, 1};
+    right.anchored_position = {200, 50, 0};
+    Node* parents[] = {&left, &right, &left, &scene().root(), &right, &left};
+    std::vector<Node*> bodies;
+    for (Node* p : parents)
+        bodies.push_back(&body(*p, "Body", {2, -1}));
+    const float dt = 0.25f;
+    for (int turn = 0; turn < 3; ++turn) {
+        right.rotation += 20;  // between steps: the next step must see it
+        std::vector<eng::Vec2> before;
+        for (Node* b : bodies)
+            before.push_back(world(*b));
+        engine.physics().step(dt);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_NEAR(world(*bodies[i]).x, before[i].x + 0.5f, 1e-3f) << turn << " " << i;
+            EXPECT_NEAR(world(*bodies[i]).y, before[i].y - 0.25f, 1e-3f) << turn << " " << i;
+        }
+    }
+}
+
 TEST_F(BodyCacheTest, ABodyInsideASpinningBodyRidesWithIt) {
     // Stepped in the order they became dynamic: Before sees the outer body before it turns,
     // Inner after, so the outer body's placement of then is no good for Inner.
