@@ -130,12 +130,27 @@ std::vector<std::vector<BlockRecord>> FullLines(const std::vector<BlockRecord>& 
     });
 }
 
-std::vector<std::vector<BlockRecord>> PreviewedLines() {
-    return LinesWhere(false, [](std::span<const BlockRecord* const> line) {
-        for (const BlockRecord* c : line)
-            if (!(*c)->isFilled && !(*c)->isHint) return false;
-        return true;
-    });
+std::uint64_t PreviewedLineCells() {
+    // Runs on every drag event. A filled cell passes by its bit, so only a line's empty cells are
+    // read, and the first of them not previewed rules the line out.
+    const BlockManager* board = BlockManager::instance;
+    if (!board) return 0;
+    const BoardBits& bits = board->Bits();
+    std::uint64_t out = 0;
+    auto consider = [&](std::uint64_t line_bits) {
+        const std::uint64_t present = bits.cells & line_bits;
+        for (std::uint64_t open = present & ~bits.filled; open; open &= open - 1) {
+            const int at = std::countr_zero(open);
+            // A cell's bit is set only while it has a record.
+            if (!(*board->CellAt(at / 8, at % 8))->isHint) return;
+        }
+        out |= present;
+    };
+    for (int c = 0; c < board->TotalColumns; ++c)
+        consider(kColumn0 << c);
+    for (int r = 0; r < board->TotalRows; ++r)
+        consider(kRow0 << (8 * r));
+    return out;
 }
 
 int LineBonus(int lines) {

@@ -5,6 +5,7 @@
 //
 // The fit tests read the board's bits and the shape's mask; the answers are the records' own (the
 // records keep the bits).
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -36,8 +37,9 @@ std::optional<std::vector<BlockRecord>> ShapeCellsOn(const ShapeBlocks& shape,
 // Every line whose cells are all filled, but for one whose every cell an earlier clear has still
 // to visit (listed in `clearing`): that line is the earlier clear's.
 std::vector<std::vector<BlockRecord>> FullLines(const std::vector<BlockRecord>& clearing);
-// Every line whose cells are all filled or previewed: what the previewed drop would complete.
-std::vector<std::vector<BlockRecord>> PreviewedLines();
+// The cells (bit row * 8 + column) of every line whose cells are all filled or previewed: what
+// the previewed drop would complete.
+std::uint64_t PreviewedLineCells();
 
 // The points for clearing `lines` lines with one drop.
 int LineBonus(int lines);

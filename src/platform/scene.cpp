@@ -89,19 +89,25 @@ Node& Scene::instantiate(const Node& tmpl, Node* parent) {
     std::vector<const Node*> order = std::move(copy_order_buffer_);
     std::vector<const Node*> stack = std::move(copy_walk_buffer_);
     order.clear();
-    stack.assign(1, &tmpl);
-    while (!stack.empty()) {
-        const Node* cur = stack.back();
-        stack.pop_back();
-        order.push_back(cur);
-        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
-            stack.push_back(it->get());
+    if (tmpl.children_.empty()) {
+        order.push_back(&tmpl);  // most copies are one node: no walk
+    } else {
+        stack.assign(1, &tmpl);
+        while (!stack.empty()) {
+            const Node* cur = stack.back();
+            stack.pop_back();
+            order.push_back(cur);
+            for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+                stack.push_back(it->get());
+        }
     }
     // Behaviours come after the whole tree exists, so their awake sees their children.
     std::vector<std::pair<Node*, Behaviour*>> made = std::move(made_buffer_);
     made.clear();
     for (const Node* src : order) {
-        Node* dst = map.find(src)->second;  // every node of the template was copied
+        // Every node of the template was copied; a lone node's copy is the one just made.
+        Node* dst = order.size() == 1 ? &copy : map.find(src)->second;
+        dst->behaviours_.reserve(src->behaviours_.size());
         for (const auto& b : src->behaviours_) {
             auto c = b->clone();
             assert(c && "a behaviour on a template must derive from eng::Copyable");
@@ -331,32 +337,64 @@ void Scene::collect_draw_order(std::vector<DrawEntry>& out) const {
 }
 
 namespace {
-// The same walk as collect() and collect_override(), keeping only the nodes.
-void order_nodes(Node& n, bool is_root, std::vector<Node*>& out, std::vector<Node*>& deferred) {
-    if (!n.active_self()) return;
-    if (!is_root && overridden(n)) {
-        deferred.push_back(&n);
-        return;
+// Where the order goes: every node, and apart the ones with a collider, both in drawing order.
+struct OrderSink {
+    std::vector<Node*>& nodes;
+    std::vector<Node*>& colliders;
+    void add(Node* n) {
+        nodes.push_back(n);
+        if (std::as_const(*n).collider) colliders.push_back(n);
     }
-    out.push_back(&n);
-    for (auto& c : n.children())
-        order_nodes(*c, false, out, deferred);
+};
+
+// The same walk as collect() and collect_override(), keeping only the nodes. Without recursion:
+// the order is rebuilt whenever the tree changes, and that walk visits every node. `stack` lends
+// its storage and is left as it was found.
+void order_nodes(Node& top, bool is_root, OrderSink& out, std::vector<Node*>& deferred,
+                 std::vector<Scene::OrderLevel>& stack) {
+    // Whether to go on into the node's children.
+    auto visit = [&](Node& n, bool root) {
+        if (!n.active_self()) return false;
+        if (!root && overridden(n)) {
+            deferred.push_back(&n);
+            return false;
+        }
+        out.add(&n);
+        return !n.children().empty();
+    };
+    if (!visit(top, is_root)) return;
+    const std::size_t base = stack.size();
+    const auto& first = top.children();
+    stack.push_back({first.data(), first.data() + first.size()});
+    while (stack.size() > base) {
+        Scene::OrderLevel& level = stack.back();
+        if (level.next == level.end) {
+            stack.pop_back();
+            continue;
+        }
+        Node& n = **level.next++;
+        if (visit(n, false)) {
+            const auto& kids = n.children();
+            stack.push_back({kids.data(), kids.data() + kids.size()});
+        }
+    }
 }
 
 // `spare` lends storage to the nested levels: one vector per depth, kept between rebuilds.
-void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out,
-                     std::vector<std::vector<Node*>>& spare, std::size_t depth) {
+void order_overrides(std::vector<Node*>& roots, OrderSink& out,
+                     std::vector<std::vector<Node*>>& spare, std::size_t depth,
+                     std::vector<Scene::OrderLevel>& stack) {
     std::stable_sort(roots.begin(), roots.end(), [](const Node* a, const Node* b) {
         return override_order(*a) < override_order(*b);
     });
     if (spare.size() <= depth) spare.resize(depth + 1);
     for (Node* d : roots) {
-        out.push_back(d);
+        out.add(d);
         std::vector<Node*> nested = std::move(spare[depth]);
         nested.clear();
         for (auto& c : d->children())
-            order_nodes(*c, false, out, nested);
-        order_overrides(nested, out, spare, depth + 1);
+            order_nodes(*c, false, out, nested, stack);
+        order_overrides(nested, out, spare, depth + 1, stack);
         spare[depth] = std::move(nested);
     }
 }
@@ -365,15 +403,14 @@ void order_overrides(std::vector<Node*>& roots, std::vector<Node*>& out,
 void Scene::refresh_probe_order() const {
     if (probe_order_at_ == order_changes_) return;
     probe_order_.clear();
+    probe_colliders_.clear();
     if (order_spare_.empty()) order_spare_.resize(1);
     std::vector<Node*> deferred = std::move(order_spare_[0]);
     deferred.clear();
-    order_nodes(*root_, true, probe_order_, deferred);
-    order_overrides(deferred, probe_order_, order_spare_, 1);
+    OrderSink sink{probe_order_, probe_colliders_};
+    order_nodes(*root_, true, sink, deferred, order_stack_);
+    order_overrides(deferred, sink, order_spare_, 1, order_stack_);
     order_spare_[0] = std::move(deferred);
-    probe_colliders_.clear();
-    for (Node* n : probe_order_)
-        if (std::as_const(*n).collider) probe_colliders_.push_back(n);
     probe_order_at_ = order_changes_;
 }
 

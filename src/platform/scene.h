@@ -37,6 +37,12 @@ class Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // One level of the drawing-order walk: the children still to visit.
+    struct OrderLevel {
+        const std::unique_ptr<Node>* next;
+        const std::unique_ptr<Node>* end;
+    };
+
     Engine& engine() const { return *engine_; }
     Node& root() { return *root_; }  // the canvas
 
@@ -127,6 +133,7 @@ class Scene {
     mutable std::vector<Node*> probe_colliders_;  // the nodes in probe_order_ with a collider
     mutable std::uint64_t probe_order_at_ = 0;    // order_changes_ they were built at
     mutable std::vector<std::vector<Node*>> order_spare_;  // the rebuild's storage, per depth
+    mutable std::vector<OrderLevel> order_stack_;          // the rebuild's walk
 };
 
 }  // namespace eng

@@ -1,11 +1,11 @@
 #include "records/game_data_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "platform/engine.h"
@@ -33,20 +33,38 @@ constexpr const char* kMostLinesElement = "mostLinesAtOnce";
 // One move fills at most every row and every column.
 constexpr int kMaxLinesAtOnce = 16;
 
-std::string Decimal(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("0");
+// An integer's plain decimal text, without a heap string.
+struct IntText {
+    explicit IntText(int v) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
+        *end = '\0';
+        (void)ec;  // an int always fits
+    }
+    const char* c_str() const { return buf; }
+    char buf[16];
+};
+
+bool SameCell(pugi::xml_node n, const IntText& row, const IntText& col) {
+    return std::strcmp(row.c_str(), n.attribute("row").value()) == 0 &&
+           std::strcmp(col.c_str(), n.attribute("col").value()) == 0;
 }
 
-bool SameCell(pugi::xml_node n, const std::string& row, const std::string& col) {
-    return row == n.attribute("row").value() && col == n.attribute("col").value();
-}
+// Prints into a string the caller keeps, so a move's store reuses the last one's storage.
+class StringWriter final : public pugi::xml_writer {
+  public:
+    explicit StringWriter(std::string& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override {
+        out_.append(static_cast<const char*>(data), size);
+    }
 
-void SetColor(pugi::xml_node color, eng::Color c) {
-    color.attribute("r").set_value(Decimal(c.r).c_str());
-    color.attribute("g").set_value(Decimal(c.g).c_str());
-    color.attribute("b").set_value(Decimal(c.b).c_str());
+  private:
+    std::string& out_;
+};
+
+void PrintDocument(const pugi::xml_document& doc, std::string& out) {
+    out.clear();
+    StringWriter writer(out);
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
 }
 
 // The integer a text holds, read as TryParseInt reads it; none when it holds none. (A valid
@@ -128,32 +146,60 @@ void GameDataManager::MakeFreshDocument(pugi::xml_document& doc) {
 }
 
 std::string GameDataManager::DocumentText(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    std::string out;
+    PrintDocument(doc, out);
+    return out;
+}
+
+std::string_view GameDataManager::ComponentText(float v) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    for (std::size_t i = 0; i < componentCount_; ++i)
+        if (componentTexts_[i].bits == bits)
+            return {componentTexts_[i].text, componentTexts_[i].size};
+    Printed& p = componentTexts_[componentNext_];
+    componentNext_ = (componentNext_ + 1) % componentTexts_.size();
+    componentCount_ = std::min(componentCount_ + 1, componentTexts_.size());
+    auto [end, ec] = std::to_chars(p.text, p.text + sizeof p.text, v);
+    if (ec != std::errc{}) {
+        p.text[0] = '0';
+        end = p.text + 1;
+    }
+    p.bits = bits;
+    p.size = static_cast<std::uint8_t>(end - p.text);
+    return {p.text, p.size};
+}
+
+void GameDataManager::SetColor(pugi::xml_node color, eng::Color c, bool fresh) {
+    for (auto [name, v] : {std::pair{"r", c.r}, std::pair{"g", c.g}, std::pair{"b", c.b}}) {
+        pugi::xml_attribute a = fresh ? color.append_attribute(name) : color.attribute(name);
+        const std::string_view text = ComponentText(v);
+        a.set_value(text.data(), text.size());
+    }
 }
 
 pugi::xml_node GameDataManager::createBlockElement(int rowId, int columnId, eng::Color blockColor) {
-    const std::string row = std::to_string(rowId), col = std::to_string(columnId);
+    const IntText row(rowId), col(columnId);
     pugi::xml_node root = Root();
     for (pugi::xml_node b : root.children("block")) {
         if (!SameCell(b, row, col)) continue;
-        SetColor(b.child("color"), blockColor);
+        SetColor(b.child("color"), blockColor, false);
         return b;
     }
+    return AppendBlockElement(root, rowId, columnId, blockColor);
+}
+
+pugi::xml_node GameDataManager::AppendBlockElement(pugi::xml_node root, int rowId, int columnId,
+                                                   eng::Color blockColor) {
+    const IntText row(rowId), col(columnId);
     pugi::xml_node b = root.append_child("block");
     b.append_attribute("row") = row.c_str();
     b.append_attribute("col") = col.c_str();
-    pugi::xml_node color = b.append_child("color");
-    for (const char* name : {"r", "g", "b"})
-        color.append_attribute(name);
-    SetColor(color, blockColor);
+    SetColor(b.append_child("color"), blockColor, true);
     return b;
 }
 
 pugi::xml_node GameDataManager::createBombElement(int rowId, int columnId, int bomb) {
-    const std::string row = std::to_string(rowId), col = std::to_string(columnId);
-    const std::string number = std::to_string(bomb);
+    const IntText row(rowId), col(columnId), number(bomb);
     pugi::xml_node root = Root();
     for (pugi::xml_node b : root.children("bomb")) {
         if (!SameCell(b, row, col)) continue;
@@ -168,7 +214,7 @@ pugi::xml_node GameDataManager::createBombElement(int rowId, int columnId, int b
 }
 
 void GameDataManager::removeBombNode(int rowId, int columnId) {
-    const std::string row = std::to_string(rowId), col = std::to_string(columnId);
+    const IntText row(rowId), col(columnId);
     pugi::xml_node root = Root();
     for (pugi::xml_node b = root.child("bomb"); b;) {
         pugi::xml_node next = b.next_sibling("bomb");
@@ -252,23 +298,33 @@ void GameDataManager::CheckForLastStatus() {
 void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastMove) {
     MakeFreshDocument(GameDoc);
     pugi::xml_node root = Root();
-    root.child("currentScore").attribute("score") = std::to_string(state.score).c_str();
-    root.child("currentMode").attribute("modeId") =
-        std::to_string(static_cast<int>(state.mode)).c_str();
+    root.child("currentScore").attribute("score") = IntText(state.score).c_str();
+    root.child("currentMode").attribute("modeId") = IntText(static_cast<int>(state.mode)).c_str();
     for (std::size_t s = 0; s < 3; ++s)
         root.child(kSuggested[s]).attribute("objectName") = state.tray[s].c_str();
-    root.append_child(kTurnElement).append_attribute("turn") = std::to_string(state.turn).c_str();
-    root.append_child(kMovesElement).append_attribute("moves") =
-        std::to_string(state.moves).c_str();
-    root.append_child(kLinesElement).append_attribute("lines") =
-        std::to_string(state.lines).c_str();
+    root.append_child(kTurnElement).append_attribute("turn") = IntText(state.turn).c_str();
+    root.append_child(kMovesElement).append_attribute("moves") = IntText(state.moves).c_str();
+    root.append_child(kLinesElement).append_attribute("lines") = IntText(state.lines).c_str();
     root.append_child(kMostLinesElement).append_attribute("lines") =
-        std::to_string(state.most_lines).c_str();
-    for (const GameRecord::Cell& c : state.cells)
-        createBlockElement(c.row, c.column, c.color);
+        IntText(state.most_lines).c_str();
+    // createBlockElement looks for the cell's entry before it adds one. In the document made
+    // fresh above only an entry this loop added can be found (a number has one plain decimal
+    // text), so a board cell seen for the first time is added without the look, which otherwise
+    // walks every entry made so far for every cell.
+    std::uint64_t added = 0;
+    for (const GameRecord::Cell& c : state.cells) {
+        const bool onBoard = c.row >= 0 && c.row < 8 && c.column >= 0 && c.column < 8;
+        const std::uint64_t bit = onBoard ? std::uint64_t{1} << (c.row * 8 + c.column) : 0;
+        if (bit && !(added & bit)) {
+            AppendBlockElement(root, c.row, c.column, c.color);
+            added |= bit;
+        } else {
+            createBlockElement(c.row, c.column, c.color);
+        }
+    }
     for (const GameRecord::Bomb& b : state.bombs)
         createBombElement(b.row, b.column, b.number);
-    lastMoveData = std::string(lastMove);
+    lastMoveData.assign(lastMove);
     resumable_ = true;
     StoreGameData();
 }
@@ -277,7 +333,8 @@ void GameDataManager::StoreGameData() {
     if (!resumable_) return;
     eng::PrefStore& prefs = engine().seams().prefs();
     // The document first: a stop between the two writes leaves the game whole.
-    prefs.set_string(PrefKeys::GameData, DocumentText(GameDoc));
+    PrintDocument(GameDoc, storeText_);
+    prefs.set_string(PrefKeys::GameData, storeText_);
     prefs.set_string(PrefKeys::lastMoveData, lastMoveData);
 }
 

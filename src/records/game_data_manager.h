@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -109,6 +110,24 @@ class GameDataManager : public eng::Behaviour {
   private:
     pugi::xml_node Root() const { return GameDoc.child("resources"); }
     bool resumable_ = false;
+    std::string storeText_;  // the printed document, kept for its storage
+
+    // A cell's colour components, each as the shortest text that reads back the same. A board
+    // holds a handful of colours, and printing a float that way costs more than the rest of a
+    // cell's entry, so the last few printed are kept.
+    // A new cell entry at the end of `root`, as createBlockElement adds one it did not find.
+    pugi::xml_node AppendBlockElement(pugi::xml_node root, int rowId, int columnId,
+                                      eng::Color blockColor);
+    // `fresh`: the colour element was just made and has no components yet.
+    void SetColor(pugi::xml_node color, eng::Color c, bool fresh);
+    std::string_view ComponentText(float v);
+    struct Printed {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;
+        char text[31] = {};
+    };
+    std::array<Printed, 16> componentTexts_;
+    std::size_t componentCount_ = 0, componentNext_ = 0;
 };
 
 }  // namespace tess

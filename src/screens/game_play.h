@@ -281,6 +281,16 @@ class GamePlay : public eng::Behaviour {
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
     void FollowFinger(const eng::PointerEvent& e);
     eng::Node* AnchorProbe() const;
+    // What lies under the finger and under the held piece's anchor, in one probe.
+    struct HandProbe {
+        eng::Vec2 screen;
+        eng::Node* underFinger = nullptr;
+        eng::Node* underAnchor = nullptr;
+    };
+    HandProbe ProbeUnderHand(const eng::PointerEvent& e) const;
+    // The drag's start probes for the drag event that the same pointer move brings next: nothing
+    // moves in between, so that event takes this answer instead of probing again.
+    std::optional<HandProbe> dragStartProbe;
     // Where the held piece's anchor is; none while nothing with an anchor is held.
     std::optional<eng::Vec2> AnchorPoint() const;
     void BackToSlot();

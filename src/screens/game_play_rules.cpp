@@ -1,6 +1,7 @@
 // The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
 // test and the drag preview.
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "board/board_rules.h"
@@ -194,12 +195,15 @@ void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
         for (eng::Node* img : hintColorBlocks)
             if (img && img->image) img->image->color = {1, 1, 1, 0.5f};
     }
-    for (const auto& line : PreviewedLines())
-        for (const auto& c : line)
-            if (c->block && c->block->image) {
-                c->block->image->sprite = BlockImage2;
-                c->block->image->color = {1, 1, 1, 1};
-            }
+    const BlockManager& board = *BlockManager::instance;
+    for (std::uint64_t cells = PreviewedLineCells(); cells; cells &= cells - 1) {
+        const int at = std::countr_zero(cells);
+        const BlockData& c = **board.CellAt(at / 8, at % 8);
+        if (c.block && c.block->image) {
+            c.block->image->sprite = BlockImage2;
+            c.block->image->color = {1, 1, 1, 1};
+        }
+    }
 }
 
 void GamePlay::ResetBlockColor() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "board/board_rules.h"
 #include "layout/screen_layout.h"
@@ -112,7 +113,12 @@ void GamePlay::FollowFinger(const eng::PointerEvent& e) {
     eng::Node* piece = SelectedObject.get();
     if (!piece) return;
     eng::Vec2 f = engine().scene().screen_to_world(e.screen);
-    piece->set_world_position({f.x, f.y + 0.5f, piece->world_position().z});
+    // The piece keeps its depth. World z is the sum of the local z's up the chain, as the world
+    // position gives it, without making the world matrix only to drop it.
+    float z = 0;
+    for (const eng::Node* n = piece; n; n = n->parent())
+        z += n->anchored_position.z;
+    piece->set_world_position({f.x, f.y + 0.5f, z});
 }
 
 std::optional<eng::Vec2> GamePlay::AnchorPoint() const {
@@ -124,6 +130,15 @@ std::optional<eng::Vec2> GamePlay::AnchorPoint() const {
 eng::Node* GamePlay::AnchorProbe() const {
     auto anchor = AnchorPoint();
     return anchor ? engine().scene().probe_collider(*anchor) : nullptr;
+}
+
+GamePlay::HandProbe GamePlay::ProbeUnderHand(const eng::PointerEvent& e) const {
+    const std::optional<eng::Vec2> anchor = AnchorPoint();
+    const eng::Vec2 points[2] = {engine().scene().screen_to_world(e.screen),
+                                 anchor.value_or(eng::Vec2{})};
+    eng::Node* hits[2] = {};
+    engine().scene().probe_colliders(std::span(points).first(anchor ? 2 : 1), hits);
+    return {e.screen, hits[0], hits[1]};
 }
 
 void GamePlay::BackToSlot() {
@@ -139,6 +154,7 @@ void GamePlay::BackToSlot() {
 }
 
 void GamePlay::on_pointer_down(const eng::PointerEvent& e) {
+    dragStartProbe.reset();
     // The pointer takes over from the keyboard: a piece picked by key goes home first.
     KeyPutBack();
     eng::Node* slot = e.press_object.get();
@@ -158,9 +174,12 @@ void GamePlay::on_pointer_down(const eng::PointerEvent& e) {
 }
 
 void GamePlay::on_begin_drag(const eng::PointerEvent& e) {
+    dragStartProbe.reset();
     if (!blockSelected || !SelectedObject) return;
     FollowFinger(e);
-    eng::Node* hit = AnchorProbe();
+    // The finger too, for the drag event that follows; what follows here only recolours cells.
+    dragStartProbe = ProbeUnderHand(e);
+    eng::Node* hit = dragStartProbe->underAnchor;
     if (Contains(hit, "Block_")) {
         if (hit != LastCheckedBlock.get()) {
             LastCheckedBlock = hit->ref();
@@ -172,16 +191,13 @@ void GamePlay::on_begin_drag(const eng::PointerEvent& e) {
 }
 
 void GamePlay::on_drag(const eng::PointerEvent& e) {
+    const std::optional<HandProbe> started = std::exchange(dragStartProbe, std::nullopt);
     if (!blockSelected || !SelectedObject) return;
+    // Put where the drag's start put it, the piece is where that probe saw it.
     FollowFinger(e);
-    // What is under the finger and under the anchor, in one probe: nothing moves in between.
-    const std::optional<eng::Vec2> anchor = AnchorPoint();
-    const eng::Vec2 points[2] = {engine().scene().screen_to_world(e.screen),
-                                 anchor.value_or(eng::Vec2{})};
-    eng::Node* hits[2] = {};
-    engine().scene().probe_colliders(std::span(points).first(anchor ? 2 : 1), hits);
-    eng::Node* under_finger = hits[0];
-    eng::Node* hit = hits[1];
+    const HandProbe probe = started && started->screen == e.screen ? *started : ProbeUnderHand(e);
+    eng::Node* under_finger = probe.underFinger;
+    eng::Node* hit = probe.underAnchor;
     if (Contains(under_finger, "DragCancel")) {
         BackToSlot();
         ResetBlockColor();
@@ -203,6 +219,7 @@ void GamePlay::on_drag(const eng::PointerEvent& e) {
 }
 
 void GamePlay::on_pointer_up(const eng::PointerEvent&) {
+    dragStartProbe.reset();
     // Take any preview away. With no piece held and no preview there is nothing to undo, and a
     // reset would only brighten a board the game over has dimmed.
     bool holding = blockSelected && SelectedObject;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,55 @@ TEST(GameDocument, BlockAndBombEntriesAreOnePerCellAndMatchedByPlainDecimalText)
     t.root().last_child().append_attribute("col") = "1";
     doc.createBlockElement(3, 1, {1, 1, 1, 1});
     EXPECT_EQ(t.Count("block"), 3);
+}
+
+// Colour texts are remembered between cells; more colours than are kept, met twice in a
+// different order, must each still print as their own shortest text.
+TEST(GameDocument, EveryCellColourPrintsAsItsOwnShortestText) {
+    Document t;
+    GameDataManager& doc = t.doc();
+    auto shortest = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, end);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const int k = round == 0 ? i : 39 - i;
+            const eng::Color c{k / 40.0f, 1.0f / static_cast<float>(k + 3), 0.1f * (k % 7), 1};
+            const pugi::xml_node color = doc.createBlockElement(k / 8, k % 8, c).child("color");
+            EXPECT_EQ(color.attribute("r").value(), shortest(c.r)) << k;
+            EXPECT_EQ(color.attribute("g").value(), shortest(c.g)) << k;
+            EXPECT_EQ(color.attribute("b").value(), shortest(c.b)) << k;
+        }
+    EXPECT_EQ(t.Count("block"), 40);
+}
+
+// A recorded move writes its cells as createBlockElement would: one entry per cell, in first-seen
+// order, a cell met again taking the later colour, off-board cells matched by their text too.
+TEST(GameDocument, ARecordedMoveHasOneEntryPerCellWithItsLastColour) {
+    Document t;
+    GameRecord state;
+    state.score = 10;
+    const eng::Color a{0.5f, 1, 1, 1}, b{1, 0.25f, 1, 1}, c{1, 1, 0.75f, 1};
+    state.cells = {{0, 0, a}, {3, 5, a}, {0, 0, b}, {9, 1, a}, {9, 1, c}, {7, 7, b}, {3, 5, c}};
+    t.doc().RecordMove(state, "move=1");
+    const struct {
+        const char *row, *col, *g, *b;
+    } want[] = {{"0", "0", "0.25", "1"},
+                {"3", "5", "1", "0.75"},
+                {"9", "1", "1", "0.75"},
+                {"7", "7", "0.25", "1"}};
+    std::size_t i = 0;
+    for (pugi::xml_node e : t.root().children("block")) {
+        ASSERT_LT(i, std::size(want));
+        EXPECT_STREQ(e.attribute("row").value(), want[i].row) << i;
+        EXPECT_STREQ(e.attribute("col").value(), want[i].col) << i;
+        EXPECT_STREQ(e.child("color").attribute("g").value(), want[i].g) << i;
+        EXPECT_STREQ(e.child("color").attribute("b").value(), want[i].b) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(want));
 }
 
 TEST(GameDocument, ASecondOwnerTakesItsWholeObjectAway) {
