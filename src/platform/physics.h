@@ -1,11 +1,38 @@
 #pragma once
 // Light physics: velocity, gravity, impulses and torque on nodes with a rigid body. No collisions.
+#include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/math.h"
 #include "platform/node.h"
 
 namespace eng {
+
+#ifdef __SSE2__
+namespace physics_detail {
+// Two neighbouring floats as the low lanes of a vector: x and y worked on at once, each lane
+// the same single operation as the scalar one.
+inline __m128 pair_at(const float* first) {
+    double d;
+    std::memcpy(&d, first, sizeof d);
+    return _mm_castpd_ps(_mm_load_sd(&d));
+}
+inline void store_pair(float* first, __m128 v) {
+    const double d = _mm_cvtsd_f64(_mm_castps_pd(v));
+    std::memcpy(first, &d, sizeof d);
+}
+// m.apply(p) in its order: a x + c y, then + tx (and b, d, ty in the second lane).
+inline __m128 apply(const Affine& m, __m128 p) {
+    const __m128 x = _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(pair_at(&m.a), x), _mm_mul_ps(pair_at(&m.c), y)),
+                      pair_at(&m.tx));
+}
+}  // namespace physics_detail
+#endif
 
 class Physics {
   public:
@@ -64,6 +91,25 @@ class Physics {
     // `f` (null at the root) looked up by the caller: world_position() then
     // set_world_position(), in the same arithmetic.
     static void move_in_world(Node& n, const ParentFrame* f, Vec2 velocity, float spin, float dt) {
+#ifdef __SSE2__
+        if (f) {
+            using physics_detail::pair_at;
+            const __m128 r = _mm_mul_ps(_mm_sub_ps(pair_at(&n.anchor.x), pair_at(&f->pivot.x)),
+                                        pair_at(&f->size.x));
+            const __m128 local = _mm_add_ps(pair_at(&n.anchored_position.x), r);
+            float z = 0;
+            z += n.anchored_position.z;
+            if (!f->flat) z = off_flat_z(*f, z);
+            const __m128 world = physics_detail::apply(f->world, local);
+            const __m128 moved = _mm_add_ps(
+                world, _mm_mul_ps(_mm_setr_ps(velocity.x, velocity.y, 0, 0), _mm_set1_ps(dt)));
+            physics_detail::store_pair(&n.anchored_position.x,
+                                       _mm_sub_ps(physics_detail::apply(f->to_local, moved), r));
+            n.anchored_position.z = z;
+            n.rotation += spin * dt;
+            return;
+        }
+#endif
         // The anchor reference is the same on the way in and out, and adding a flat canvas's +0
         // z values leaves 0 + z.
         Vec2 r{0, 0};
