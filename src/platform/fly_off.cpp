@@ -8,6 +8,43 @@
 
 namespace eng {
 
+namespace {
+
+void put_scale(float* to, Vec3 s) {
+    to[0] = s.x;
+    to[1] = s.y;
+    to[2] = s.z;
+}
+
+// a + (b - a) * e for each of x y z, as Vec3 arithmetic would do them one by one.
+Vec3 lerp_scale(const float* a, const float* b, float e) {
+#ifdef __SSE2__
+    const __m128 va = _mm_loadu_ps(a);
+    const __m128 v = _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), va), _mm_set1_ps(e)));
+    Vec3 s;
+    physics_detail::store_pair(&s.x, v);
+    s.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+    return s;
+#else
+    return {a[0] + (b[0] - a[0]) * e, a[1] + (b[1] - a[1]) * e, a[2] + (b[2] - a[2]) * e};
+#endif
+}
+
+// lerp(p, q, t), the four components at once.
+Color lerp_color(const Color& p, const Color& q, float t) {
+#ifdef __SSE2__
+    const __m128 vp = _mm_loadu_ps(&p.r);
+    Color c;
+    _mm_storeu_ps(&c.r,
+                  _mm_add_ps(vp, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&q.r), vp), _mm_set1_ps(t))));
+    return c;
+#else
+    return lerp(p, q, t);
+#endif
+}
+
+}  // namespace
+
 void FlyOffs::launch(Node& n, const FlyOffSpec& s) {
     if (!n.body) n.body.emplace();
     RigidBody& b = *n.body;
@@ -24,7 +61,7 @@ void FlyOffs::launch(Node& n, const FlyOffSpec& s) {
     r.gravity_scale = b.gravity_scale;
     r.mass = m;
     r.inertia = b.inertia > 0 ? b.inertia : 1;
-    r.shrink_to = s.shrink_to;
+    put_scale(r.shrink_to, s.shrink_to);
     r.shrink_seconds = s.shrink_seconds;
     r.fade_to = s.fade_to;
     r.fade_seconds = s.fade_seconds;
@@ -66,7 +103,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
         if (r.shrink_phase != done) {
             if (r.shrink_phase == waiting) {
                 r.shrink_phase = running;
-                r.shrink_from = n->local_scale;
+                put_scale(r.shrink_from, n->local_scale);
             }
             r.shrink_elapsed += dt_d;
             const double elapsed = r.shrink_elapsed;
@@ -74,8 +111,7 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
             const bool end = elapsed + kTweenTimeEpsilon >= seconds;
             const float t = end ? 1.0f : static_cast<float>(std::min(1.0, elapsed / seconds));
             const float e = t >= 1 ? 1.0f : ease::out_quad(t);
-            const Vec3 a = r.shrink_from, b = r.shrink_to;
-            n->local_scale = {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
+            n->local_scale = lerp_scale(r.shrink_from, r.shrink_to, e);
             if (t >= 1) {
                 r.shrink_phase = done;
                 if (r.fade_phase == done) --tweening_;
@@ -98,7 +134,8 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
             const bool end = elapsed + kTweenTimeEpsilon >= seconds;
             const float t = end ? 1.0f : static_cast<float>(std::min(1.0, elapsed / seconds));
             if (n->image)
-                n->image->color = lerp(r.fade_from, r.fade_to, t >= 1 ? 1.0f : ease::out_quad(t));
+                n->image->color =
+                    lerp_color(r.fade_from, r.fade_to, t >= 1 ? 1.0f : ease::out_quad(t));
             if (t >= 1) {
                 r.fade_phase = done;
                 if (r.shrink_phase == done) --tweening_;

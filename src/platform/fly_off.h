@@ -43,8 +43,9 @@ class FlyOffs {
         Vec2 velocity, force;
         float spin, torque, gravity_scale;
         float mass, inertia;  // as the body step reads them: 1 where not above 0
-        // The shrink starts at once, from the scale the node has at its first step.
-        Vec3 shrink_from, shrink_to;
+        // The shrink starts at once, from the scale the node has at its first step. Each is
+        // x y z and a 0, so a step can work all three at once.
+        float shrink_from[4] = {}, shrink_to[4] = {};
         double shrink_seconds;  // the spec's float, widened once for the step's double arithmetic
         double shrink_elapsed = 0;
         // The fade waits out its delay, then starts from the colour the image has then.
