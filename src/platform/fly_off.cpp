@@ -1,7 +1,9 @@
 #include "platform/fly_off.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/easing.h"
 #include "platform/tween.h"
@@ -155,7 +157,9 @@ void FlyOffs::step(double dt_d, const Physics& physics) {
         if (!(f ? f->active && n->active_self() : n->active_self())) continue;
         const float dt_per_mass = r.mass == 1.0f ? dt : dt / r.mass;
         r.velocity = r.velocity + gravity * (r.gravity_scale * dt) + r.force * dt_per_mass;
-        if (r.torque != 0 || std::signbit(r.spin))
+        // torque != 0 || signbit(spin), from the bits in one test.
+        if (((std::bit_cast<std::uint32_t>(r.torque) << 1) |
+             (std::bit_cast<std::uint32_t>(r.spin) >> 31)) != 0)
             r.spin += rad_to_deg(r.torque * Physics::kForceStep / r.inertia);
         r.force = {0, 0};
         r.torque = 0;
