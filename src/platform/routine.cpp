@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace eng {
 
@@ -78,6 +79,7 @@ RoutineRef Scheduler::start(Behaviour* owner, std::string_view name, Routine rou
     h.promise().id = entry->id;
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
+    ++changes_;
     RoutineRef ref(this, e.id);
     resume(e);
     return ref;
@@ -85,6 +87,7 @@ RoutineRef Scheduler::start(Behaviour* owner, std::string_view name, Routine rou
 
 void Scheduler::resume(Entry& e) {
     std::uint64_t id = e.id;
+    ++changes_;  // its waits are set while it runs
     e.running = true;
     ++depth_;
     e.handle.resume();
@@ -98,6 +101,7 @@ void Scheduler::resume(Entry& e) {
 void Scheduler::finish(std::uint64_t id) {
     Entry* e = find(id);
     if (!e || !e->handle) return;
+    ++changes_;
     bool completed = e->handle.done() && !e->stopped;
     e->stopped = true;
     Routine::Handle h = e->handle;
@@ -108,7 +112,9 @@ void Scheduler::finish(std::uint64_t id) {
 }
 
 void Scheduler::release_waiters(std::uint64_t id, bool resume_now) {
-    std::vector<std::uint64_t> waiters;
+    // Storage kept between calls, taken out while in use: a waiter resumed below may end another.
+    std::vector<std::uint64_t> waiters = std::move(waiter_buffer_);
+    waiters.clear();
     for (auto& e : entries_)
         if (e->waiting_on == id && e->handle && !e->stopped) waiters.push_back(e->id);
     for (auto wid : waiters) {
@@ -122,6 +128,7 @@ void Scheduler::release_waiters(std::uint64_t id, bool resume_now) {
             w->not_before_frame = frame_ + 1;
         }
     }
+    waiter_buffer_ = std::move(waiters);
 }
 
 int Scheduler::stop(const Behaviour* owner, std::string_view name) {
@@ -163,12 +170,23 @@ void Scheduler::advance_clock(double dt) {
 
 void Scheduler::resume_due() {
     // Storage kept from frame to frame, taken out while the routines run.
+    // Most frames every routine sleeps through: with no change since a look that found none due,
+    // none is due before the earliest wake-up it saw.
+    if (changes_ == quiet_changes_ && now_ + kWakeEpsilon < quiet_wake_) return;
     std::vector<std::uint64_t> due = std::move(due_buffer_);
     due.clear();
-    for (auto& e : entries_)
-        if (e->handle && !e->stopped && !e->running && e->waiting_on == 0 &&
-            e->not_before_frame <= frame_ && now_ + kWakeEpsilon >= e->wake_at)
+    double earliest = std::numeric_limits<double>::infinity();
+    for (auto& e : entries_) {
+        if (!e->handle || e->stopped || e->running || e->waiting_on != 0) continue;
+        if (e->not_before_frame <= frame_ && now_ + kWakeEpsilon >= e->wake_at)
             due.push_back(e->id);
+        else
+            earliest = std::min(earliest, e->wake_at);
+    }
+    if (due.empty() && depth_ == 0) {
+        quiet_changes_ = changes_;
+        quiet_wake_ = earliest;
+    }
     for (auto id : due) {
         Entry* e = find(id);
         // Something earlier in this frame may have stopped it or made it wait again.

@@ -136,7 +136,12 @@ class Scheduler {
     void collect();
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    std::vector<std::uint64_t> due_buffer_;  // resume_due's list, kept for its storage
+    std::vector<std::uint64_t> due_buffer_;     // resume_due's list, kept for its storage
+    std::vector<std::uint64_t> waiter_buffer_;  // release_waiters' list, likewise
+    // Bumped whenever a routine starts, runs or ends, which is all that sets its wake-up.
+    std::uint64_t changes_ = 0;
+    std::uint64_t quiet_changes_ = ~std::uint64_t{0};  // changes_ when a look found none due
+    double quiet_wake_ = 0;                            // the earliest wake-up that look saw
     std::uint64_t next_id_ = 1;
     double now_ = 0;
     std::uint64_t frame_ = 0;

@@ -24,6 +24,11 @@ constexpr const char* kSeven[][2] = {
     {"suggestedObject2", "objectName"},
     {"suggestedObject3", "objectName"},
 };
+constexpr bool SevenAt(std::size_t i, std::string_view element) {
+    return kSeven[i][0] == element;
+}
+static_assert(SevenAt(1, "currentScore") && SevenAt(3, "currentMode") &&
+              SevenAt(4, "suggestedObject1") && SevenAt(6, "suggestedObject3"));
 constexpr const char* kSuggested[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
 // After the seven: what a faithful rebuild needs beyond them.
 constexpr const char* kTurnElement = "generatorTurn";
@@ -134,15 +139,22 @@ void GameDataManager::on_application_pause(bool paused) {
 }
 
 void GameDataManager::MakeFreshDocument(pugi::xml_document& doc) {
+    MakeFresh(doc);
+}
+
+GameDataManager::FreshDocument GameDataManager::MakeFresh(pugi::xml_document& doc) {
     doc.reset();
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-16";
     decl.append_attribute("standalone") = "no";
-    pugi::xml_node root = doc.append_child("resources");
-    for (const auto& [element, attribute] : kSeven)
-        root.append_child(element).append_attribute(attribute) =
-            std::strcmp(element, "currentScore") == 0 ? "0" : "";
+    FreshDocument fresh{doc.append_child("resources"), {}};
+    for (std::size_t i = 0; i < fresh.seven.size(); ++i) {
+        const auto& [element, attribute] = kSeven[i];
+        fresh.seven[i] = fresh.root.append_child(element).append_attribute(attribute);
+        fresh.seven[i] = std::strcmp(element, "currentScore") == 0 ? "0" : "";
+    }
+    return fresh;
 }
 
 std::string GameDataManager::DocumentText(const pugi::xml_document& doc) {
@@ -296,12 +308,13 @@ void GameDataManager::CheckForLastStatus() {
 }
 
 void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastMove) {
-    MakeFreshDocument(GameDoc);
-    pugi::xml_node root = Root();
-    root.child("currentScore").attribute("score") = IntText(state.score).c_str();
-    root.child("currentMode").attribute("modeId") = IntText(static_cast<int>(state.mode)).c_str();
+    // The seven as just made, kSeven's order: no look-ups by name.
+    FreshDocument fresh = MakeFresh(GameDoc);
+    pugi::xml_node root = fresh.root;
+    fresh.seven[1] = IntText(state.score).c_str();
+    fresh.seven[3] = IntText(static_cast<int>(state.mode)).c_str();
     for (std::size_t s = 0; s < 3; ++s)
-        root.child(kSuggested[s]).attribute("objectName") = state.tray[s].c_str();
+        fresh.seven[4 + s] = state.tray[s].c_str();
     root.append_child(kTurnElement).append_attribute("turn") = IntText(state.turn).c_str();
     root.append_child(kMovesElement).append_attribute("moves") = IntText(state.moves).c_str();
     root.append_child(kLinesElement).append_attribute("lines") = IntText(state.lines).c_str();

@@ -108,6 +108,12 @@ class GameDataManager : public eng::Behaviour {
     static std::string DocumentText(const pugi::xml_document& doc);
 
   private:
+    // What MakeFreshDocument made: "resources" and its seven children's attributes, in order.
+    struct FreshDocument {
+        pugi::xml_node root;
+        std::array<pugi::xml_attribute, 7> seven;
+    };
+    static FreshDocument MakeFresh(pugi::xml_document& doc);
     pugi::xml_node Root() const { return GameDoc.child("resources"); }
     bool resumable_ = false;
     std::string storeText_;  // the printed document, kept for its storage

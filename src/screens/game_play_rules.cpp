@@ -29,9 +29,13 @@ class PendingVisits {
         while (next_ < visits_.size())
             Visited();
     }
+    // The list is only asked whether it holds a cell and whether it is empty, so its order is
+    // free: the last entry fills the gap.
     void Visited() {
         auto it = std::find(shared_.begin(), shared_.end(), visits_[next_++]);
-        if (it != shared_.end()) shared_.erase(it);
+        if (it == shared_.end()) return;
+        if (it != shared_.end() - 1) *it = std::move(shared_.back());
+        shared_.pop_back();
     }
 
   private:
@@ -75,9 +79,10 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     int index = std::min(count, 5) - 1;  // which praise and number sprites
 
     std::vector<BlockRecord> visits;
+    visits.reserve(static_cast<std::size_t>(count) * 8);
     for (const auto& line : full)
         visits.insert(visits.end(), line.begin(), line.end());
-    PendingVisits pending(clearingBlocks, visits);
+    PendingVisits pending(clearingBlocks, std::move(visits));
 
     for (const auto& line : full) {
         for (const BlockRecord& cell : line) {

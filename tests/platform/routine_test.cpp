@@ -320,6 +320,25 @@ TEST_F(RoutineTest, InvokeCallsOnceOnTheFrameThatReachesTheDelay) {
     EXPECT_EQ(engine.routines().running_count(), 0);
 }
 
+// Frames where every routine sleeps are skipped quickly; whatever starts or ends meanwhile, from
+// outside a routine too, must still wake on its own frame.
+TEST_F(RoutineTest, WaitsIssuedWhileAnotherSleepsLandOnTheirOwnFrames) {
+    Host& h = host();
+    std::uint64_t long_frame = 0, short_frame = 0, after_frame = 0;
+    double long_time = -1, short_time = -1, after_time = -1;
+    h.start_routine("Long", record_after_wait(1.0, long_frame, long_time));
+    steps(5);
+    h.start_routine("Short", record_after_wait(0.05, short_frame, short_time));
+    steps(10);
+    EXPECT_EQ(short_frame, 8u) << "started at frame 5, three frames on";
+    // A quiet stretch again, then the sleeper is stopped and another takes its place.
+    EXPECT_EQ(h.stop_routines("Long"), 1);
+    h.start_routine("After", record_after_wait(0.1, after_frame, after_time));
+    steps(60);
+    EXPECT_EQ(long_frame, 0u);
+    EXPECT_EQ(after_frame, 21u);
+}
+
 TEST_F(RoutineTest, IdleLoopKnowsWhenTheNextRoutineWakes) {
     Host& h = host();
     int resumed = 0;
