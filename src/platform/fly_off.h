@@ -46,7 +46,7 @@ class FlyOffs {
         // The shrink starts at once, from the scale the node has at its first step. Each is
         // x y z and a 0, so a step can work all three at once.
         float shrink_from[4] = {}, shrink_to[4] = {};
-        double shrink_seconds;  // the spec's float, widened once for the step's double arithmetic
+        double shrink_seconds;  // the launch's float, widened once for the step's double arithmetic
         double shrink_elapsed = 0;
         // The fade waits out its delay, then starts from the colour the image has then.
         Color fade_from, fade_to;
