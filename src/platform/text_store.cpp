@@ -187,23 +187,46 @@ void TextFile::write(std::string_view bytes) {
     }
 }
 
+namespace {
+
+// The records of `file` after `header`, viewing `bytes`: none when there is no file, and none
+// when it holds some other kind of file, which is logged and set aside. A last line cut off in
+// the middle of a write counts in `bad`.
+std::vector<std::string_view> ReadRecords(TextFile& file, std::string& bytes,
+                                          std::string_view header, std::string_view what,
+                                          int& bad) {
+    bytes = file.read();
+    if (bytes.empty()) return {};
+    auto lines = records(bytes, header, bad);
+    if (!lines) {
+        log_warning(std::string(what) + " " + file.path().string() + " is not a file of its kind");
+        file.set_aside();
+        return {};
+    }
+    return std::move(*lines);
+}
+
+// Lines passed over are logged, and the file as it is now is kept before it is next replaced.
+void NoteDamaged(TextFile& file, std::string_view what, int bad, int& passed_over) {
+    if (!bad) return;
+    log_warning(std::string(what) + " " + file.path().string() + ": " + std::to_string(bad) +
+                " damaged line(s) passed over");
+    file.keep_damaged();
+    passed_over = bad;
+}
+
+}  // namespace
+
 // --- TextPrefStore ------------------------------------------------------------------------------
 
 std::unique_ptr<TextPrefStore> TextPrefStore::open(const fs::path& file,
                                                    std::chrono::system_clock::time_point now) {
     std::unique_ptr<TextPrefStore> s(new TextPrefStore(file, now));
-    const std::string bytes = s->file_.read();
-    if (bytes.empty()) return s;
-    int cut_off = 0;
-    const auto lines = records(bytes, kPrefsHeader, cut_off);
-    if (!lines) {
-        log_warning("Preferences " + file.string() + " are not a preference store");
-        s->file_.set_aside();
-        return s;
-    }
-    int bad = cut_off;
+    std::string bytes;
+    int bad = 0;
+    const auto lines = ReadRecords(s->file_, bytes, kPrefsHeader, "Preferences", bad);
     std::string key, text;
-    for (std::string_view line : *lines) {
+    for (std::string_view line : lines) {
         const auto f = split(line, '\t');
         int n = 0;
         if (f.size() == 3 && f[0] == "i" && unescape(f[1], key) && !key.empty() &&
@@ -216,12 +239,7 @@ std::unique_ptr<TextPrefStore> TextPrefStore::open(const fs::path& file,
             ++bad;
         }
     }
-    if (bad) {
-        log_warning("Preferences " + file.string() + ": " + std::to_string(bad) +
-                    " damaged line(s) passed over");
-        s->file_.keep_damaged();
-        s->passed_over_ = bad;
-    }
+    NoteDamaged(s->file_, "Preferences", bad, s->passed_over_);
     return s;
 }
 
@@ -281,17 +299,10 @@ void TextPrefStore::save() {
 std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
     const fs::path& file, std::chrono::system_clock::time_point now) {
     std::unique_ptr<TextPlayerProfile> p(new TextPlayerProfile(file, now));
-    const std::string bytes = p->file_.read();
-    if (bytes.empty()) return p;
-    int cut_off = 0;
-    const auto lines = records(bytes, kProfileHeader, cut_off);
-    if (!lines) {
-        log_warning("Player profile " + file.string() + " is not a player profile");
-        p->file_.set_aside();
-        return p;
-    }
-    int bad = cut_off;
-    for (std::string_view line : *lines) {
+    std::string bytes;
+    int bad = 0;
+    const auto lines = ReadRecords(p->file_, bytes, kProfileHeader, "Player profile", bad);
+    for (std::string_view line : lines) {
         const auto f = split(line, '\t');
         bool ok = false;
         if (f.size() == 4 && f[0] == "score") {
@@ -318,12 +329,7 @@ std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
             ++bad;
         }
     }
-    if (bad) {
-        log_warning("Player profile " + file.string() + ": " + std::to_string(bad) +
-                    " damaged line(s) passed over");
-        p->file_.keep_damaged();
-        p->passed_over_ = bad;
-    }
+    NoteDamaged(p->file_, "Player profile", bad, p->passed_over_);
     return p;
 }
 
