@@ -2,10 +2,10 @@
 // with 50 tweens running on the board's cells.
 #include <benchmark/benchmark.h>
 
-#include "board/block.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
+#include "game/rules/block.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "board/block.h"
+#include "game/rules/block.h"
 #include "bot/autoplay.h"
-#include "records/game_data_manager.h"
-#include "screens/game_play.h"
+#include "game/records/game_data_manager.h"
+#include "game/play/game_play.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/prefs.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "seams/prefs.h"
+#include "host/sqlite/sqlite_prefs.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/game_settings.h"
-#include "platform/engine.h"
-#include "platform/sdl/desktop.h"
+#include "engine/engine.h"
+#include "host/sdl/desktop.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "board/block.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "scene/piece_table.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
-#include "tray/block_tray_manager.h"
+#include "game/rules/block.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/build/piece_table.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
+#include "game/rules/block_tray_manager.h"
 
 namespace tess::bench {
 

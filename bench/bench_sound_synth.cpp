@@ -1,7 +1,7 @@
 // The whole clip set is made at start-up, so it has to stay a small slice of the cold start.
 #include <benchmark/benchmark.h>
 
-#include "scene/sound_synth.h"
+#include "game/audio/sound_synth.h"
 
 static void BM_SynthesizeSounds(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log.h"
-#include "platform/sdl/font_config.h"
+#include "engine/log.h"
+#include "host/sdl/font_config.h"
 
 namespace {
 const eng::FontTable kDefaults = {{.id = 0, .label = "display", .files = {"/a.otf", "/b.ttf"}},

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "records/game_data_manager.h"
-#include "scene/piece_table.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/records/game_data_manager.h"
+#include "game/build/piece_table.h"
 
 namespace {
 struct Harness {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "records/game_data_manager.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/records/game_data_manager.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
 
 namespace {
 struct Harness {

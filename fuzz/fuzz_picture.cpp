@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/picture/lib_picture_codec.h"
+#include "host/picture/lib_picture_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     eng::LibPictureCodec codec;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "engine/log.h"
+#include "host/sqlite/sqlite_prefs.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/sqlite/sqlite_profile.h"
+#include "engine/log.h"
+#include "host/sqlite/sqlite_profile.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/reachability.h"
+#include "host/desktop/reachability.h"
 
 namespace {
 void Check(const std::vector<std::string>& ifaces, int malformed) {

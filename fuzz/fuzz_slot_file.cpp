@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/desktop/slot_file.h"
+#include "host/desktop/slot_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log.h"
-#include "platform/text_store.h"
+#include "engine/log.h"
+#include "host/files/text_store.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "records/extention_methods.h"
+#include "game/records/extention_methods.h"
 
 namespace {
 bool is_space(char c) {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/curl/curl_web_client.h"
-#include "platform/log.h"
-#include "platform/picture/lib_picture_codec.h"
+#include "host/curl/curl_web_client.h"
+#include "engine/log.h"
+#include "host/picture/lib_picture_codec.h"
 
 namespace tess {
 

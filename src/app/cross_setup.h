@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace eng {
 class CurlWebClient;

@@ -1,8 +1,8 @@
 #pragma once
 // What makes this program Tessaroo to the platform it runs on: its name, its data folder and the
 // faces behind its font ids. The platform knows none of them; the program hands them down.
-#include "platform/data_dir.h"
-#include "platform/sdl/desktop.h"
+#include "host/files/data_dir.h"
+#include "host/sdl/desktop.h"
 
 namespace tess {
 

@@ -12,17 +12,17 @@
 #include <string>
 
 #include "bot/autoplay.h"
-#include "platform/curl/curl_web_client.h"
-#include "platform/data_dir.h"
-#include "platform/desktop/folder_saved_games.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "records/entity.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
-#include "services/cloud_save.h"
-#include "services/cross_app.h"
+#include "host/curl/curl_web_client.h"
+#include "host/files/data_dir.h"
+#include "host/desktop/folder_saved_games.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/records/entity.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
+#include "game/services/cloud_save.h"
+#include "game/services/cross_app.h"
 
 namespace tess {
 

@@ -7,7 +7,7 @@
 #include "app/game_settings.h"
 #include "app/headless_run.h"
 #include "app/options.h"
-#include "platform/data_dir.h"
+#include "host/files/data_dir.h"
 
 int main(int argc, char** argv) {
     std::string error;

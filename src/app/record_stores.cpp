@@ -1,12 +1,12 @@
 #include "app/record_stores.h"
 
-#include "platform/data_dir.h"
+#include "host/files/data_dir.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/text_store.h"
+#include "host/files/text_store.h"
 #else
-#include "platform/sqlite/sqlite_prefs.h"
-#include "platform/sqlite/sqlite_profile.h"
+#include "host/sqlite/sqlite_prefs.h"
+#include "host/sqlite/sqlite_profile.h"
 #endif
 
 std::unique_ptr<eng::PrefStore> OpenPrefStore(const std::filesystem::path& data_dir) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/player_profile.h"
-#include "platform/prefs.h"
+#include "seams/player_profile.h"
+#include "seams/prefs.h"
 
 std::unique_ptr<eng::PrefStore> OpenPrefStore(const std::filesystem::path& data_dir);
 std::unique_ptr<eng::PlayerProfile> OpenPlayerProfile(const std::filesystem::path& data_dir);

@@ -3,16 +3,16 @@
 #include <memory>
 
 #include "bot/autoplay.h"
-#include "platform/behaviour.h"
-#include "platform/desktop/house_ads.h"
-#include "platform/saved_games.h"
-#include "records/entity.h"
-#include "records/pref_keys.h"
-#include "screens/game_play.h"
-#include "services/ad_mob.h"
-#include "services/ad_mob_reward.h"
-#include "services/cross_app.h"
-#include "services/gpgs_ids.h"
+#include "engine/behaviour.h"
+#include "host/desktop/house_ads.h"
+#include "seams/saved_games.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/play/game_play.h"
+#include "game/services/ad_mob.h"
+#include "game/services/ad_mob_reward.h"
+#include "game/services/cross_app.h"
+#include "game/services/gpgs_ids.h"
 
 namespace tess {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "app/options.h"
-#include "platform/engine.h"
-#include "platform/player_profile.h"
-#include "scene/scene_designer.h"
+#include "engine/engine.h"
+#include "seams/player_profile.h"
+#include "game/build/scene_designer.h"
 
 namespace tess {
 

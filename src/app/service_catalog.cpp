@@ -1,8 +1,8 @@
 #include "app/service_catalog.h"
 
 #include "app/game_settings.h"
-#include "services/achievements.h"
-#include "services/gpgs_ids.h"
+#include "game/services/achievements.h"
+#include "game/services/gpgs_ids.h"
 
 namespace tess {
 

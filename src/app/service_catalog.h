@@ -1,7 +1,7 @@
 #pragma once
 // What the game services' console knows of this game, handed down to the desktop's stand-in for
 // the service: the leaderboard, the achievements with their names, and the fonts for its texts.
-#include "platform/desktop/desktop_services.h"
+#include "host/desktop/desktop_services.h"
 
 namespace tess {
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "board/block.h"
-#include "board/board_rules.h"
-#include "platform/ads.h"
-#include "records/entity.h"
-#include "screens/game_play.h"
+#include "game/rules/block.h"
+#include "game/rules/board_rules.h"
+#include "seams/ads.h"
+#include "game/records/entity.h"
+#include "game/play/game_play.h"
 
 namespace tess {
 

@@ -4,8 +4,8 @@
 // tests and the benchmarks.
 #include <optional>
 
-#include "platform/engine.h"
-#include "scene/scene_designer.h"
+#include "engine/engine.h"
+#include "game/build/scene_designer.h"
 
 namespace tess {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "program_run.h"
-#include "services/store_settings.h"
+#include "game/services/store_settings.h"
 #include "sqlite/test_dir.h"
 
 namespace {

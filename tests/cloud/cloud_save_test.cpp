@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/game_fixture.h"
-#include "platform/desktop/folder_saved_games.h"
-#include "platform/desktop/saved_games_panel.h"
-#include "platform/desktop/slot_file.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "host/desktop/folder_saved_games.h"
+#include "host/desktop/saved_games_panel.h"
+#include "host/desktop/slot_file.h"
+#include "host/sqlite/sqlite_prefs.h"
 #include "program_run.h"
 #include "sqlite/test_dir.h"
 

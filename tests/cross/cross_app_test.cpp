@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cross_world.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include "game/game_fixture.h"
 #include "https_server.h"
-#include "platform/curl/curl_web_client.h"
-#include "platform/picture/lib_picture_codec.h"
-#include "records/pref_keys.h"
-#include "services/cross_app.h"
+#include "host/curl/curl_web_client.h"
+#include "host/picture/lib_picture_codec.h"
+#include "game/records/pref_keys.h"
+#include "game/services/cross_app.h"
 
 namespace cross_test {
 

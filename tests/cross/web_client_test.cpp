@@ -8,8 +8,8 @@
 #include <string>
 
 #include "https_server.h"
-#include "platform/curl/curl_web_client.h"
-#include "platform/main_thread.h"
+#include "host/curl/curl_web_client.h"
+#include "engine/main_thread.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/house_ads.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "host/desktop/house_ads.h"
+#include "engine/engine.h"
+#include "engine/log.h"
 
 namespace eng {
 namespace {

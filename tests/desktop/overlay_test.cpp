@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/desktop_device.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/overlay_art.h"
-#include "platform/desktop/toast_shelf.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/player_profile.h"
+#include "host/desktop/desktop_device.h"
+#include "host/desktop/desktop_services.h"
+#include "host/desktop/overlay_art.h"
+#include "host/desktop/toast_shelf.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "seams/player_profile.h"
 
 namespace eng {
 namespace {

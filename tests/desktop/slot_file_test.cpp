@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/desktop/slot_file.h"
+#include "host/desktop/slot_file.h"
 
 namespace eng {
 namespace {

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "board/block.h"
-#include "board/board_rules.h"
+#include "game/rules/block.h"
+#include "game/rules/board_rules.h"
 #include "bot/autoplay.h"
 #include "game_fixture.h"
-#include "screens/game_play.h"
+#include "game/play/game_play.h"
 
 namespace tess {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/desktop/desktop_device.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/toast_shelf.h"
-#include "services/achievements.h"
-#include "services/gpgs_ids.h"
+#include "host/desktop/desktop_device.h"
+#include "host/desktop/desktop_services.h"
+#include "host/desktop/toast_shelf.h"
+#include "game/services/achievements.h"
+#include "game/services/gpgs_ids.h"
 
 namespace tess::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/log.h"
-#include "records/pref_keys.h"
-#include "scene/scene_designer.h"
-#include "services/gpgs_ids.h"
+#include "engine/log.h"
+#include "game/records/pref_keys.h"
+#include "game/build/scene_designer.h"
+#include "game/services/gpgs_ids.h"
 
 namespace tess {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "bot/autoplay.h"
 #include "game_fixture.h"
-#include "layout/screen_layout.h"
-#include "platform/ads.h"
-#include "platform/device_actions.h"
+#include "game/layout/screen_layout.h"
+#include "seams/ads.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "bot/autoplay.h"
 #include "game_fixture.h"
-#include "layout/screen_layout.h"
-#include "records/game_data_manager.h"
+#include "game/layout/screen_layout.h"
+#include "game/records/game_data_manager.h"
 
 namespace tess {
 namespace {

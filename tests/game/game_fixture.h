@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "board/block.h"
-#include "board/board_rules.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "records/entity.h"
-#include "scene/piece_table.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
-#include "services/ad_mob.h"
-#include "services/ad_mob_banner.h"
-#include "services/ad_mob_open.h"
-#include "services/ad_mob_reward.h"
-#include "services/cloud_save.h"
-#include "services/global.h"
-#include "tray/block_tray_manager.h"
+#include "game/rules/block.h"
+#include "game/rules/board_rules.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/records/entity.h"
+#include "game/build/piece_table.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
+#include "game/services/ad_mob.h"
+#include "game/services/ad_mob_banner.h"
+#include "game/services/ad_mob_open.h"
+#include "game/services/ad_mob_reward.h"
+#include "game/services/cloud_save.h"
+#include "game/services/global.h"
+#include "game/rules/block_tray_manager.h"
 
 namespace tess::test {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/easing.h"
-#include "platform/log.h"
-#include "records/pref_keys.h"
-#include "scene/piece_table.h"
+#include "engine/easing.h"
+#include "engine/log.h"
+#include "game/records/pref_keys.h"
+#include "game/build/piece_table.h"
 
 namespace tess {
 namespace {

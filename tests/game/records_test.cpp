@@ -12,13 +12,13 @@
 
 #include "bot/autoplay.h"
 #include "game_fixture.h"
-#include "platform/log.h"
-#include "records/entity.h"
-#include "records/extention_methods.h"
-#include "records/pref_keys.h"
-#include "services/achievements.h"
-#include "services/global.h"
-#include "services/gpgs_ids.h"
+#include "engine/log.h"
+#include "game/records/entity.h"
+#include "game/records/extention_methods.h"
+#include "game/records/pref_keys.h"
+#include "game/services/achievements.h"
+#include "game/services/global.h"
+#include "game/services/gpgs_ids.h"
 
 namespace tess {
 namespace {

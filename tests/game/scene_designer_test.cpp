@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "scene/screen_builders.h"
-#include "screens/sounds.h"
+#include "game/build/screen_builders.h"
+#include "game/play/sounds.h"
 
 namespace tess {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "layout/screen_layout.h"
-#include "scene/screen_builders.h"
-#include "screens/effects.h"
+#include "game/layout/screen_layout.h"
+#include "game/build/screen_builders.h"
+#include "game/play/effects.h"
 
 namespace tess {
 namespace {

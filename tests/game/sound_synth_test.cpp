@@ -1,4 +1,4 @@
-#include "scene/sound_synth.h"
+#include "game/audio/sound_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace {
 

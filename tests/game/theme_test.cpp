@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "screens/themes.h"
+#include "game/play/themes.h"
 
 namespace tess {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/log.h"
-#include "records/pref_keys.h"
+#include "engine/log.h"
+#include "game/records/pref_keys.h"
 
 namespace tess {
 namespace {

@@ -20,31 +20,39 @@ struct Layer {
     std::vector<std::string> may_include;  // besides itself
 };
 
-// Top down. The game folders: screens above tray above board; services and records beneath.
+// Top down. The app and the bot above the game; the game's rooms above the seams and the
+// engine; the host beside the game, answering the seams, known only to the app.
 const std::vector<Layer>& Layers() {
     static const std::vector<Layer> layers = {
         {"app",
-         {"bot", "scene", "screens", "tray", "board", "services", "records", "layout", "platform",
-          "platform/sdl", "platform/sqlite", "platform/curl", "platform/desktop",
-          "platform/picture"}},
-        {"bot", {"scene", "screens", "tray", "board", "services", "records", "layout", "platform"}},
-        {"scene", {"screens", "tray", "board", "services", "records", "layout", "platform"}},
-        {"screens", {"tray", "board", "services", "records", "layout", "platform"}},
-        {"tray", {"board", "records", "layout", "platform"}},
-        {"board", {"records", "platform"}},
-        {"services", {"records", "platform"}},
-        {"records", {"platform"}},
+         {"bot", "game/build", "game/play", "game/rules", "game/audio", "game/services",
+          "game/records", "game/layout", "seams", "engine", "host/sdl", "host/sqlite", "host/curl",
+          "host/desktop", "host/picture", "host/files", "host/web"}},
+        {"bot", {"game/build", "game/play", "game/rules", "game/records", "seams", "engine"}},
+        // The scene tables build every controller and wire the sounds to them.
+        {"game/build",
+         {"game/play", "game/rules", "game/audio", "game/services", "game/records", "game/layout",
+          "seams", "engine"}},
+        {"game/play",
+         {"game/rules", "game/audio", "game/services", "game/records", "game/layout", "seams",
+          "engine"}},
+        {"game/rules", {"game/records", "game/layout", "seams", "engine"}},
+        {"game/audio", {"game/play", "engine"}},
+        {"game/services", {"game/records", "seams", "engine", "host/files"}},
+        {"game/records", {"seams", "engine"}},
         // Measures and the places the flow moves objects between; the art generator reads them too.
-        {"layout", {"platform"}},
-        {"platform", {}},
+        {"game/layout", {"engine"}},
+        {"seams", {"engine"}},
+        {"engine", {"seams"}},
+        {"host/files", {"seams", "engine"}},
         // The desktop's window and stand-ins ask the browser's page where they run in one.
-        {"platform/sdl", {"platform", "platform/web"}},
-        {"platform/sqlite", {"platform"}},
-        {"platform/curl", {"platform"}},
-        {"platform/picture", {"platform"}},
-        {"platform/desktop", {"platform", "platform/web"}},
+        {"host/sdl", {"host/files", "host/web", "seams", "engine"}},
+        {"host/sqlite", {"host/files", "seams", "engine"}},
+        {"host/curl", {"seams", "engine"}},
+        {"host/picture", {"seams", "engine"}},
+        {"host/desktop", {"host/files", "host/web", "seams", "engine"}},
         // The browser's fetch stands behind the desktop's web client class.
-        {"platform/web", {"platform", "platform/curl"}},
+        {"host/web", {"host/files", "host/curl", "seams", "engine"}},
     };
     return layers;
 }
@@ -52,13 +60,18 @@ const std::vector<Layer>& Layers() {
 // Outside libraries' headers, by the start of their name, and the one folder that may use them.
 struct Library {
     std::string prefix;
-    std::string folder;
+    std::vector<std::string> folders;
 };
 const std::vector<Library>& Libraries() {
     static const std::vector<Library> libraries = {
-        {"SDL", "platform/sdl"},           {"sqlite3", "platform/sqlite"},
-        {"curl/", "platform/curl"},        {"png.h", "platform/picture"},
-        {"jpeglib.h", "platform/picture"}, {"emscripten", "platform/web"}};
+        {"SDL", {"host/sdl"}},
+        {"sqlite3", {"host/sqlite"}},
+        {"curl/", {"host/curl"}},
+        {"png.h", {"host/picture"}},
+        {"jpeglib.h", {"host/picture"}},
+        {"emscripten", {"host/web"}},
+        // The game document and the sister-game catalogue are XML: a parser, no I/O of its own.
+        {"pugixml", {"game/records", "game/services"}}};
     return libraries;
 }
 
@@ -86,8 +99,10 @@ std::vector<std::string> Violations(const std::string& file, const std::string& 
         const std::string target = m[2];
         if (m[1] == "<") {
             for (const Library& lib : Libraries())
-                if (target.rfind(lib.prefix, 0) == 0 && folder != lib.folder)
-                    out.push_back(file + " includes <" + target + ">: only " + lib.folder + " may");
+                if (target.rfind(lib.prefix, 0) == 0 &&
+                    std::find(lib.folders.begin(), lib.folders.end(), folder) == lib.folders.end())
+                    out.push_back(file + " includes <" + target + ">: only " + lib.folders[0] +
+                                  (lib.folders.size() > 1 ? " and its like" : "") + " may");
             continue;
         }
         const auto slash = target.rfind('/');
@@ -111,18 +126,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(Layers, ArrowRunningBackUpIsCaught) {
     const std::string text =
         "#include <vector>\n"
-        "#include \"board/block.h\"\n"
-        "  #  include \"screens/game_play.h\"\n";
-    EXPECT_TRUE(Violations("tray/x.cpp", "tray", "#include \"board/block.h\"\n").empty());
-    EXPECT_EQ(Violations("tray/x.cpp", "tray", text),
-              std::vector<std::string>{
-                  "tray/x.cpp includes screens/game_play.h: tray may not include screens"});
-    EXPECT_EQ(
-        Violations("platform/x.cpp", "platform", "#include \"platform/sdl/desktop.h\"\n").size(),
-        1u);
-    EXPECT_EQ(Violations("board/x.cpp", "board", "#include <SDL2/SDL.h>\n").size(), 1u);
-    EXPECT_TRUE(
-        Violations("platform/sdl/x.cpp", "platform/sdl", "#include <SDL2/SDL.h>\n").empty());
+        "#include \"game/records/entity.h\"\n"
+        "  #  include \"game/play/game_play.h\"\n";
+    EXPECT_TRUE(Violations("game/rules/x.cpp", "game/rules", "#include \"game/records/entity.h\"\n")
+                    .empty());
+    EXPECT_EQ(Violations("game/rules/x.cpp", "game/rules", text),
+              std::vector<std::string>{"game/rules/x.cpp includes game/play/game_play.h: "
+                                       "game/rules may not include game/play"});
+    EXPECT_EQ(Violations("seams/x.cpp", "seams", "#include \"host/sdl/desktop.h\"\n").size(), 1u);
+    EXPECT_EQ(Violations("game/play/x.cpp", "game/play", "#include <SDL2/SDL.h>\n").size(), 1u);
+    EXPECT_TRUE(Violations("host/sdl/x.cpp", "host/sdl", "#include <SDL2/SDL.h>\n").empty());
     EXPECT_EQ(Violations("ads/x.cpp", "ads", "").size(), 1u) << "an unknown folder";
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/log.h"
+#include "engine/assets.h"
+#include "engine/log.h"
 
 namespace {
 

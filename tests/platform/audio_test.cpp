@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
+#include "engine/assets.h"
 
 namespace {
 

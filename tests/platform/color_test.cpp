@@ -1,7 +1,7 @@
 // Colour equality: within the engine's tolerance, summed over all four components.
 #include <gtest/gtest.h>
 
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Light physics: integration of gravity, impulses and torque over simulated steps.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace {
 

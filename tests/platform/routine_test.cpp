@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
 
 namespace {
 

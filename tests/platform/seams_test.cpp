@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
 
 namespace {
 

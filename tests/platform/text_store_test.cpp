@@ -1,4 +1,4 @@
-#include "platform/text_store.h"
+#include "host/files/text_store.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sqlite/test_dir.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/easing.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "engine/easing.h"
+#include "engine/engine.h"
+#include "engine/log.h"
 
 namespace {
 

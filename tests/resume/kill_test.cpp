@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sqlite/sqlite_prefs.h"
+#include "host/sqlite/sqlite_prefs.h"
 #include "program_run.h"
-#include "records/game_data_manager.h"
-#include "records/pref_keys.h"
-#include "scene/piece_table.h"
+#include "game/records/game_data_manager.h"
+#include "game/records/pref_keys.h"
+#include "game/build/piece_table.h"
 
 namespace tess {
 namespace {

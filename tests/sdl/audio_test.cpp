@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/sdl_internal.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "host/sdl/desktop.h"
+#include "host/sdl/sdl_internal.h"
 #include "scoped_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The font list beside the art: what it may change, what it may not, and that the one shipped
 // says what the program would use without it.
-#include "platform/sdl/font_config.h"
+#include "host/sdl/font_config.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/game_settings.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sqlite/test_dir.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "app/game_settings.h"
-#include "board/block.h"
+#include "game/rules/block.h"
 #include "bot/autoplay.h"
-#include "platform/log.h"
-#include "platform/sdl/desktop.h"
-#include "scene/process_state.h"
-#include "scene/scene_designer.h"
-#include "screens/game_play.h"
+#include "engine/log.h"
+#include "host/sdl/desktop.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
 
 namespace {
 

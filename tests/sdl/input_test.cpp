@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/sdl/desktop.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "host/sdl/desktop.h"
 #include "scoped_env.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/png_read.h"
+#include "host/sdl/png_read.h"
 
 namespace {
 

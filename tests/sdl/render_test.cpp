@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/sdl/desktop.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "host/sdl/desktop.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/gpu_probe.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "host/sdl/desktop.h"
+#include "host/sdl/gpu_probe.h"
 #include "scoped_env.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The software rasterizer on its own: coverage rules, blending, sampling and the resample cache.
-#include "platform/sdl/soft_raster.h"
+#include "host/sdl/soft_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/screen_layout.h"
-#include "scene/piece_table.h"
-#include "screens/themes.h"
+#include "game/layout/screen_layout.h"
+#include "game/build/piece_table.h"
+#include "game/play/themes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/data_dir.h"
+#include "host/files/data_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sqlite/test_dir.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "platform/log.h"
-#include "platform/sqlite/sqlite_profile.h"
+#include "engine/log.h"
+#include "host/sqlite/sqlite_profile.h"
 #include "raw_sqlite.h"
 #include "test_dir.h"
 

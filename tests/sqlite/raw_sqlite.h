@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace test {
 

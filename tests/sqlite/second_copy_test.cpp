@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/data_dir.h"
-#include "platform/log.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "host/files/data_dir.h"
+#include "engine/log.h"
+#include "host/sqlite/sqlite_prefs.h"
 #include "program_run.h"
 #include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"

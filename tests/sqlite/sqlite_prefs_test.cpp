@@ -1,4 +1,4 @@
-#include "platform/sqlite/sqlite_prefs.h"
+#include "host/sqlite/sqlite_prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"
 

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/sqlite/sqlite_prefs.h"
+#include "engine/log.h"
+#include "host/sqlite/sqlite_prefs.h"
 #include "sqlite/raw_sqlite.h"
 #include "sqlite/test_dir.h"
 

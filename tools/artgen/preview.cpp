@@ -10,7 +10,7 @@
 #include <map>
 
 #include "layout.h"
-#include "layout/screen_layout.h"
+#include "game/layout/screen_layout.h"
 #include "sprites.h"
 #include "text.h"
 

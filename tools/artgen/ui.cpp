@@ -1,5 +1,5 @@
 // Small wooden UI pieces: tray shelf, score plate, pause button, loading bar, shadow, icon.
-#include "layout/screen_layout.h"
+#include "game/layout/screen_layout.h"
 #include "letters.h"
 #include "shapes.h"
 #include "sprites.h"

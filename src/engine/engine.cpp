@@ -1,0 +1,53 @@
+#include "engine/engine.h"
+
+#include <cassert>
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : previous_(g_current) {
+    g_current = this;
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    scene_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::current_or_null() {
+    return g_current;
+}
+
+void Engine::step(double dt) {
+    if (dt < 0) dt = 0;
+    routines_.advance_clock(dt);
+    // Completions see the frame they land in, and input after them sees what they changed.
+    main_thread_.drain();
+    input_.dispatch(*scene_);
+    scene_->run_starts();
+    scene_->run_updates(static_cast<float>(dt));
+    routines_.resume_due();
+    tweens_.step(dt);
+    fly_offs_.step(dt, physics_);
+    physics_.step(dt);
+    scene_->flush_destroyed();
+}
+
+bool Engine::animating() const {
+    if (!tweens_.idle() || !fly_offs_.idle() || physics_.moving_count() > 0 ||
+        fly_offs_.moving_count() > 0 || input_.has_pending() || main_thread_.has_pending())
+        return true;
+    double wake = routines_.next_wake_in();
+    return wake == 0;
+}
+
+}  // namespace eng

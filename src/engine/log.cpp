@@ -1,0 +1,58 @@
+#include "engine/log.h"
+
+#include <cstdio>
+
+namespace eng {
+namespace {
+LogCapture* g_capture = nullptr;
+bool g_quiet = false;
+}  // namespace
+
+LogCapture::LogCapture() : previous_(g_capture) {
+    g_capture = this;
+}
+LogCapture::~LogCapture() {
+    g_capture = previous_;
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+    return count(fragment) > 0;
+}
+
+int LogCapture::count(std::string_view fragment) const {
+    int n = 0;
+    for (const auto& line : lines_)
+        if (line.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+bool LogCapture::has_warning(std::string_view fragment) const {
+    for (const auto& line : lines_)
+        if (line.level == LogLevel::warning && line.text.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+void log_write(LogLevel level, std::string_view text) {
+    if (g_capture) {
+        g_capture->lines_.push_back({level, std::string(text)});
+        return;
+    }
+    if (level == LogLevel::warning) {
+        std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+    } else if (!g_quiet) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+}
+
+void log_info(std::string_view text) {
+    log_write(LogLevel::info, text);
+}
+void log_warning(std::string_view text) {
+    log_write(LogLevel::warning, text);
+}
+void set_log_quiet(bool quiet) {
+    g_quiet = quiet;
+}
+
+}  // namespace eng

@@ -1,0 +1,140 @@
+// Game over: the dimmed board, the continue offer with its countdown, the new-best celebration and
+// the way to the end screen; and a best score loaded from the cloud.
+#include <chrono>
+#include <string>
+
+#include "engine/engine.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/play/game_play.h"
+#include "game/services/ad_mob.h"
+#include "game/services/ad_mob_reward.h"
+
+namespace tess {
+
+eng::Routine GamePlay::LoadGameOver() {
+    ++GameOverCount;
+    Entity::IsSelectingReward = true;
+    all_block_off();
+    PlaySound("game_over");
+    co_await eng::wait(1.3);
+    if (Entity::continue_flag && BestScore > 0) {
+        OpenContinuePop();
+        for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
+            n->set_active(true);
+        Entity::continue_flag = false;
+    } else {
+        OnGameOver();
+    }
+}
+
+void GamePlay::OpenContinuePop() {
+    for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
+        n->local_scale = {0, 0, 1};
+    for (eng::Node* n :
+         {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter, UI_GameOver_All_Btn})
+        n->set_active(true);
+    for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
+        Tw().scale(*n, {1, 1, 1}, 0.6f).set_ease(eng::ease::out_back);
+    PlaySound("popup_small");
+    start_routine("More_Chance_Counter", More_Chance_Counter());
+}
+
+eng::Routine GamePlay::More_Chance_Counter() {
+    SetLabel(UI_GameOver_Counter, "5");
+    co_await eng::wait(1);
+    for (const char* digit : {"4", "3", "2", "1", "0"}) {
+        SetLabel(UI_GameOver_Counter, digit);
+        eng::TweenEngine& tw = Tw();
+        tw.sequence()
+            .append(tw.make(eng::TweenKind::scale, *UI_GameOver_Counter, {1.3f, 1.3f, 1}, {}, 0.5f))
+            .append(tw.make(eng::TweenKind::scale, *UI_GameOver_Counter, {1, 1, 1}, {}, 0.5f));
+        co_await eng::wait(1);
+    }
+    OnGameOver();
+}
+
+void GamePlay::DoMoreCounter() {
+    start_routine("More_Chance_Counter", More_Chance_Counter());
+}
+
+void GamePlay::OnMoreChance() {
+    PlaySound("button");
+    stop_routines("More_Chance_Counter");
+    if (AdMob_Reward* reward = AdMob_Reward::instance) reward->show_rewardAd(0);
+}
+
+void GamePlay::OnGameOver() {
+    stop_routines("More_Chance_Counter");
+    Entity::continue_flag = true;
+    // The game is final now: a beaten best is kept at once, so closing the game during the
+    // celebration and count-up cannot lose it.
+    KeepBestScore();
+    RecordFinishedGame();
+    if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
+    if (AdMob* ad = AdMob::instance) ad->ShowAd();
+    start_routine("GameOverActive", GameOverActive());
+}
+
+eng::Routine GamePlay::GameOverActive() {
+    CloseContinuePop();
+    // KeepBestScore has already taken a beaten best; the celebration is about the one it beat.
+    const int previousBest = beatenBest.value_or(BestScore);
+    if (Score <= previousBest) {
+        OnEndActive();
+        co_return;
+    }
+    if (previousBest == 0) {
+        co_await eng::wait(0.1);
+        OnEndActive();
+        co_return;
+    }
+    UI_Best_Effect->set_active(true);
+    co_await eng::wait(0.2);
+    PlaySound("new_record");
+    co_await eng::wait(0.5);
+    PlaySound("new_mark1");
+    co_await eng::wait(1.2);
+    UI_Best_Effect->set_active(false);
+    ++Entity::BestScoreCount;
+    IsBest = true;
+    co_await eng::wait(0.1);
+    OnEndActive();
+}
+
+void GamePlay::CloseContinuePop() {
+    for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn})
+        Tw().scale(*n, {0, 0, 1}, 0.6f).set_ease(eng::ease::in_back);
+    Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, 0.6f)
+        .set_ease(eng::ease::in_back)
+        .on_complete([this] { CloseContinuePop_Complete(); });
+}
+
+void GamePlay::CloseContinuePop_Complete() {
+    Entity::IsSelectingReward = false;
+    for (eng::Node* n :
+         {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_All_Btn, UI_GameOver_Counter})
+        n->set_active(false);
+}
+
+void GamePlay::RecordFinishedGame() {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    engine().seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
+                                         .score = Score,
+                                         .moves = TotalMoves,
+                                         .lines = LinesCleared,
+                                         .most_lines = MostLinesAtOnce,
+                                         .when = now});
+}
+
+void GamePlay::LoadDataActive(int getScore) {
+    BestScore = getScore;
+    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
+    SetLabel(txtBestScore, std::to_string(BestScore));
+    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+}
+
+}  // namespace tess

@@ -1,0 +1,109 @@
+// The game controller's lifecycle, reading the stored scores, resetting for a new game, and its
+// sounds.
+#include "game/play/game_play.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/play/sounds.h"
+#include "game/services/achievements.h"
+
+namespace tess {
+
+void GamePlay::awake() {
+    if (!instance) instance = this;
+    FitCanvasToScreen();
+    sound_obj = eng::AudioSource(engine().audio());
+    LoadAchievementMarkers(engine().seams().prefs());
+}
+
+void GamePlay::on_destroy() {
+    engine().input().release_back(backClaim);
+    if (instance != this) return;
+    instance = nullptr;
+    if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
+    if (GameDataManager::instance) GameDataManager::instance->game = {};
+}
+
+void GamePlay::start() {
+    // The generator sits below the controller: it gets what it reads and resets here as hooks.
+    if (BlockTrayManager* tray = BlockTrayManager::instance; tray && instance == this)
+        tray->game = {.fillMode = [this] { return upcomingBlockFillMode; },
+                      .resetGame = [this] { ResetGameState(); }};
+    if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
+        doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
+                     .gameInProgressFound = [this] { OfferResume(); }};
+    invoke(0.1f, [this] { Start_Act(); });
+    // Escape with a piece picked by key puts it back; only the next one is the back key.
+    backClaim = engine().input().claim_back([this] { return KeyPutBack(); });
+}
+
+void GamePlay::FitCanvasToScreen() {
+    eng::Scene& scene = engine().scene();
+    double ratio =
+        static_cast<double>(scene.screen_size().x) / static_cast<double>(scene.screen_size().y);
+    scene.canvas().match_height = ratio < 0.5625 ? 0.0f : 1.0f;
+    scene.apply_canvas();
+}
+
+void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
+    if (label && label->text) label->text->text = text;
+}
+
+// No game scores below 0: such a stored score is damaged, and counting up from it would take
+// weeks.
+int GamePlay::LoadScore(eng::PrefStore& prefs, std::string_view key) {
+    const int value = prefs.get_int(key, 0);
+    if (value >= 0) return value;
+    eng::log_warning("Stored score " + std::string(key) + " holds " + std::to_string(value) +
+                     " (below 0, so damaged); read as 0");
+    return 0;
+}
+
+void GamePlay::ResetGameState() {
+    // A move of the last game may still be clearing: none of it may reach the new one.
+    stop_routines("PlaceObject");
+    stop_routines("CheckForRowColumn");
+    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+    SetLabel(txtBestScore, std::to_string(BestScore));
+    SetLabel(txtScore, "0");
+    Score = 0;
+    TotalMoves = 0;
+    LinesCleared = 0;
+    MostLinesAtOnce = 0;
+    for (const auto& bomb : bombPlacingDetails) {
+        if (!bomb.block) continue;
+        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
+        eng::Node* img = cell ? cell->block : nullptr;
+        if (img && img->child_count() > 0) {
+            if (img->image) {
+                img->image->sprite = blockImage;
+                img->image->color = blockColor;
+            }
+            img->first_child()->destroy();
+        }
+    }
+    bombPlacingDetails.clear();
+}
+
+void GamePlay::PlaySound(std::string_view kind) {
+    if (!Entity::IsSound) return;
+    if (const SoundDef* sound = SoundOfKind(kind)) sound_obj.play_one_shot(this->*(sound->member));
+}
+
+void GamePlay::PlayWood1() {
+    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood1);
+}
+
+void GamePlay::PlayWood2() {
+    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood2);
+}
+
+void GamePlay::PlayLeather() {
+    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_leather);
+}
+
+}  // namespace tess

@@ -1,0 +1,38 @@
+#include "game/services/ad_mob.h"
+
+#include "engine/engine.h"
+
+namespace tess {
+
+void AdMob::ADLoad(int /*idx*/) {
+    interstitial.reset();
+    interstitial = engine().seams().ads().create_interstitial(UnitId());
+    interstitial->on_closed = guard([this] { EventAdClose(); });
+    interstitial->on_loaded = guard([this] { load_fail_count = 0; });
+    interstitial->on_opening = guard([this] { is_ad_ing = true; });
+    // A failed load is not retried: the next show request loads again.
+    interstitial->load();
+}
+
+void AdMob::ShowAd() {
+    invoke(0.1f, [this] { IntervalShow(); });
+}
+
+void AdMob::IntervalShow() {
+    if (interstitial && interstitial->is_loaded())
+        interstitial->show();
+    else
+        ADLoad(0);
+}
+
+void AdMob::EventAdClose() {
+    start_routine("WaitCloseFlag", WaitCloseFlag());
+    ADLoad(0);
+}
+
+eng::Routine AdMob::WaitCloseFlag() {
+    co_await eng::wait(0.5);
+    is_ad_ing = false;
+}
+
+}  // namespace tess

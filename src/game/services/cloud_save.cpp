@@ -1,0 +1,210 @@
+#include "game/services/cloud_save.h"
+
+#include <charconv>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "engine/easing.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/services/global.h"
+
+namespace tess {
+
+namespace {
+void SetShown(eng::Node* overlay, bool shown) {
+    if (overlay) overlay->set_active(shown);
+}
+
+// The slot's played time. It grows with every save, so that "the longest played time wins"
+// picks the newest version; the time of day would let last night's save beat this morning's.
+std::chrono::milliseconds PlayedTimeNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+}
+
+// The local date and time in the player's own format.
+std::string LocalDateTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream out;
+    try {
+        out.imbue(std::locale(""));
+    } catch (const std::runtime_error&) {
+        // An unknown locale in the environment: the classic format will do.
+    }
+    out << std::put_time(&local, "%x %X");
+    return out.str();
+}
+}  // namespace
+
+void CGoogleplayGameServiceManager::awake() {
+    OneInstance::awake();
+    if (!IsInstance()) return;
+    engine().seams().saved_games().set_debug_log(false);
+    engine().seams().game_services().activate();
+}
+
+void CGoogleplayGameServiceManager::start() {
+    if (IsInstance() && StartLoad) OpenLoadGame();
+}
+
+void CGoogleplayGameServiceManager::CheckLogin() {
+    engine().seams().game_services().authenticate([](bool) {});
+}
+
+void CGoogleplayGameServiceManager::ShowSelectUI() {
+    engine().seams().saved_games().show_select_ui(
+        {.title = "Select saved game",
+         .max_displayed = 5,
+         .allow_create = false,
+         .allow_delete = true},
+        [](eng::SelectUiStatus, const eng::SavedGameMetadata&) {});
+}
+
+bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
+    if (Global* g = Global::Instance(); g && g->NetwordTest(false)) {
+        ShowToast(Global::kUnconnectedToast);
+        return false;
+    }
+    // Sign-in runs alongside; an open that finds nobody signed in fails and says so.
+    if (engine().seams().game_services().local_user_name().empty()) CheckLogin();
+    SetShown(overlay, true);
+    if (gamePlay.CloseGameSavePop) gamePlay.CloseGameSavePop();
+    return true;
+}
+
+void CGoogleplayGameServiceManager::OpenSlot(void (CGoogleplayGameServiceManager::*opened)(
+    eng::SavedGameStatus, const eng::SavedGameMetadata&)) {
+    engine().seams().saved_games().open_with_automatic_conflict_resolution(
+        SaveName, eng::DataSource::read_cache_or_network,
+        eng::ConflictStrategy::use_longest_playtime,
+        guard([this, opened](eng::SavedGameStatus status, const eng::SavedGameMetadata& game) {
+            (this->*opened)(status, game);
+        }));
+}
+
+// Saving
+
+void CGoogleplayGameServiceManager::OpenSavedGame() {
+    if (!BeginSlotOperation(POP_saving)) return;
+    OpenSlot(&CGoogleplayGameServiceManager::OnSavedGameOpened);
+}
+
+void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus status,
+                                                      const eng::SavedGameMetadata& game) {
+    if (status != eng::SavedGameStatus::success) {
+        SetShown(POP_saving, false);
+        ShowToast(kOpenFailToast);
+        return;
+    }
+    std::optional<int> best = gamePlay.BestScore ? gamePlay.BestScore() : std::nullopt;
+    if (!best) {
+        // Nothing to take the best score from; writing 0 would wipe the one in the cloud.
+        eng::log_warning("Cloud save: no game controller to take the best score from");
+        SetShown(POP_saving, false);
+        ShowToast(kSaveFailureToast);
+        return;
+    }
+    NewSaveGame(game, eng::to_bytes(std::to_string(*best)), PlayedTimeNow());
+}
+
+void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& game,
+                                                eng::Bytes savedData,
+                                                std::chrono::milliseconds totalPlaytime) {
+    eng::SavedGameUpdate update{.played_time = totalPlaytime,
+                                .description = "Saved game at " + LocalDateTime()};
+    engine().seams().saved_games().commit_update(
+        game, update, std::move(savedData),
+        guard([this](eng::SavedGameStatus status, const eng::SavedGameMetadata& written) {
+            OnSavedGameWritten(status, written);
+        }));
+}
+
+void CGoogleplayGameServiceManager::OnSavedGameWritten(eng::SavedGameStatus status,
+                                                       const eng::SavedGameMetadata&) {
+    SetShown(POP_saving, false);
+    ShowToast(status == eng::SavedGameStatus::success ? kSaveSuccessToast : kSaveFailureToast);
+}
+
+// Loading
+
+void CGoogleplayGameServiceManager::OpenLoadGame() {
+    if (!BeginSlotOperation(POP_loading)) return;
+    OpenSlot(&CGoogleplayGameServiceManager::OnLoadGameOpened);
+}
+
+void CGoogleplayGameServiceManager::OnLoadGameOpened(eng::SavedGameStatus status,
+                                                     const eng::SavedGameMetadata& game) {
+    if (status != eng::SavedGameStatus::success) {
+        SetShown(POP_loading, false);
+        ShowToast(kOpenFailToast);
+        return;
+    }
+    LoadGameData(game);
+}
+
+void CGoogleplayGameServiceManager::LoadGameData(const eng::SavedGameMetadata& game) {
+    engine().seams().saved_games().read_binary_data(
+        game, guard([this](eng::SavedGameStatus status, const eng::Bytes& data) {
+            OnSavedGameDataRead(status, data);
+        }));
+}
+
+void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus status,
+                                                        const eng::Bytes& data) {
+    SetShown(POP_loading, false);
+    if (status != eng::SavedGameStatus::success) {
+        ShowToast(kLoadFailureToast);
+        return;
+    }
+    const std::string text = eng::to_text(data);
+    const std::optional<int> score = ParseBestScore(text);
+    if (!text.empty() && !score)
+        eng::log_warning("Cloud save: the slot " + SaveName + " holds no best score (" +
+                         std::to_string(data.size()) + " bytes); left as it is");
+    if (StartLoad) {
+        // Only shown, never applied.
+        if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text)
+            label->text->text = score ? std::to_string(*score) : "NONE";
+        StartLoad = false;
+        ShowBestPlate();
+        return;
+    }
+    if (!score || !gamePlay.LoadDataActive) {
+        // An empty or damaged slot leaves the best score alone.
+        ShowToast(kLoadFailureToast);
+        return;
+    }
+    gamePlay.LoadDataActive(*score);
+    ShowToast(kLoadSuccessToast);
+    ShowBestPlate();
+}
+
+// The plate comes down into its place on the home screen, where a best score of 0 had kept it
+// hidden.
+void CGoogleplayGameServiceManager::ShowBestPlate() {
+    eng::Node* plate = gamePlay.UI_WC_best;
+    if (!plate) return;
+    const float s = gamePlay.bestPlateHomeScale;
+    engine().tweens().scale(*plate, {s, s, 1}, 0.3f);
+    engine()
+        .tweens()
+        .move_local_y(*plate, gamePlay.bestPlateHomeY, 0.5f)
+        .set_ease(eng::ease::in_back);
+}
+
+std::optional<int> CGoogleplayGameServiceManager::ParseBestScore(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace tess

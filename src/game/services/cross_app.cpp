@@ -1,0 +1,247 @@
+#include "game/services/cross_app.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "host/files/data_dir.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "host/files/replace_file.h"
+#include "engine/tween.h"
+#include "game/records/pref_keys.h"
+#include "game/services/global.h"
+
+namespace tess {
+
+namespace {
+namespace fs = std::filesystem;
+
+// Our own re-encoded pictures: a 1024 x 1024 one of noise is about 4 MiB. Anything far past that
+// was not written by us.
+constexpr std::uintmax_t kCachedPictureMaxBytes = 8u * 1024 * 1024;
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+}  // namespace
+
+// The popup
+
+void CrossPop::SetPop(eng::SpriteId sp, const std::string& url) {
+    URLCross = url;
+    if (!ImgCross || !ImgCross->image) return;
+    ImgCross->image->sprite = sp;
+    if (const eng::Image* px = engine().sprites().pixels(sp);
+        px && px->width > 0 && px->height > 0) {
+        const float fit = std::min(frameSize.x / static_cast<float>(px->width),
+                                   frameSize.y / static_cast<float>(px->height));
+        ImgCross->size = {static_cast<float>(px->width) * fit,
+                          static_cast<float>(px->height) * fit};
+    } else {
+        ImgCross->size = frameSize;
+    }
+}
+
+void CrossPop::on_enable() {
+    eng::TweenEngine& tw = engine().tweens();
+    if (eng::Node* bg = node().find_child("bg"); bg && bg->image) {
+        bg->image->color = {dim.r, dim.g, dim.b, 0};
+        tw.color(*bg, dim, 0.3f);
+    }
+    if (eng::Node* panel = node().find_child("in_layer")) {
+        panel->local_scale = {0, 0, 1};
+        tw.scale(*panel, {1, 1, 1}, 0.6f).set_ease(eng::ease::out_back);
+    }
+}
+
+void CrossPop::BtnGoApp() {
+    if (PlayButtonSound) PlayButtonSound();
+    if (Global* g = Global::Instance()) g->OpenStorePage(URLCross);
+    BtnClose();
+}
+
+void CrossPop::BtnClose() {
+    node().set_active(false);
+}
+
+// The controller
+
+void CrossApp::SetServer(std::string_view server) {
+    XmlUrl.clear();
+    ImgUrl.clear();
+    if (server.empty()) return;
+    std::string base(server);
+    if (base.back() != '/') base += '/';
+    ImgUrl = base + "cross/";
+    XmlUrl = ImgUrl + "cross.xml";
+}
+
+fs::path CrossApp::PicturePath(std::string_view name) const {
+    if (dataFolder.empty() || !IsCrossPictureName(name)) return {};
+    return eng::data_file(dataFolder, std::string(name) + "_cross.png");
+}
+
+std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc, bool quiet) {
+    const std::string text = engine().seams().prefs().get_string(PrefKeys::CrossData);
+    if (text.empty()) return std::nullopt;
+    std::string why;
+    auto catalogue = ReadCrossCatalogue(text, doc, why);
+    if (!catalogue && !quiet)
+        eng::log_warning("[CrossApp] the stored catalogue does not read (" + why +
+                         "); it counts as none and the next download replaces it");
+    return catalogue;
+}
+
+void CrossApp::CheckCross() {
+    catalogue_ = CachedCatalogue(CrossDoc, false);
+    if (catalogue_) {
+        CrossVersion = catalogue_->version;
+        Global* global = Global::Instance();
+        for (const CrossEntry& app : catalogue_->apps) {
+            // No Global to ask counts as installed: nothing is promoted blind.
+            if (!global || global->LaunchApp(app.id) || app.value != "true") continue;
+            if (eng::SpriteId sp = LoadSprite(PicturePath(app.image).string())) {
+                if (Pop) {
+                    if (auto* pop = Pop->get<CrossPop>()) pop->SetPop(sp, app.id);
+                    Pop->set_active(true);
+                }
+                break;
+            }
+            start_routine("CrossImgDown", CrossImgDown(app.image));
+        }
+    }
+    start_routine("XmlDown", XmlDown());
+}
+
+eng::SpriteId CrossApp::LoadSprite(const std::string& path) {
+    if (path.empty()) return 0;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return 0;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kCachedPictureMaxBytes) {
+        eng::log_warning("[CrossApp] " + path + " is not a picture we cached; not shown");
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    std::string error;
+    auto image =
+        engine().seams().pictures().decode(bytes, {kPictureMaxSide, kPictureMaxSide}, error);
+    if (!image) {
+        eng::log_warning("[CrossApp] " + path + " does not decode (" + error + "); not shown");
+        return 0;
+    }
+    return engine().sprites().add_pixels("cross:" + fs::path(path).filename().string(),
+                                         std::move(*image));
+}
+
+std::shared_ptr<CrossApp::Download> CrossApp::Fetch(const std::string& url, std::size_t maxBytes) {
+    auto download = std::make_shared<Download>();
+    engine().seams().web().get({.url = url,
+                                .max_bytes = maxBytes,
+                                .connect_timeout = connectTimeout,
+                                .total_timeout = totalTimeout},
+                               guard([download](eng::WebResponse r) {
+                                   download->response = std::move(r);
+                                   download->done = true;
+                               }));
+    return download;
+}
+
+eng::Routine CrossApp::XmlDown() {
+    if (XmlUrl.empty()) {
+        if (!saidNoServer_)
+            eng::log_info(
+                "[CrossApp] no promotion server is set (--cross-server or "
+                "TESSAROO_CROSS_SERVER); the catalogue is not fetched");
+        saidNoServer_ = true;
+        co_return;
+    }
+    auto download = Fetch(XmlUrl, kCatalogueMaxBytes);
+    while (!download->done)
+        co_await eng::wait(0);
+    const eng::WebResponse& r = download->response;
+    if (!r.ok()) {
+        eng::log_info("[CrossApp] no catalogue: " + std::string(eng::web_error_name(r.error)) +
+                      (r.message.empty() ? "" : " (" + r.message + ")"));
+        co_return;
+    }
+    if (r.body.empty()) co_return;
+
+    std::string why;
+    pugi::xml_document fresh;
+    auto catalogue = ReadCrossCatalogue(r.body, fresh, why);
+    if (!catalogue) {
+        eng::log_warning("[CrossApp] the server's catalogue is ignored: " + why);
+        co_return;
+    }
+    pugi::xml_document stored;
+    const bool first = !CachedCatalogue(stored, true);
+    if (!first && catalogue->version <= CrossVersion) co_return;
+    engine().seams().prefs().set_string(PrefKeys::CrossData, r.body);
+    CrossDoc = std::move(fresh);
+    catalogue_ = std::move(catalogue);
+    CrossVersion = catalogue_->version;
+    co_await start_routine("CrossAllImgDown", CrossAllImgDown());
+}
+
+eng::Routine CrossApp::CrossAllImgDown() {
+    if (!catalogue_) co_return;
+    std::vector<std::string> names;
+    for (const CrossEntry& app : catalogue_->apps)
+        names.push_back(app.image);
+    for (std::string& name : names)
+        co_await start_routine("CrossImgDown", CrossImgDown(std::move(name)));
+}
+
+eng::Routine CrossApp::CrossImgDown(std::string name) {
+    if (ImgUrl.empty() || !IsCrossPictureName(name)) co_return;
+    auto download = Fetch(ImgUrl + name + "/" + name + "_cross.png", kPictureMaxBytes);
+    while (!download->done)
+        co_await eng::wait(0);
+    const eng::WebResponse& r = download->response;
+    if (!r.ok()) {
+        eng::log_info("[CrossApp] no picture " + name + ": " +
+                      std::string(eng::web_error_name(r.error)) +
+                      (r.message.empty() ? "" : " (" + r.message + ")"));
+        co_return;
+    }
+    if (r.body.empty()) co_return;
+    WritePicture(name, r.body);
+}
+
+void CrossApp::WritePicture(const std::string& name, const std::string& bytes) {
+    const fs::path target = PicturePath(name);
+    if (target.empty()) {
+        if (!saidNoFolder_)
+            eng::log_info("[CrossApp] no data folder; downloaded pictures are not kept");
+        saidNoFolder_ = true;
+        return;
+    }
+    std::string error;
+    auto image = engine().seams().pictures().decode(AsBytes(bytes),
+                                                    {kPictureMaxSide, kPictureMaxSide}, error);
+    if (!image) {
+        eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
+        return;
+    }
+    const std::vector<std::uint8_t> png = engine().seams().pictures().encode_png(*image, error);
+    if (png.empty()) {
+        eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
+        return;
+    }
+    auto file = eng::ReplaceFile::begin(target, error);
+    if (!file || !file->commit(png, error)) {
+        eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
+        return;
+    }
+    eng::log_info("[CrossApp] cached " + target.filename().string());
+}
+
+}  // namespace tess

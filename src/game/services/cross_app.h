@@ -1,0 +1,90 @@
+#pragma once
+// Cross-promotion: a popup offering one of the publisher's other games, fed by a small catalogue
+// on the promotion server. The catalogue is cached under "CrossData" and the pictures as PNG
+// files in the data folder; a check shows the popup from the cache only, and the downloads it
+// starts refresh the cache for a later check.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "engine/assets.h"
+#include "engine/behaviour.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "seams/web_client.h"
+#include "game/services/cross_catalogue.h"
+#include "game/services/one_instance.h"
+
+namespace tess {
+
+// The popup: the promoted app's picture and the way to its store page.
+class CrossPop : public eng::Behaviour {
+  public:
+    eng::Node* ImgCross = nullptr;
+    std::string URLCross;  // the promoted app's application id
+
+    // The picture fills its frame as far as it can without changing its shape.
+    void SetPop(eng::SpriteId sp, const std::string& url);
+    void BtnGoApp();
+    void BtnClose();
+
+    // Shown: the screen dims and the frame grows in, as the game's other popups do.
+    void on_enable() override;
+
+    eng::Vec2 frameSize{480, 640};          // the largest the picture is shown
+    eng::Color dim{0, 0, 0, 0.55f};         // the screen under the popup
+    std::function<void()> PlayButtonSound;  // the game's button sound, handed over by the scene
+};
+
+class CrossApp : public OneInstance<CrossApp> {
+  public:
+    static constexpr std::size_t kCatalogueMaxBytes = 64 * 1024;
+    static constexpr std::size_t kPictureMaxBytes = 2 * 1024 * 1024;
+    static constexpr int kPictureMaxSide = 1024;
+
+    pugi::xml_document CrossDoc;
+    int CrossVersion = 0;
+    eng::Node* Pop = nullptr;
+    std::string XmlUrl;
+    std::string ImgUrl;
+
+    // Settings of the scene object, fixed when it is made.
+    // "https://host[:port][/folder]"; empty: there is no promotion server and nothing is fetched.
+    void SetServer(std::string_view server);
+    std::filesystem::path dataFolder;  // empty: pictures cannot be kept
+    std::chrono::milliseconds connectTimeout{10'000};
+    std::chrono::milliseconds totalTimeout{30'000};
+
+    void CheckCross();
+    // The sprite of a cached picture file; 0 when there is none or it does not decode.
+    eng::SpriteId LoadSprite(const std::string& path);
+    eng::Routine XmlDown();
+    eng::Routine CrossAllImgDown();
+    eng::Routine CrossImgDown(std::string name);
+
+    // Where a picture of that name is cached; empty without a data folder.
+    std::filesystem::path PicturePath(std::string_view name) const;
+
+  private:
+    struct Download {
+        bool done = false;
+        eng::WebResponse response;
+    };
+    std::shared_ptr<Download> Fetch(const std::string& url, std::size_t maxBytes);
+    // The stored catalogue, when there is one that reads; a damaged one counts as none.
+    std::optional<CrossCatalogue> CachedCatalogue(pugi::xml_document& doc, bool quiet);
+    void WritePicture(const std::string& name, const std::string& bytes);
+
+    std::optional<CrossCatalogue> catalogue_;  // what CrossDoc holds, as read
+    bool saidNoServer_ = false;
+    bool saidNoFolder_ = false;
+};
+
+}  // namespace tess

@@ -1,0 +1,203 @@
+#include "host/curl/curl_web_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "seams/device_actions.h"
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    std::size_t max_bytes = 0;
+    bool too_large = false;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (n > t->max_bytes - t->body.size()) {
+        t->too_large = true;
+        return 0;  // anything short of n ends the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->stop->load() ? 1 : 0;
+}
+
+WebError error_of(CURLcode code, const Transfer& t) {
+    if (t.too_large) return WebError::too_large;
+    switch (code) {
+        case CURLE_OK:
+            return WebError::none;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_TOO_MANY_REDIRECTS:
+            return WebError::refused;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return WebError::unreachable;
+        case CURLE_OPERATION_TIMEDOUT:
+            return WebError::timed_out;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return WebError::insecure;
+        case CURLE_FILESIZE_EXCEEDED:
+            return WebError::too_large;
+        default:
+            return WebError::failed;
+    }
+}
+
+// Debian's system certificates, kept in use when an extra file is named.
+constexpr const char* kSystemCertFolder = "/etc/ssl/certs";
+}  // namespace
+
+struct CurlWebClient::Job {
+    WebRequest request;
+    WebDone done;  // guarded on the main thread when asked
+};
+
+CurlWebClient::CurlWebClient(MainThreadQueue& main_thread, CurlSettings settings)
+    : main_thread_(&main_thread), settings_(std::move(settings)) {
+    init_curl_once();
+    const int n = settings_.workers > 0 ? settings_.workers : 1;
+    for (int i = 0; i < n; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+CurlWebClient::~CurlWebClient() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (Job* job : queue_)
+            delete job;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : workers_)
+        t.join();
+}
+
+void CurlWebClient::get(WebRequest request, WebDone done) {
+    // The guard is made here, on the main thread: a client gone before the answer lands drops it.
+    auto guarded = life_.guard(std::move(done));
+    auto* job = new Job{std::move(request),
+                        [g = std::move(guarded)](WebResponse r) mutable { g(std::move(r)); }};
+    if (url_scheme(job->request.url) != "https") {
+        WebResponse r{.error = WebError::refused, .message = "only https addresses are fetched"};
+        main_thread_->post([d = std::move(job->done), r = std::move(r)]() mutable {
+            if (d) d(std::move(r));
+        });
+        delete job;
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job);
+    }
+    wake_.notify_one();
+}
+
+bool CurlWebClient::wait_idle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+void CurlWebClient::work() {
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job.reset(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+        }
+        const WebRequest& rq = job->request;
+        Transfer t;
+        t.max_bytes = rq.max_bytes;
+        t.stop = &stopping_;  // a client going away ends its downloads at the next progress call
+        WebResponse r;
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            r.error = WebError::failed;
+            r.message = "no transfer handle";
+        } else {
+            char why[CURL_ERROR_SIZE] = {};
+            curl_easy_setopt(curl, CURLOPT_URL, rq.url.c_str());
+            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, why);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(settings_.max_redirects));
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+            if (!settings_.ca_file.empty()) {
+                curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.ca_file.c_str());
+                curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCertFolder);
+            }
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(rq.connect_timeout.count()));
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(rq.total_timeout.count()));
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(rq.max_bytes));
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+            curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tessaroo");
+            const CURLcode code = curl_easy_perform(curl);
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_cleanup(curl);
+            r.status = static_cast<int>(status);
+            r.error = error_of(code, t);
+            if (r.error == WebError::too_large) {
+                r.message = "the answer is over " + std::to_string(rq.max_bytes) + " bytes";
+            } else if (r.error != WebError::none) {
+                r.message = why[0] ? why : curl_easy_strerror(code);
+            } else if (status != 200) {
+                r.error = WebError::http_status;
+                r.message = "the server answered " + std::to_string(status);
+            } else {
+                r.body = std::move(t.body);
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_)
+                main_thread_->post([d = std::move(job->done), r = std::move(r)]() mutable {
+                    if (d) d(std::move(r));
+                });
+            --busy_;
+        }
+        idle_.notify_all();
+    }
+}
+
+}  // namespace eng

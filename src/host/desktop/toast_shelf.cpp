@@ -1,0 +1,93 @@
+#include "host/desktop/toast_shelf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace eng {
+
+namespace {
+constexpr float kTextSize = 34;
+constexpr float kHeight = 84;
+constexpr float kPadding = 44;    // each side of the text
+constexpr float kMaxWidth = 660;  // the canvas is 720 wide
+}  // namespace
+
+ToastShelf::ToastShelf(Engine& engine, ToastStyle style) : engine_(engine), style_(style) {}
+
+// The bubble belongs to the scene, which may be gone already (the engine takes it down before
+// its clients): it is left alone, and the guarded call that would show the next one never runs.
+ToastShelf::~ToastShelf() = default;
+
+void ToastShelf::show(std::string_view message) {
+    queue_.emplace_back(message);
+    if (!busy_) next();
+}
+
+std::string ToastShelf::showing() const {
+    const Node* n = node_.get();
+    if (!busy_ || !n || !n->active_self()) return {};
+    const Node* label = n->find_child("Text");
+    return label && label->text ? label->text->text : std::string();
+}
+
+Node& ToastShelf::build() {
+    if (Node* n = node_.get()) return *n;
+    Node& n = engine_.scene().create(style_.name);
+    n.anchor = {0.5f, style_.top ? 1.0f : 0.0f};
+    n.pivot = n.anchor;
+    n.sorting = SortOverride{.enabled = true, .order = style_.draw_order};
+    n.group_alpha = 0.0f;
+    n.image = ImagePart{.color = {0.12f, 0.12f, 0.12f, 0.86f}, .raycast_target = false};
+    Node& label = n.add_child("Text");
+    label.anchor = {0.5f, 0.5f};
+    label.text = TextPart{.text = {}, .font_size = kTextSize, .color = {1, 1, 1, 1}};
+    node_ = n.ref();
+    return n;
+}
+
+void ToastShelf::next() {
+    Node* old = node_.get();
+    if (queue_.empty()) {
+        busy_ = false;
+        if (old) old->set_active(false);
+        return;
+    }
+    busy_ = true;
+    const std::string message = std::move(queue_.front());
+    queue_.pop_front();
+
+    Node& n = build();
+    n.set_active(true);
+    n.set_as_last_sibling();
+    Node& label = *n.find_child("Text");
+    label.text->text = message;
+    label.text->font = font_for(style_.fonts, message);
+    // One line, as on the phone: a message too long for the screen gets a smaller size.
+    const float natural = estimate_text_width(message, kTextSize);
+    const float room = kMaxWidth - 2 * kPadding;
+    label.text->font_size =
+        natural > room ? std::max(18.0f, kTextSize * room / natural) : kTextSize;
+    const float width = std::min(kMaxWidth, natural + 2 * kPadding);
+    label.size = {kMaxWidth, kHeight};
+    n.size = {width, kHeight};
+    const float offset = style_.edge + style_.gap;
+    n.anchored_position = {0, style_.top ? -offset : offset, 0};
+    // One bubble picture at this toast's size, so the corners stay round.
+    n.image->sprite = engine_.sprites().add_pixels(
+        style_.name + "_bubble",
+        rounded_rect(static_cast<int>(std::lround(width)), static_cast<int>(kHeight),
+                     static_cast<int>(kHeight / 2)));
+    n.group_alpha = 0.0f;
+
+    TweenEngine& tw = engine_.tweens();
+    tw.cancel(n);
+    tw.sequence()
+        .append(tw.make(TweenKind::group_alpha, n, {1, 0, 0}, {}, kFadeIn))
+        .append_delay(kHold)
+        .append(tw.make(TweenKind::group_alpha, n, {0, 0, 0}, {}, kFadeOut))
+        .append_call(life_.guard([this] { next(); }));
+}
+
+}  // namespace eng

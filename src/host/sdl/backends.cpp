@@ -1,0 +1,675 @@
+// The two drawing backends: SDL's accelerated renderer, and the software rasterizer writing
+// straight into the window surface.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "engine/portable.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/web/browser.h"
+#endif
+#include "host/sdl/sdl_internal.h"
+#include "host/sdl/soft_raster.h"
+
+namespace eng {
+
+std::unique_ptr<BackendTexture> DrawBackend::make_texture(soft::PaddedRgba&& rgba) {
+    if (rgba.px.empty()) {
+        SDL_SetError("no pixels");
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgba.bytes() + rgba.first_row_offset(), rgba.w, rgba.h, 32, static_cast<int>(rgba.pitch()),
+        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    std::unique_ptr<BackendTexture> t = make_texture(s);
+    SDL_FreeSurface(s);
+    rgba = {};
+    return t;
+}
+
+namespace {
+
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// ---- accelerated ----
+
+class GpuTexture final : public BackendTexture {
+  public:
+    explicit GpuTexture(SDL_Texture* t) : texture(t) {}
+    ~GpuTexture() override { SDL_DestroyTexture(texture); }
+    SDL_Texture* texture;
+};
+
+class GpuBackend final : public DrawBackend {
+  public:
+    using DrawBackend::make_texture;
+    GpuBackend(SDL_Renderer* r, bool vsync) : renderer_(r), vsync_(vsync) {
+        vertices_.reserve(2048);
+        indices_.reserve(3072);
+    }
+    ~GpuBackend() override { SDL_DestroyRenderer(renderer_); }
+
+    std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) override {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        auto out = std::make_unique<GpuTexture>(t);
+        out->w = surface->w;
+        out->h = surface->h;
+        return out;
+    }
+
+    void output_size(int& w, int& h) override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
+
+    void begin(const ViewportRect& vp, SDL_Color bars) override {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+        SDL_RenderClear(renderer_);
+        clip_ = {vp.x, vp.y, vp.w, vp.h};
+        SDL_RenderSetClipRect(renderer_, &clip_);
+        batch_ = nullptr;
+    }
+
+    void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
+        // Drawn whole, viewport included: the scene's own copy of it covers that part next.
+        flush();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        for (const Quad& t : tiles)
+            quad(texture, t.o, t.ex, t.ey, c);
+        flush();
+        SDL_RenderSetClipRect(renderer_, &clip_);
+    }
+
+    void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+              Color c) override {
+        SDL_Texture* t = texture ? static_cast<const GpuTexture*>(texture)->texture : nullptr;
+        if (t != batch_) {
+            flush();
+            batch_ = t;
+        }
+        const SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+        if (colour.a == 0) return;
+        int base = static_cast<int>(vertices_.size());
+        vertices_.push_back({{o.x, o.y}, colour, {0, 0}});
+        vertices_.push_back({{o.x + ex.x, o.y + ex.y}, colour, {1, 0}});
+        vertices_.push_back({{o.x + ex.x + ey.x, o.y + ex.y + ey.y}, colour, {1, 1}});
+        vertices_.push_back({{o.x + ey.x, o.y + ey.y}, colour, {0, 1}});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + i);
+    }
+
+    void end() override {
+        flush();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+
+    void present() override { SDL_RenderPresent(renderer_); }
+
+    bool read(const SDL_Rect& r, std::uint8_t* rgba) override {
+        return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, rgba, r.w * 4) == 0;
+    }
+
+    bool software() const override { return false; }
+    bool vsync() const override { return vsync_; }
+
+  private:
+    void flush() {
+        if (!vertices_.empty())
+            SDL_RenderGeometry(renderer_, batch_, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+        vertices_.clear();
+        indices_.clear();
+    }
+
+    SDL_Renderer* renderer_;
+    bool vsync_;
+    SDL_Texture* batch_ = nullptr;
+    SDL_Rect clip_{};
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+// ---- software ----
+
+// Runs the bands of a frame on a few worker threads plus the caller. Workers sleep on a
+// condition variable between frames, so an idle game costs nothing.
+class BandPool {
+  public:
+    explicit BandPool(int threads) {
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~BandPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_)
+            t.join();
+    }
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+
+    void run(int bands, const std::function<void(int)>& fn) {
+        if (workers_.empty() || bands <= 1) {
+            for (int b = 0; b < bands; ++b)
+                fn(b);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &fn;
+            bands_ = bands;
+            next_.store(0);
+            busy_ = static_cast<int>(workers_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        drain(fn, bands);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+    }
+
+  private:
+    void drain(const std::function<void(int)>& fn, int bands) {
+        for (int b = next_.fetch_add(1); b < bands; b = next_.fetch_add(1))
+            fn(b);
+    }
+    void work() {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job;
+            int bands;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                job = job_;
+                bands = bands_;
+            }
+            drain(*job, bands);
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    int bands_ = 0;
+    int busy_ = 0;
+    std::uint64_t generation_ = 0;
+    std::atomic<int> next_{0};
+    bool stop_ = false;
+};
+
+// Helper threads besides the caller; a few are plenty for one 720x1280 frame.
+int worker_count(int wanted) {
+    if (!kThreads) return 0;
+    if (wanted > 0) return std::min(wanted, 16) - 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+}
+
+class SoftTexture final : public BackendTexture {
+  public:
+    SoftTexture() : serial(next_serial()) {}
+    // Its mip chain is made on the first draw that needs it (most sprites never do); drawing
+    // happens on this thread, between frames, while nothing else reads it.
+    mutable soft::Texture texture;
+    const std::uint64_t serial;  // never reused, unlike addresses: keys the resample cache
+
+  private:
+    static std::uint64_t next_serial() {
+        static std::atomic<std::uint64_t> n{1};
+        return n.fetch_add(1);
+    }
+};
+
+bool is_xrgb(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+           f->Bmask == 0x000000FFu;
+}
+
+class SoftBackend final : public DrawBackend {
+  public:
+    SoftBackend(SDL_Window* w, int threads) : window_(w), pool_(worker_count(threads)) {
+        commands_.reserve(512);
+        band_job_ = [this](int band) { draw_band(band); };
+        resample_job_ = [this](int i) {
+            Part& p = parts_[static_cast<std::size_t>(i)];
+            const Miss& m = misses_[p.miss];
+            p.opaque = soft::resample_rows(m.entry->block, *m.texture, m.w, m.h, p.y0, p.y1);
+        };
+    }
+
+    std::unique_ptr<BackendTexture> make_texture(soft::PaddedRgba&& rgba) override {
+        int w = rgba.w, h = rgba.h;
+        auto out = std::make_unique<SoftTexture>();
+        out->texture = soft::make_texture(std::move(rgba), false);
+        if (out->texture.levels.empty()) {
+            SDL_SetError("texture of %dx%d is not drawable", w, h);
+            return nullptr;
+        }
+        out->w = w;
+        out->h = h;
+        return out;
+    }
+
+    std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) override {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) return nullptr;
+        auto out = std::make_unique<SoftTexture>();
+        if (SDL_LockSurface(argb) == 0) {
+            out->texture = soft::make_texture(static_cast<const std::uint32_t*>(argb->pixels),
+                                              argb->w, argb->h, argb->pitch / 4, false);
+            SDL_UnlockSurface(argb);
+        }
+        SDL_FreeSurface(argb);
+        if (out->texture.levels.empty()) {
+            SDL_SetError("texture of %dx%d is not drawable", surface->w, surface->h);
+            return nullptr;
+        }
+        out->w = surface->w;
+        out->h = surface->h;
+        return out;
+    }
+
+    void output_size(int& w, int& h) override {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        w = s ? s->w : 0;
+        h = s ? s->h : 0;
+    }
+
+    void begin(const ViewportRect& vp, SDL_Color bars) override {
+        surface_ = SDL_GetWindowSurface(window_);
+        target_ = {};
+        if (!surface_) return;
+        direct_ = is_xrgb(surface_);
+        if (direct_) {
+            locked_ = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+            target_ = {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                       surface_->pitch / 4};
+        } else {
+            // Rare surface layouts: draw in our own buffer, convert at the end.
+            buffer_.resize(static_cast<std::size_t>(surface_->w) * surface_->h);
+            target_ = {buffer_.data(), surface_->w, surface_->h, surface_->w};
+        }
+        bars_ = 0xFF000000u | (bars.r << 16) | (bars.g << 8) | bars.b;
+        clip_ = {vp.x, vp.y, vp.w, vp.h};
+        commands_.clear();
+        backdrop_.clear();
+    }
+
+    void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
+        const auto* soft_texture = static_cast<const SoftTexture*>(texture);
+        if (!target_.px || !soft_texture || c.a <= 0) return;
+        for (const Quad& t : tiles) {
+            soft::prepare_mips(soft_texture->texture, t.ex.x, t.ex.y, t.ey.x, t.ey.y);
+            Command cmd;
+            cmd.texture = &soft_texture->texture;
+            cmd.o = t.o;
+            cmd.ex = t.ex;
+            cmd.ey = t.ey;
+            cmd.tint = {c.r, c.g, c.b, c.a};
+            backdrop_.push_back(cmd);
+        }
+    }
+
+    void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+              Color c) override {
+        if (!target_.px || c.a <= 0) return;
+        Command cmd;
+        const auto* soft_texture = static_cast<const SoftTexture*>(texture);
+        cmd.texture = soft_texture ? &soft_texture->texture : nullptr;
+        if (soft_texture) soft::prepare_mips(soft_texture->texture, ex.x, ex.y, ey.x, ey.y);
+        if (soft_texture && ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y > 0)
+            cmd.entry = cached_block(*soft_texture, ex.x, ey.y);
+        if (cmd.entry) {
+            // Whole-pixel placement, so the resampled block is valid wherever it lands.
+            cmd.bx = static_cast<int>(std::lround(std::clamp(o.x, -1e8f, 1e8f)));
+            cmd.by = static_cast<int>(std::lround(std::clamp(o.y, -1e8f, 1e8f)));
+        }
+        cmd.o = o;
+        cmd.ex = ex;
+        cmd.ey = ey;
+        cmd.tint = {c.r, c.g, c.b, c.a};
+        float ys[4] = {o.y, o.y + ex.y, o.y + ey.y, o.y + ex.y + ey.y};
+        auto [lo, hi] = std::minmax_element(ys, ys + 4);
+        if (!(*lo < 1e9f && *hi > -1e9f)) return;  // also drops NaN
+        cmd.y0 = static_cast<int>(std::floor(*lo));
+        cmd.y1 = static_cast<int>(std::ceil(*hi));
+        commands_.push_back(cmd);
+    }
+
+    void prepare(const BackendTexture* texture, SDL_FPoint ex, SDL_FPoint ey, bool work) override {
+        const auto* t = static_cast<const SoftTexture*>(texture);
+        // The quads the resample cache takes; the rest make nothing ahead of their draw.
+        if (!t || ex.y != 0 || ey.x != 0 || !(ex.x > 0) || !(ey.y > 0)) return;
+        if (!work) {
+            if (auto it = cache_.find(CacheKey{t->serial, ex.x, ey.y}); it != cache_.end())
+                it->second.used = frame_;
+            return;
+        }
+        soft::prepare_mips(t->texture, ex.x, ex.y, ey.x, ey.y);
+        if (cached_block(*t, ex.x, ey.y)) resample_misses();
+    }
+
+    bool hides_viewport(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
+                        Color c) const override {
+        const auto* t = static_cast<const SoftTexture*>(texture);
+        if (!target_.px || !t || !t->texture.opaque || !(c.a >= 1) || ex.y != 0 || ey.x != 0 ||
+            !(ex.x > 0) || !(ey.y > 0))
+            return false;
+        // The pixels both ways of drawing it would cover, from a resampled block placed on whole
+        // pixels or sampled at the pixel centres; each must take in the whole viewport.
+        auto covers = [](float at, float side, int lo, int hi) {
+            if (!(std::abs(at) < 1e8f && side < 1e8f)) return false;
+            int block = static_cast<int>(std::lround(at));
+            // A hair inside, as pixel centres are taken a hair right of and below the middle.
+            int first = static_cast<int>(std::ceil(at - 0.5f + 0.01f));
+            int end = static_cast<int>(std::ceil(at + side - 0.5f - 0.01f));
+            return block <= lo && block + soft::block_side(side) >= hi && first <= lo && end >= hi;
+        };
+        return covers(o.x, ex.x, clip_.x, clip_.x + clip_.w) &&
+               covers(o.y, ey.y, clip_.y, clip_.y + clip_.h);
+    }
+
+    void end() override {
+        if (!surface_) return;
+        if (target_.px) {
+            resample_misses();
+            const Command* first = commands_.empty() ? nullptr : &commands_.front();
+            // An opaque backdrop over the whole viewport: filling under it would be wasted.
+            viewport_covered_ = first && first->entry && first->entry->block.opaque &&
+                                first->tint.r >= 1 && first->tint.g >= 1 && first->tint.b >= 1 &&
+                                first->tint.a >= 1 && first->bx <= clip_.x &&
+                                first->by <= clip_.y &&
+                                first->bx + first->entry->block.w >= clip_.x + clip_.w &&
+                                first->by + first->entry->block.h >= clip_.y + clip_.h;
+            pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
+            evict_unused();
+        }
+        if (!direct_ && target_.px) {
+            if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+            SDL_ConvertPixels(target_.w, target_.h, SDL_PIXELFORMAT_ARGB8888, buffer_.data(),
+                              target_.w * 4, surface_->format->format, surface_->pixels,
+                              surface_->pitch);
+            if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        }
+        if (locked_) SDL_UnlockSurface(surface_);
+        locked_ = false;
+    }
+
+    void present() override { SDL_UpdateWindowSurface(window_); }
+
+    bool read(const SDL_Rect& r, std::uint8_t* rgba) override {
+        if (!target_.px || r.x < 0 || r.y < 0 || r.x + r.w > target_.w || r.y + r.h > target_.h) {
+            SDL_SetError("nothing drawn to read back");
+            return false;
+        }
+        const std::uint32_t* src =
+            target_.px + static_cast<std::ptrdiff_t>(r.y) * target_.stride + r.x;
+        if (SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, target_.stride * 4,
+                              SDL_PIXELFORMAT_RGBA32, rgba, r.w * 4) != 0)
+            return false;
+        for (std::size_t i = 3; i < static_cast<std::size_t>(r.w) * r.h * 4; i += 4)
+            rgba[i] = 255;
+        return true;
+    }
+
+    bool software() const override { return true; }
+    bool vsync() const override { return false; }
+    bool textures_from_any_thread() const override { return true; }  // plain memory only
+
+  private:
+    static constexpr int kBandRows = 32;
+    static constexpr int kResampleRows = 64;
+    static constexpr std::size_t kMaxCacheBytes = 96u << 20;
+    static constexpr std::size_t kMaxSpareBlocks = 16;
+
+    struct CacheKey {
+        std::uint64_t texture;
+        float w, h;
+        bool operator==(const CacheKey&) const = default;
+    };
+    struct CacheKeyHash {
+        std::size_t operator()(const CacheKey& k) const {
+            std::uint32_t w, h;
+            std::memcpy(&w, &k.w, sizeof w);
+            std::memcpy(&h, &k.h, sizeof h);
+            std::uint64_t x =
+                k.texture * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(w) << 32 | h);
+            return static_cast<std::size_t>(x ^ (x >> 29));
+        }
+    };
+    struct CacheEntry {
+        soft::Block block;
+        std::uint64_t used = 0;
+        std::size_t bytes = 0;
+    };
+    struct Command {
+        const soft::Texture* texture = nullptr;
+        CacheEntry* entry = nullptr;  // upright sprites: drawn from the resample cache
+        int bx = 0, by = 0;
+        SDL_FPoint o{}, ex{}, ey{};
+        soft::Tint tint;
+        int y0 = 0, y1 = 0;  // rows touched
+    };
+    struct Miss {
+        CacheEntry* entry;
+        const soft::Texture* texture;
+        float w, h;
+    };
+    struct Part {
+        std::size_t miss;
+        int y0, y1;
+        bool opaque;
+    };
+
+    // The block for an upright quad of this size, resampled at end() when new this frame.
+    CacheEntry* cached_block(const SoftTexture& t, float w, float h) {
+        // Texel-exact quads are already a straight copy; nothing to gain.
+        if (w == t.texture.width() && h == t.texture.height()) return nullptr;
+        std::size_t bytes = static_cast<std::size_t>(std::ceil(w)) * std::ceil(h) * 4;
+        auto [it, fresh] = cache_.try_emplace(CacheKey{t.serial, w, h});
+        CacheEntry& e = it->second;
+        if (fresh) {
+            if (cache_bytes_ + bytes > kMaxCacheBytes) {
+                cache_.erase(it);
+                return nullptr;
+            }
+            e.bytes = bytes;
+            cache_bytes_ += bytes;
+            if (!spare_.empty()) {
+                e.block.px = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            misses_.push_back({&e, &t.texture, w, h});
+        }
+        e.used = frame_;
+        return &e;
+    }
+
+    // New blocks, in parts of a few rows each, so one big block keeps every thread busy.
+    void resample_misses() {
+        parts_.clear();
+        for (std::size_t i = 0; i < misses_.size(); ++i) {
+            soft::Block& b = misses_[i].entry->block;
+            soft::size_block(b, misses_[i].w, misses_[i].h);
+            for (int y = 0; y < b.h; y += kResampleRows)
+                parts_.push_back({i, y, std::min(b.h, y + kResampleRows), false});
+        }
+        pool_.run(static_cast<int>(parts_.size()), resample_job_);
+        for (const Miss& m : misses_)
+            m.entry->block.opaque = m.entry->block.w > 0 && m.entry->block.h > 0;
+        for (const Part& p : parts_)
+            if (!p.opaque) misses_[p.miss].entry->block.opaque = false;
+        misses_.clear();
+    }
+
+    void evict_unused() {
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->second.used == frame_) {
+                ++it;
+                continue;
+            }
+            cache_bytes_ -= it->second.bytes;
+            if (spare_.size() < kMaxSpareBlocks) spare_.push_back(std::move(it->second.block.px));
+            it = cache_.erase(it);
+        }
+        ++frame_;
+    }
+
+    // One horizontal band: the bars behind it, then every quad crossing it, in order.
+    void draw_band(int band) {
+        int y0 = band * kBandRows, y1 = std::min(target_.h, y0 + kBandRows);
+        int cy0 = std::max(y0, clip_.y), cy1 = std::min(y1, clip_.y + clip_.h);
+        auto bar = [&](soft::Rect r, bool outside_viewport) {
+            if (r.w <= 0 || r.h <= 0) return;
+            soft::fill(target_, r, bars_);
+            if (outside_viewport)
+                for (const Command& c : backdrop_)
+                    soft::draw_quad(target_, r, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
+                                    c.ey.y, c.tint);
+        };
+        if (cy0 >= cy1) {
+            bar({0, y0, target_.w, y1 - y0}, true);
+        } else {
+            bar({0, y0, target_.w, cy0 - y0}, true);
+            bar({0, cy1, target_.w, y1 - cy1}, true);
+            bar({0, cy0, clip_.x, cy1 - cy0}, true);
+            bar({clip_.x + clip_.w, cy0, target_.w - clip_.x - clip_.w, cy1 - cy0}, true);
+            if (!viewport_covered_) bar({clip_.x, cy0, clip_.w, cy1 - cy0}, false);
+        }
+        if (cy0 >= cy1) return;
+        const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
+        for (const Command& c : commands_) {
+            if (c.y1 <= cy0 || c.y0 >= cy1) continue;
+            if (c.entry)
+                soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
+            else
+                soft::draw_quad(target_, clip, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
+                                c.ey.y, c.tint);
+        }
+    }
+
+    SDL_Window* window_;
+    BandPool pool_;
+    std::function<void(int)> band_job_, resample_job_;
+    std::vector<Command> commands_;
+    std::vector<Command> backdrop_;  // drawn in the bars only
+    std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache_;
+    std::vector<Miss> misses_;
+    std::vector<Part> parts_;
+    std::vector<soft::BlockPixels> spare_;
+    std::size_t cache_bytes_ = 0;
+    std::uint64_t frame_ = 1;
+    bool viewport_covered_ = false;
+    std::uint32_t bars_ = 0xFF000000u;
+    SDL_Surface* surface_ = nullptr;
+    bool direct_ = true;
+    bool locked_ = false;
+    std::vector<std::uint32_t> buffer_;
+    soft::Target target_;
+    soft::Rect clip_;
+};
+
+}  // namespace
+
+namespace {
+// The GL_RENDERER string of an OpenGL renderer (its context is current right after creation).
+std::string gl_renderer_name(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+}  // namespace
+
+bool gpu_device_present() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        sw && *sw && std::strcmp(sw, "0") != 0 && std::strcmp(sw, "false") != 0)
+        return false;
+#if defined(__EMSCRIPTEN__)
+    return web::webgl_available();
+#elif defined(__linux__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    // NVIDIA's own driver, and the GPU a WSL machine lends its guests.
+    for (const char* dev : {"/dev/nvidiactl", "/dev/dxg"})
+        if (std::filesystem::exists(dev, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool is_cpu_rasteriser(const std::string& gl_renderer) {
+    std::string lower = gl_renderer;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+std::unique_ptr<DrawBackend> make_gpu_backend(SDL_Window* window, bool vsync, bool accept_cpu_gl,
+                                              std::string& error) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+        SDL_DestroyRenderer(r);
+        error = "only SDL's software renderer is available";
+        return nullptr;
+    }
+    std::string gl = gl_renderer_name(info);
+    if (!accept_cpu_gl && is_cpu_rasteriser(gl)) {
+        SDL_DestroyRenderer(r);
+        error = "OpenGL there is a CPU rasteriser (" + gl + ")";
+        return nullptr;
+    }
+    return std::make_unique<GpuBackend>(r, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+}
+
+std::unique_ptr<DrawBackend> make_soft_backend(SDL_Window* window, int threads,
+                                               std::string& error) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SoftBackend>(window, threads);
+}
+
+}  // namespace eng
