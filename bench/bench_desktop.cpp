@@ -18,14 +18,13 @@
 #include <vector>
 
 #include "app/game_settings.h"
-#include "game/rules/block.h"
 #include "bot/autoplay.h"
 #include "engine/log.h"
-#include "host/sdl/desktop.h"
 #include "game/build/piece_table.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/rules/block.h"
+#include "host/sdl/desktop.h"
 
 extern char** environ;
 
@@ -196,7 +195,6 @@ std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bo
         Quiet() { eng::set_log_quiet(true); }
         ~Quiet() { eng::set_log_quiet(false); }
     } quiet;
-    tess::ResetProcessState();
     eng::Engine engine;
     engine.random().seed(11);
     auto desktop = eng::Desktop::create(engine, opt, error);

@@ -2,10 +2,9 @@
 // with 50 tweens running on the board's cells.
 #include <benchmark/benchmark.h>
 
-#include "game/rules/block.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/rules/block.h"
 
 namespace {
 
@@ -15,7 +14,6 @@ struct GameScene {
     eng::Engine engine;
     tess::SceneHandles h;
     GameScene() {
-        tess::ResetProcessState();
         engine.scene().set_screen_size(720, 1280);
         h = tess::BuildScene(engine, {});
         for (int i = 0; i < 12; ++i)

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "game/rules/block.h"
 #include "bot/autoplay.h"
-#include "game/records/game_data_manager.h"
 #include "game/play/game_play.h"
+#include "game/records/game_data_manager.h"
+#include "game/rules/block.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "bench_scene.h"
+#include "game/play/game_play.h"
 #include "game/rules/block.h"
 #include "game/rules/board_rules.h"
-#include "game/play/game_play.h"
 
 namespace {
 

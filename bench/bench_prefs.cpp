@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "seams/prefs.h"
 #include "host/sqlite/sqlite_prefs.h"
+#include "seams/prefs.h"
 
 namespace {
 namespace fs = std::filesystem;

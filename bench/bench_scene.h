@@ -6,13 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/build/piece_table.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/rules/block.h"
 #include "game/rules/block_tray_manager.h"
 
 namespace tess::bench {
@@ -25,7 +24,6 @@ struct Game {
 
     explicit Game(std::uint64_t seed = 1) {
         eng::set_log_quiet(true);
-        ResetProcessState();
         engine.random().seed(seed);
         h = BuildScene(engine, SceneOptions{});
         Step(12);  // the home screen

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "game/records/extention_methods.h"
+#include "game/rules/block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);

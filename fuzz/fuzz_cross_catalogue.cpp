@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "seams/device_actions.h"
 #include "game/services/cross_catalogue.h"
+#include "seams/device_actions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

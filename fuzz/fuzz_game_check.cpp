@@ -8,8 +8,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/game_data_manager.h"
 #include "game/build/piece_table.h"
+#include "game/records/game_data_manager.h"
 
 namespace {
 struct Harness {

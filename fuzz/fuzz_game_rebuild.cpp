@@ -8,10 +8,10 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/game_data_manager.h"
 #include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/game_data_manager.h"
 
 namespace {
 struct Harness {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/curl/curl_web_client.h"
 #include "engine/log.h"
+#include "host/curl/curl_web_client.h"
 #include "host/picture/lib_picture_codec.h"
 
 namespace tess {
@@ -37,13 +37,13 @@ std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string&
     return setup;
 }
 
-eng::CurlWebClient* InstallCrossClients(eng::Engine& engine, const CrossSetup& setup) {
-    engine.seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
+eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup) {
+    seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (setup.server.empty()) return nullptr;
-    auto client = std::make_unique<eng::CurlWebClient>(engine.main_thread(),
+    auto client = std::make_unique<eng::CurlWebClient>(seams.main_thread,
                                                        eng::CurlSettings{.ca_file = setup.ca_file});
     eng::CurlWebClient* out = client.get();
-    engine.seams().web.install(std::move(client));
+    seams.web.install(std::move(client));
     eng::log_info("Cross-promotion: the catalogue comes from " + setup.server);
     return out;
 }

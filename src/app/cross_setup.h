@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "engine/engine.h"
+#include "seams/seams.h"
 
 namespace eng {
 class CurlWebClient;
@@ -27,6 +27,6 @@ struct CrossSetup {
 std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string& error);
 
 // The picture codec always; the web client only when a server is set (returned, else null).
-eng::CurlWebClient* InstallCrossClients(eng::Engine& engine, const CrossSetup& setup);
+eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup);
 
 }  // namespace tess

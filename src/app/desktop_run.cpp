@@ -17,27 +17,27 @@
 #include <random>
 #include <vector>
 
-#include "host/files/data_dir.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/portable.h"
+#include "game/audio/sound_synth.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
+#include "game/records/game_context.h"
+#include "game/records/game_data_manager.h"
+#include "game/services/store_settings.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/desktop/house_ads.h"
 #include "host/desktop/saved_games_panel.h"
 #include "host/desktop/toast_shelf.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "host/picture/lib_picture_codec.h"
-#include "seams/player_profile.h"
-#include "engine/portable.h"
+#include "host/files/data_dir.h"
 #include "host/files/replace_file.h"
+#include "host/picture/lib_picture_codec.h"
 #include "host/sdl/desktop.h"
 #include "host/sdl/font_config.h"
-#include "game/records/game_data_manager.h"
-#include "game/build/process_state.h"
-#include "game/build/scene_designer.h"
-#include "game/audio/sound_synth.h"
-#include "game/play/game_play.h"
-#include "game/services/store_settings.h"
+#include "seams/player_profile.h"
 
 namespace tess {
 
@@ -135,15 +135,15 @@ class ScratchFolder {
 };
 
 // A picture as the game caches one: decoded, re-encoded as PNG, written whole.
-bool CacheCrossPicture(eng::Engine& engine, const std::string& from,
+bool CacheCrossPicture(eng::PictureCodec& pictures, const std::string& from,
                        const std::filesystem::path& to) {
     std::ifstream in(from, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     std::string error;
-    auto image = engine.seams().pictures().decode(bytes, {}, error);
+    auto image = pictures.decode(bytes, {}, error);
     if (!image) return false;
-    const auto png = engine.seams().pictures().encode_png(*image, error);
+    const auto png = pictures.encode_png(*image, error);
     auto file = eng::ReplaceFile::begin(to, error);
     return !png.empty() && file && file->commit(png, error);
 }
@@ -158,7 +158,6 @@ std::uint64_t Seed(const Options& o) {
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(); });
-    ResetProcessState();
     // Held until the engine and its store are gone: one copy of the game per data folder.
     const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
     const eng::DataDirLock lock(data_dir);
@@ -180,26 +179,30 @@ int RunDesktop(const Options& options) {
         return 2;
     }
     eng::Engine engine;
+    // The world outside, made here and handed to the game, which keeps it with its scene.
+    eng::Seams& seams =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
+            .seams();
     engine.random().seed(Seed(options));
-    engine.seams().prefs.install(OpenPrefStore(data_dir));
-    engine.seams().profile.install(OpenPlayerProfile(data_dir));
-    InstallCrossClients(engine, *cross);
+    seams.prefs.install(OpenPrefStore(data_dir));
+    seams.profile.install(OpenPlayerProfile(data_dir));
+    InstallCrossClients(seams, *cross);
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
         eng::DesktopDeviceOptions{.offline = options.offline ||
                                              eng::offline_wanted(std::getenv("TESSAROO_OFFLINE"))});
     eng::DesktopDeviceActions& deviceActions = *device;
-    engine.seams().device.install(std::move(device));
+    seams.device.install(std::move(device));
     auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
     InstallSavedGamesPanel(engine, *folder);
-    engine.seams().saved_games.install(std::move(folder));
+    seams.saved_games.install(std::move(folder));
     deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                   engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                  std::string_view message) { toasts->show(message); };
-    engine.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
-        engine, engine.seams().profile(), GameServiceCatalog()));
+    seams.game_services.install(
+        std::make_unique<eng::DesktopGameServices>(engine, seams.profile(), GameServiceCatalog()));
     if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
-    engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
+    seams.ads.install(std::make_unique<eng::DesktopAdClient>(
         engine,
         eng::HouseAdsOptions{
             .art = HouseAdArt(), .fail_loads = options.no_ads, .online = [device = &deviceActions] {
@@ -217,7 +220,10 @@ int RunDesktop(const Options& options) {
                SceneOptions{.intro = true, .cross_server = cross->server, .data_folder = data_dir});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
-    eng::DesktopOptions dopt{.asset_dir = AssetDir(), .title = kGameName, .fonts = Fonts()};
+    eng::DesktopOptions dopt{.asset_dir = AssetDir(),
+                             .title = kGameName,
+                             .fonts = Fonts(),
+                             .pictures = &seams.pictures()};
     std::string error;
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
@@ -263,15 +269,22 @@ int RunScreenshot(const Options& options) {
         return 1;
     }
     eng::set_log_quiet(true);
-    ResetProcessState();
     eng::Engine engine;
+    // The world outside, made here and handed to the game, which keeps it with its scene.
+    eng::Seams& seams =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
+            .seams();
     // A profile with some history for the screens that show it.
-    eng::PlayerProfile& profile = engine.seams().profile();
+    eng::PlayerProfile& profile = seams.profile();
     engine.random().seed(options.seed.value_or(1));
 
+    seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
     // Offscreen windows are 720 x 1280, the reference canvas.
-    eng::DesktopOptions dopt{
-        .offscreen = true, .asset_dir = AssetDir(), .fonts = Fonts(), .audio = false};
+    eng::DesktopOptions dopt{.offscreen = true,
+                             .asset_dir = AssetDir(),
+                             .fonts = Fonts(),
+                             .audio = false,
+                             .pictures = &seams.pictures()};
     auto desktop = eng::Desktop::create(engine, dopt, error);
     if (!desktop) {
         std::fprintf(stderr, "tessaroo: cannot render offscreen (%s)\n", error.c_str());
@@ -281,9 +294,8 @@ int RunScreenshot(const Options& options) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
     const std::string scene = options.scene.value_or("play");
-    SeedStoreForScene(scene, engine.seams().prefs());
+    SeedStoreForScene(scene, seams.prefs());
     if (scene == "stats") SeedStatisticsForScene(profile);
-    engine.seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (scene == "leaderboard" || scene == "achievements" || scene == "toast") {
         // The desktop's own device and services, on a profile with some history; the network is
         // taken as there (no routing tables are read) except where the toast needs it gone.
@@ -294,15 +306,15 @@ int RunScreenshot(const Options& options) {
         device->on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                 engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                std::string_view message) { toasts->show(message); };
-        engine.seams().device.install(std::move(device));
+        seams.device.install(std::move(device));
         const std::int64_t now = SeedProfileForScene(profile);
-        engine.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
+        seams.game_services.install(std::make_unique<eng::DesktopGameServices>(
             engine, profile, GameServiceCatalog(),
             eng::DesktopServicesOptions{.clock = [now] { return now; },
                                         .system_user = [] { return std::string("Player"); }}));
     }
     if (ShowsHouseAds(scene))
-        engine.seams().ads.install(std::make_unique<eng::DesktopAdClient>(
+        seams.ads.install(std::make_unique<eng::DesktopAdClient>(
             engine, eng::HouseAdsOptions{.art = HouseAdArt()}));
     // The sister-game popup shows a picture from the data folder: a folder of the scene's own,
     // holding a made-up cached picture (the Quillmere poster), gone with the run.
@@ -311,7 +323,7 @@ int RunScreenshot(const Options& options) {
         crossFolder.emplace("tessaroo-cross-scene");
         if (!crossFolder->ok() ||
             !CacheCrossPicture(
-                engine, AssetDir() + "/sprites/cross_quillmere.png",
+                seams.pictures(), AssetDir() + "/sprites/cross_quillmere.png",
                 crossFolder->path() / (std::string(kCrossScenePicture) + "_cross.png"))) {
             std::fprintf(stderr, "tessaroo: cannot set up the cross scene's picture\n");
             return 1;

@@ -12,17 +12,17 @@
 #include <string>
 
 #include "bot/autoplay.h"
-#include "host/curl/curl_web_client.h"
-#include "host/files/data_dir.h"
-#include "host/desktop/folder_saved_games.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/records/game_context.h"
 #include "game/services/cloud_save.h"
 #include "game/services/cross_app.h"
+#include "host/curl/curl_web_client.h"
+#include "host/desktop/folder_saved_games.h"
+#include "host/files/data_dir.h"
 
 namespace tess {
 
@@ -98,7 +98,7 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
         h.gamePlay->OnGameSave();
     else
         h.gamePlay->OnGameLoad();
-    auto* cloud = CGoogleplayGameServiceManager::instance;
+    auto* cloud = CGoogleplayGameServiceManager::instance.get();
     // Each round lets the worker finish, then hands its answer to the game.
     for (int round = 0; round < 20 && cloud; ++round) {
         if (folder && !folder->wait_idle(std::chrono::seconds(10))) break;
@@ -138,7 +138,6 @@ void SettleCross(eng::Engine& engine, eng::CurlWebClient& web) {
 
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
-    ResetProcessState();
     // Held until the engine and its store are gone: one copy of the game per data folder.
     std::filesystem::path data_dir;
     std::optional<eng::DataDirLock> lock;
@@ -156,15 +155,19 @@ int RunHeadless(const Options& options) {
         return 2;
     }
     eng::Engine engine;
+    // The world outside, made here and handed to the game, which keeps it with its scene.
+    eng::Seams& seams =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
+            .seams();
     engine.random().seed(options.seed.value_or(1));
-    eng::CurlWebClient* web = InstallCrossClients(engine, *cross);
+    eng::CurlWebClient* web = InstallCrossClients(seams, *cross);
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
     // Headless runs leave the player's own records alone unless a folder is named.
     if (options.data_dir) {
-        engine.seams().prefs.install(OpenPrefStore(data_dir));
-        engine.seams().profile.install(OpenPlayerProfile(data_dir));
+        seams.prefs.install(OpenPrefStore(data_dir));
+        seams.profile.install(OpenPlayerProfile(data_dir));
     }
     // Likewise the cloud folder.
     eng::FolderSavedGames* folder = nullptr;
@@ -177,14 +180,13 @@ int RunHeadless(const Options& options) {
         }
         auto client = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
         folder = client.get();
-        engine.seams().saved_games.install(std::move(client));
+        seams.saved_games.install(std::move(client));
     }
     engine.scene().set_screen_size(720, 1280);
     SceneHandles h =
         BuildScene(engine, SceneOptions{.cross_server = cross->server, .data_folder = data_dir});
     if (options.cloud_save || options.cloud_load)
-        return RunCloud(engine, h,
-                        dynamic_cast<const eng::RecordingDeviceActions&>(engine.seams().device()),
+        return RunCloud(engine, h, dynamic_cast<const eng::RecordingDeviceActions&>(seams.device()),
                         folder, options.cloud_save);
     if (options.resume) return RunResume(engine, h, heard, options.frames.value_or(120));
     if (options.autoplay)

@@ -4,15 +4,15 @@
 
 #include "bot/autoplay.h"
 #include "engine/behaviour.h"
-#include "host/desktop/house_ads.h"
-#include "seams/saved_games.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_reward.h"
 #include "game/services/cross_app.h"
 #include "game/services/gpgs_ids.h"
+#include "host/desktop/house_ads.h"
+#include "seams/saved_games.h"
 
 namespace tess {
 
@@ -165,7 +165,7 @@ bool ReachAd(std::string_view scene, eng::Engine& engine, Run& run) {
         run.StepSeconds(2.1);  // the countdown under way
     } else {
         auto& held = engine.scene().create("HeldAppOpen").add<HeldAppOpen>();
-        engine.seams().ads().load_app_open(
+        seams().ads().load_app_open(
             "screenshot-app-open", eng::ScreenOrientation::portrait,
             [&held](std::unique_ptr<eng::AppOpenAd> ad, std::optional<eng::AdError>) {
                 held.ad = std::move(ad);
@@ -251,7 +251,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (scene == "saving") {
         const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
         if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
-        engine.seams().saved_games.install(std::make_unique<SaveUnderWay>());
+        seams().saved_games.install(std::make_unique<SaveUnderWay>());
         const eng::Node* layer = gp.UI_pop_gamesave->find_child("in_layer");
         const eng::Node* save = layer ? layer->find_child("btn_save") : nullptr;
         if (!save || !run.bot.Press(*save)) return false;

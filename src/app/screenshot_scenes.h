@@ -6,8 +6,8 @@
 
 #include "app/options.h"
 #include "engine/engine.h"
-#include "seams/player_profile.h"
 #include "game/build/scene_designer.h"
+#include "seams/player_profile.h"
 
 namespace tess {
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "game/play/game_play.h"
+#include "game/records/entity.h"
 #include "game/rules/block.h"
 #include "game/rules/board_rules.h"
 #include "seams/ads.h"
-#include "game/records/entity.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 
@@ -176,7 +176,7 @@ bool Autoplayer::StartGame() {
 bool Autoplayer::TakeContinue() {
     GamePlay& gp = *scene_.gamePlay;
     // Only the recording client lets the bot act as the player on the ad.
-    auto* ads = dynamic_cast<eng::RecordingAdClient*>(&engine_.seams().ads());
+    auto* ads = dynamic_cast<eng::RecordingAdClient*>(&seams().ads());
     if (!ads) return false;
     using Format = eng::RecordingAdClient::Format;
     const auto showing = [&] {

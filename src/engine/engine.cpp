@@ -1,30 +1,18 @@
 #include "engine/engine.h"
 
-#include <cassert>
-
 namespace eng {
 
-namespace {
-Engine* g_current = nullptr;
-}
-
-Engine::Engine() : previous_(g_current) {
-    g_current = this;
+Engine::Engine() : previous_(current_) {
+    current_ = this;
     scene_ = std::make_unique<Scene>(*this);
 }
 
 Engine::~Engine() {
+    // The nodes go while the scene is still the engine's, so their last calls can reach it and
+    // what the game keeps with it; then the scene itself.
+    scene_->destroy_all();
     scene_.reset();
-    g_current = previous_;
-}
-
-Engine& Engine::current() {
-    assert(g_current && "no engine is running");
-    return *g_current;
-}
-
-Engine* Engine::current_or_null() {
-    return g_current;
+    current_ = previous_;
 }
 
 void Engine::step(double dt) {

@@ -1,7 +1,9 @@
 #pragma once
 // The engine a game runs in: one scene, one scheduler, one tween engine, one input queue, one
-// random generator, the asset handles, the main-thread queue and the seams. One frame is one
-// step(dt).
+// random generator, the asset handles and the main-thread queue. One frame is one step(dt). The
+// world outside (stores, services, the web) is not the engine's business: the game keeps it with
+// its scene.
+#include <cassert>
 #include <functional>
 #include <memory>
 
@@ -13,7 +15,6 @@
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
-#include "seams/seams.h"
 #include "engine/tween.h"
 
 namespace eng {
@@ -26,8 +27,11 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // The engine the game code runs in (the most recently created one that is still alive).
-    static Engine& current();
-    static Engine* current_or_null();
+    static Engine& current() {
+        assert(current_ && "no engine is running");
+        return *current_;
+    }
+    static Engine* current_or_null() { return current_; }
 
     Scheduler& routines() { return routines_; }
     TweenEngine& tweens() { return tweens_; }
@@ -39,8 +43,6 @@ class Engine {
     Audio& audio() { return audio_; }
     Scene& scene() { return *scene_; }
 
-    // Preferences, game services and the other outside clients (seams.h).
-    Seams& seams() { return seams_; }
     // From any thread: fn runs on the main thread at the top of the next step.
     void post(std::function<void()> fn) { main_thread_.post(std::move(fn)); }
     MainThreadQueue& main_thread() { return main_thread_; }
@@ -57,8 +59,7 @@ class Engine {
 
   private:
     // Declaration order is teardown order in reverse: the scene goes first, while the
-    // scheduler and tweens its behaviours talk to are still alive; the seams go before the queue
-    // their clients post to.
+    // scheduler, tweens and queue its behaviours talk to are still alive.
     Scheduler routines_;
     TweenEngine tweens_;
     Physics physics_;
@@ -68,9 +69,9 @@ class Engine {
     SpriteRegistry sprites_;
     Audio audio_;
     MainThreadQueue main_thread_;
-    Seams seams_{main_thread_};
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };
 
 }  // namespace eng

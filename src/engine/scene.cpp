@@ -16,6 +16,10 @@ Scene::Scene(Engine& engine) : engine_(&engine) {
 }
 
 Scene::~Scene() {
+    destroy_all();
+}
+
+void Scene::destroy_all() {
     tearing_down_ = true;
     if (root_) teardown(*root_);
     root_.reset();

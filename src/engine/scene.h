@@ -30,6 +30,13 @@ struct CanvasSettings {
     float world_height = 10;  // the orthographic camera shows this many world units
 };
 
+// What a game keeps with its scene (its flags, its controllers' instances, its outside
+// clients): made by the game, owned by the scene, and gone with it, after its nodes.
+class SceneState {
+  public:
+    virtual ~SceneState() = default;
+};
+
 class Scene {
   public:
     explicit Scene(Engine& engine);
@@ -82,6 +89,12 @@ class Scene {
     const std::vector<Behaviour*>& behaviours() const { return live_; }
     int node_count() const { return live_nodes_; }
 
+    // The game's state for this scene; null until the game gives it one.
+    SceneState* state() const { return state_.get(); }
+    void set_state(std::unique_ptr<SceneState> state) { state_ = std::move(state); }
+    // Every node destroyed now, as at the scene's end (the engine calls it before it lets go).
+    void destroy_all();
+
   private:
     friend class Node;
     friend class NodeRef;
@@ -97,6 +110,7 @@ class Scene {
     std::unique_ptr<Node> copy_subtree(const Node& src, Node& parent, NodeMap& map);
 
     Engine* engine_;
+    std::unique_ptr<SceneState> state_;  // before the nodes, so it outlives them
     std::vector<NodeSlot> slots_;
     std::vector<std::uint32_t> free_slots_;
     std::unique_ptr<Node> root_;

@@ -14,9 +14,9 @@
 #include <cassert>
 #include <memory>
 
+#include "engine/main_thread.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
-#include "engine/main_thread.h"
 #include "seams/pictures.h"
 #include "seams/player_profile.h"
 #include "seams/prefs.h"

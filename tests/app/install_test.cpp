@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "program_run.h"
 #include "game/services/store_settings.h"
+#include "program_run.h"
 #include "sqlite/test_dir.h"
 
 namespace {

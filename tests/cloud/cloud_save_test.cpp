@@ -46,7 +46,7 @@ class DesktopCloudSave : public ::testing::Test, protected QuietLog {
                     [this, cloud](eng::Engine& e) {
                         auto c = std::make_unique<eng::FolderSavedGames>(e.main_thread(), cloud);
                         folder = c.get();
-                        e.seams().saved_games.install(std::move(c));
+                        tess::seams().saved_games.install(std::move(c));
                     },
                 .first_frame = first_frame};
     }

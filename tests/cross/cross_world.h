@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "game/game_fixture.h"
-#include "https_server.h"
-#include "host/curl/curl_web_client.h"
-#include "host/picture/lib_picture_codec.h"
 #include "game/records/pref_keys.h"
 #include "game/services/cross_app.h"
+#include "host/curl/curl_web_client.h"
+#include "host/picture/lib_picture_codec.h"
+#include "https_server.h"
 
 namespace cross_test {
 
@@ -107,17 +107,16 @@ class CrossWorld {
         scene.scene.cross_server = setup.server ? base : "";
         scene.scene.data_folder = data();
         scene.before_build = [&](eng::Engine& engine) {
-            engine.seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
+            tess::seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
             if (setup.server) {
                 auto client = std::make_unique<eng::CurlWebClient>(
                     engine.main_thread(), eng::CurlSettings{.ca_file = server.ca_file()});
                 web_ = client.get();
-                engine.seams().web.install(std::move(client));
+                tess::seams().web.install(std::move(client));
             }
             if (!setup.cached_catalogue.empty())
-                engine.seams().prefs().set_string(tess::PrefKeys::CrossData,
-                                                  setup.cached_catalogue);
-            auto& device = dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+                tess::seams().prefs().set_string(tess::PrefKeys::CrossData, setup.cached_catalogue);
+            auto& device = dynamic_cast<eng::RecordingDeviceActions&>(tess::seams().device());
             for (const std::string& id : setup.installed)
                 device.apps[id] = eng::AppLookup::installed;
             for (const std::string& id : setup.lookup_fails)

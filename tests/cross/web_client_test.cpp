@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "https_server.h"
-#include "host/curl/curl_web_client.h"
 #include "engine/main_thread.h"
+#include "host/curl/curl_web_client.h"
+#include "https_server.h"
 
 namespace {
 

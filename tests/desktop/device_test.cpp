@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/desktop_device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "host/desktop/desktop_device.h"
 #include "sdl/scoped_env.h"
 #include "sqlite/test_dir.h"
 

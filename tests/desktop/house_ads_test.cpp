@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/house_ads.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "host/desktop/house_ads.h"
 
 namespace eng {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/log.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/overlay_art.h"
 #include "host/desktop/toast_shelf.h"
-#include "engine/engine.h"
-#include "engine/log.h"
 #include "seams/player_profile.h"
 
 namespace eng {

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "bot/autoplay.h"
+#include "game/play/game_play.h"
 #include "game/rules/block.h"
 #include "game/rules/board_rules.h"
-#include "bot/autoplay.h"
 #include "game_fixture.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 namespace {
@@ -200,7 +200,7 @@ TEST(CellLookupOrder, FirstRecordOfAPositionWins) {
 }
 
 TEST(CellLookupOrder, NoBoardFindsNothingAndFitsNowhere) {
-    ResetProcessState();
+    eng::Engine engine;
     EXPECT_EQ(FindCell(0, 0), nullptr);
     EXPECT_EQ(FindCellRecord(0, 0), nullptr);
     EXPECT_FALSE(ShapeFitsAt({}, 0, 0));

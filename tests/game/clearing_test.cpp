@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/log.h"
 #include "game/records/pref_keys.h"
 #include "game/services/gpgs_ids.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/services/achievements.h"
+#include "game/services/gpgs_ids.h"
 #include "game_fixture.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/toast_shelf.h"
-#include "game/services/achievements.h"
-#include "game/services/gpgs_ids.h"
 
 namespace tess::test {
 namespace {
@@ -30,7 +30,7 @@ eng::ServiceCatalog Catalog() {
 struct DesktopServicesGame : QuietLog {
     DesktopServicesGame()
         : game(GameSceneSetup{.before_build = [this](eng::Engine& e) {
-              e.seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
+              tess::seams().game_services.install(std::make_unique<eng::DesktopGameServices>(
                   e, profile, Catalog(),
                   eng::DesktopServicesOptions{.clock = [this] { return now; },
                                               .system_user = [] { return "tester"; }}));
@@ -38,7 +38,7 @@ struct DesktopServicesGame : QuietLog {
         game.StepSeconds(0.2);  // the home screen is set up 0.1 s in
     }
     eng::DesktopGameServices& services() {
-        return dynamic_cast<eng::DesktopGameServices&>(game.engine.seams().game_services());
+        return dynamic_cast<eng::DesktopGameServices&>(tess::seams().game_services());
     }
     void Tap(const eng::Node& n) {
         const eng::Vec2 at = game.ScreenOf(n);
@@ -127,7 +127,7 @@ TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont
                                   .offline = true});
     eng::ToastShelf shelf(game.engine, eng::ToastStyle{.fonts = {.latin = 0, .hangul = 1}});
     device->on_toast = [&](std::string_view m) { shelf.show(m); };
-    game.engine.seams().device.install(std::move(device));
+    tess::seams().device.install(std::move(device));
 
     Global& global = *game.h.global;
     EXPECT_TRUE(global.NetwordTest(false));

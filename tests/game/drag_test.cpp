@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/log.h"
-#include "game/records/pref_keys.h"
 #include "game/build/scene_designer.h"
+#include "game/records/pref_keys.h"
 #include "game/services/gpgs_ids.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -366,8 +366,8 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
         EXPECT_EQ(hand.prefs().get_int(PrefKeys::Achievement_first_move), 10);
     }
     {
-        Hand hand({"single", "single", "single"}, {.before_build = [](eng::Engine& e) {
-                      e.seams().prefs().set_int(PrefKeys::Achievement_first_move, 10);
+        Hand hand({"single", "single", "single"}, {.before_build = [](eng::Engine&) {
+                      tess::seams().prefs().set_int(PrefKeys::Achievement_first_move, 10);
                   }});
         hand.Release(hand.HoldOver(0, 2, 2));
         hand.WaitForPlacement();

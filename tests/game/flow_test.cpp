@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "game_fixture.h"
 #include "game/layout/screen_layout.h"
+#include "game_fixture.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
 
@@ -21,15 +21,15 @@ using Layout::kScreens;
 // A scene with its sounds and the device on record; `best` is the stored best of the mode.
 struct Screens : test::QuietLog, test::GameScene {
     explicit Screens(int best = 0)
-        : GameScene({.before_build = [best](eng::Engine& e) {
-              if (best) e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), best);
+        : GameScene({.before_build = [best](eng::Engine&) {
+              if (best) tess::seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), best);
           }}) {
         engine.audio().set_output(&audio);
         StepSeconds(0.2);  // the home screen is set up 0.1 s in
     }
     GamePlay& gp() { return *h.gamePlay; }
     eng::RecordingDeviceActions& device() {
-        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+        return dynamic_cast<eng::RecordingDeviceActions&>(tess::seams().device());
     }
     int Played(std::string_view clip) const { return audio.count(clip); }
 

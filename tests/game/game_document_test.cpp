@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "game_fixture.h"
 #include "game/layout/screen_layout.h"
 #include "game/records/game_data_manager.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -195,10 +195,10 @@ TEST(GameDocument, ASecondOwnerTakesItsWholeObjectAway) {
 
 struct Restart : test::QuietLog, test::GameScene {
     explicit Restart(std::optional<std::string> stored, std::string lastMove = "move=1")
-        : GameScene({.before_build = [stored, lastMove](eng::Engine& e) {
+        : GameScene({.before_build = [stored, lastMove](eng::Engine&) {
               if (!stored) return;
-              e.seams().prefs().set_string(PrefKeys::GameData, *stored);
-              e.seams().prefs().set_string(PrefKeys::lastMoveData, lastMove);
+              tess::seams().prefs().set_string(PrefKeys::GameData, *stored);
+              tess::seams().prefs().set_string(PrefKeys::lastMoveData, lastMove);
           }}) {
         StepSeconds(0.3);  // the check runs 0.2 s after start
     }

@@ -9,22 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
 #include "game/build/piece_table.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/rules/block.h"
+#include "game/rules/block_tray_manager.h"
+#include "game/rules/board_rules.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/ad_mob_open.h"
 #include "game/services/ad_mob_reward.h"
 #include "game/services/cloud_save.h"
 #include "game/services/global.h"
-#include "game/rules/block_tray_manager.h"
 
 namespace tess::test {
 
@@ -63,7 +62,6 @@ struct GameSceneSetup {
 class GameScene {
   public:
     explicit GameScene(const GameSceneSetup& setup = {}) {
-        ResetProcessState();
         if (setup.before_build) setup.before_build(engine);
         h = BuildScene(engine, setup.scene);
         if (setup.first_frame) Step();
@@ -78,19 +76,19 @@ class GameScene {
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame) + 1); }
 
     eng::MemoryPrefStore& prefs() {
-        return dynamic_cast<eng::MemoryPrefStore&>(engine.seams().prefs());
+        return dynamic_cast<eng::MemoryPrefStore&>(tess::seams().prefs());
     }
     eng::RecordingGameServices& services() {
-        return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
+        return dynamic_cast<eng::RecordingGameServices&>(tess::seams().game_services());
     }
     eng::RecordingDeviceActions& device() {
-        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+        return dynamic_cast<eng::RecordingDeviceActions&>(tess::seams().device());
     }
     eng::RecordingAdClient& ads() {
-        return dynamic_cast<eng::RecordingAdClient&>(engine.seams().ads());
+        return dynamic_cast<eng::RecordingAdClient&>(tess::seams().ads());
     }
     eng::RecordingSavedGames& savedGames() {
-        return dynamic_cast<eng::RecordingSavedGames&>(engine.seams().saved_games());
+        return dynamic_cast<eng::RecordingSavedGames&>(tess::seams().saved_games());
     }
     eng::Node& boardNode() { return h.board->node(); }
 

@@ -104,9 +104,9 @@ TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
 TEST(GameOver, AStoredScoreBelowZeroIsDamagedAndReadsAsZero) {
     struct Scene : test::QuietLog, test::GameScene {
         Scene()
-            : GameScene({.before_build = [](eng::Engine& e) {
-                  e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), -1'000'000);
-                  e.seams().prefs().set_int(PrefKeys::latest, -3);
+            : GameScene({.before_build = [](eng::Engine&) {
+                  tess::seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), -1'000'000);
+                  tess::seams().prefs().set_int(PrefKeys::latest, -3);
               }}) {}
     } t;
     t.StartGame();

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/easing.h"
 #include "engine/log.h"
-#include "game/records/pref_keys.h"
 #include "game/build/piece_table.h"
+#include "game/records/pref_keys.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {

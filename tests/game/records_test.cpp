@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "game_fixture.h"
 #include "engine/log.h"
 #include "game/records/entity.h"
 #include "game/records/extention_methods.h"
@@ -19,6 +18,7 @@
 #include "game/services/achievements.h"
 #include "game/services/global.h"
 #include "game/services/gpgs_ids.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -28,33 +28,37 @@ using test::GameSceneSetup;
 
 // --- the flags ------------------------------------------------------------------------------
 
-// Taken while the program loads, before any test runs: the values a fresh process starts with.
-const EntityState kAtLoad = Entity::state;
-
-TEST(EntityFlags, ProcessStartsWithTheStartValues) {
-    EXPECT_TRUE(kAtLoad == EntityState{});
-    EXPECT_TRUE(Entity::IsSound && Entity::continue_flag && !Entity::IsPlaying);
-}
-
-TEST(EntityFlags, ResetProcessStateLeavesNothingOfAPlayedGame) {
+// A played game leaves its flags, mode and instances with its scene: the next scene starts from
+// the start values, and a scene made while another lives keeps its own.
+TEST(EntityFlags, EachSceneStartsFromTheStartValuesAndKeepsItsOwn) {
     {
         GameScene game;
+        EXPECT_TRUE(Entity::state() == EntityState{});
+        EXPECT_TRUE(Entity::IsSound && Entity::continue_flag && !Entity::IsPlaying);
         GamePlay::GamePlayMode = GameMode::bomb;
         Autoplayer bot(game.engine, game.h, test::kFrame);
         bot.PlayGame();
         Entity::IsSound = false;
         Entity::IsRateUsAble = 3;
-        ASSERT_FALSE(Entity::state == EntityState{}) << "the game left its marks";
+        ASSERT_FALSE(Entity::state() == EntityState{}) << "the game left its marks";
         ASSERT_EQ(Entity::Achievement_first_move, 10);
-        ResetProcessState();
-        EXPECT_TRUE(Entity::state == EntityState{});
-        EXPECT_EQ(GamePlay::GamePlayMode, GameMode::classic);
-        EXPECT_EQ(GamePlay::instance, nullptr);
-        EXPECT_EQ(BlockManager::instance, nullptr);
-        EXPECT_EQ(BlockTrayManager::instance, nullptr);
-        EXPECT_EQ(Global::instance, nullptr);
+        {
+            eng::Engine inner;
+            EXPECT_TRUE(Entity::state() == EntityState{}) << "a second scene sees its own";
+            EXPECT_EQ(GamePlay::GamePlayMode, GameMode::classic);
+            EXPECT_EQ(GamePlay::instance.get(), nullptr);
+            EXPECT_EQ(BlockManager::instance.get(), nullptr);
+        }
+        EXPECT_FALSE(Entity::IsSound) << "the first scene's values are where it left them";
+        EXPECT_EQ(GamePlay::GamePlayMode, GameMode::bomb);
+        EXPECT_EQ(GamePlay::instance.get(), game.h.gamePlay);
     }
-    EXPECT_TRUE(Entity::state == EntityState{}) << "the scene going leaves them be";
+    GameScene next;
+    EXPECT_TRUE(Entity::state() == EntityState{});
+    EXPECT_EQ(GamePlay::GamePlayMode, GameMode::classic);
+    EXPECT_EQ(GamePlay::instance.get(), next.h.gamePlay);
+    EXPECT_EQ(BlockTrayManager::instance.get(), next.h.tray);
+    EXPECT_EQ(Global::instance.get(), next.h.global);
 }
 
 // --- the markers and their keys -------------------------------------------------------------
@@ -65,10 +69,10 @@ class MarkerKey : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(MarkerKey, ControllerCreationLoadsEachMarkerFromItsOwnKey) {
     const Achievement& mine = Achievements()[GetParam()];
     GameScene game(
-        {.before_build = [&](eng::Engine& e) { e.seams().prefs().set_int(mine.key, 10); },
+        {.before_build = [&](eng::Engine&) { tess::seams().prefs().set_int(mine.key, 10); },
          .first_frame = false});
     for (const Achievement& a : Achievements())
-        EXPECT_EQ(*a.marker, &a == &mine ? 10 : 0) << a.key;
+        EXPECT_EQ(a.Marker(), &a == &mine ? 10 : 0) << a.key;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MarkerKey, ::testing::Range(std::size_t{0}, Achievements().size()),
@@ -82,16 +86,17 @@ TEST(MarkerKeys, TableHoldsEachMarkerOnceWithItsStoredKeyAndItsOwnId) {
     ASSERT_EQ(all.size(), 18u);
     EXPECT_EQ(&FirstMoveAchievement(), &all[0]);
     EXPECT_EQ(FirstMoveAchievement().key, "Achievement_first_move");
-    EXPECT_EQ(FirstMoveAchievement().marker, &Entity::Achievement_first_move);
+    EXPECT_EQ(FirstMoveAchievement().marker, &EntityState::Achievement_first_move);
     EXPECT_STREQ(FirstMoveAchievement().id, GPGSIds::achievement_first_move);
+    eng::Engine engine;
     std::set<const int*> markers;
     std::set<std::string> ids;
-    const auto* state = reinterpret_cast<const char*>(&Entity::state);
+    const auto* state = reinterpret_cast<const char*>(&Entity::state());
     for (const Achievement& a : all) {
         SCOPED_TRACE(std::string(a.key));
-        const auto* at = reinterpret_cast<const char*>(a.marker);
+        const auto* at = reinterpret_cast<const char*>(&a.Marker());
         EXPECT_TRUE(at >= state && at < state + sizeof(EntityState)) << "an Entity marker";
-        EXPECT_TRUE(markers.insert(a.marker).second);
+        EXPECT_TRUE(markers.insert(&a.Marker()).second);
         ASSERT_NE(a.id, nullptr);
         EXPECT_TRUE(ids.insert(a.id).second);
     }
@@ -110,9 +115,9 @@ TEST(MarkerKeys, TableHoldsEachMarkerOnceWithItsStoredKeyAndItsOwnId) {
 TEST(MarkerKeys, OddStoredMarkerIsNamedInALogLineAndKept) {
     eng::LogCapture log;
     GameScene game({.before_build =
-                        [](eng::Engine& e) {
-                            e.seams().prefs().set_int("Achievement_300_points", 7);
-                            e.seams().prefs().set_int("Achievement_100_points", 10);
+                        [](eng::Engine&) {
+                            tess::seams().prefs().set_int("Achievement_300_points", 7);
+                            tess::seams().prefs().set_int("Achievement_100_points", 10);
                         },
                     .first_frame = false});
     EXPECT_TRUE(log.has_warning("Achievement_300_points"));
@@ -149,7 +154,7 @@ TEST(PrefKeyNames, PerModeKeysAndFixedKeys) {
 
 TEST(PrefKeyNames, AbsentKeysReadZeroAndEmptyText) {
     GameScene game;
-    eng::PrefStore& prefs = game.engine.seams().prefs();
+    eng::PrefStore& prefs = tess::seams().prefs();
     for (std::string key : {PrefKeys::bestscore(GameMode::classic),
                             PrefKeys::lastscore(GameMode::bomb), std::string(PrefKeys::latest),
                             std::string(PrefKeys::rateus), std::string("Achievement_500_points")})
@@ -227,9 +232,9 @@ bool Has(const std::vector<int>& list, int v) {
 
 TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
     const RecordCase& c = GetParam();
-    GameScene game({.before_build = [&c](eng::Engine& e) {
+    GameScene game({.before_build = [&c](eng::Engine&) {
         for (std::string_view key : c.marked)
-            e.seams().prefs().set_int(key, 10);
+            tess::seams().prefs().set_int(key, 10);
     }});
     for (int score : c.scores)
         game.h.global->RecordAchievement(score);
@@ -248,7 +253,7 @@ TEST_P(RecordAchievementTest, ReportsEachReachedUnmarkedThresholdOnce) {
         SCOPED_TRACE(std::string(a.key));
         bool reported = Has(c.reported, a.threshold);
         bool was_marked = std::find(c.marked.begin(), c.marked.end(), a.key) != c.marked.end();
-        EXPECT_EQ(*a.marker, reported || was_marked ? 10 : 0);
+        EXPECT_EQ(a.Marker(), reported || was_marked ? 10 : 0);
         EXPECT_EQ(game.prefs().has(a.key), reported || was_marked);
         if (reported) {
             EXPECT_EQ(game.prefs().get_int(a.key), 10);
@@ -299,8 +304,8 @@ TEST(GlobalFirstMove, ReportsOnceAndStoresTheMarker) {
 }
 
 TEST(GlobalFirstMove, StoredMarkerMeansAlreadyReported) {
-    GameScene game({.before_build = [](eng::Engine& e) {
-        e.seams().prefs().set_int("Achievement_first_move", 10);
+    GameScene game({.before_build = [](eng::Engine&) {
+        tess::seams().prefs().set_int("Achievement_first_move", 10);
     }});
     game.h.global->RecordFirstAchievement();
     EXPECT_TRUE(game.services().progress.empty());
@@ -357,7 +362,6 @@ TEST(GlobalInstance, SecondOneIsRefusedButStaysAlive) {
 }
 
 TEST(GlobalInstance, NoneAnywhereIsNullWithAWarning) {
-    ResetProcessState();
     eng::Engine engine;
     eng::LogCapture log;
     EXPECT_EQ(Global::Instance(), nullptr);
@@ -367,7 +371,6 @@ TEST(GlobalInstance, NoneAnywhereIsNullWithAWarning) {
 // One found asleep (its node never active) is never woken, so nothing would clear it when its
 // scene goes; it must not outlive that scene.
 TEST(GlobalInstance, OneFoundAsleepDoesNotOutliveItsScene) {
-    ResetProcessState();
     {
         eng::Engine engine;
         eng::Node& hidden = engine.scene().create("Hidden");

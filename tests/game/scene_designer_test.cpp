@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "game_fixture.h"
 #include "game/build/screen_builders.h"
 #include "game/play/sounds.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
-#include "game/layout/screen_layout.h"
 #include "game/build/screen_builders.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/effects.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -98,8 +98,8 @@ TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
 }
 
 TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
-    Scene t({.before_build = [](eng::Engine& e) {
-        e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), 300);
+    Scene t({.before_build = [](eng::Engine&) {
+        tess::seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), 300);
     }});
     t.StepSeconds(0.6);
     GamePlay& gp = t.gp();
@@ -232,8 +232,8 @@ TEST(ScreensScene, TapsReachTheirHandlersAndPanelsKeepTapsOffWhatTheyCover) {
 // Every button a player can see, and every tray slot, stays above the banner's strip once its
 // screen has come in.
 TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
-    Scene t({.before_build = [](eng::Engine& e) {
-        e.seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), 100);
+    Scene t({.before_build = [](eng::Engine&) {
+        tess::seams().prefs().set_int(PrefKeys::bestscore(GameMode::classic), 100);
     }});
     GamePlay& gp = t.gp();
     const float per_unit = t.engine.scene().world_per_canvas_unit();

@@ -55,7 +55,7 @@ TEST_F(ServicesTest, ToastsInQuickSuccessionEachKeepTheirOwnText) {
     global().MyShowToastMethod("first");
     global().MyShowToastMethod("second");
     EXPECT_EQ(global().toastString, "second");
-    EXPECT_EQ(global().currentActivity, &game.engine.seams().device());
+    EXPECT_EQ(global().currentActivity, &tess::seams().device());
     game.Step();
     EXPECT_EQ(game.device().toasts, (Strings{"first", "second"}));
     EXPECT_EQ(log.count("Running on UI thread"), 2);

@@ -22,7 +22,7 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
     const GameResult second = bot.PlayGame();
     ASSERT_GT(first.lines + second.lines, 0) << "the seed should clear lines";
 
-    const eng::PlayerStatistics s = game.engine.seams().profile().statistics();
+    const eng::PlayerStatistics s = tess::seams().profile().statistics();
     EXPECT_EQ(s.all.games, 2);
     EXPECT_EQ(s.all.total_score, first.score + second.score);
     EXPECT_EQ(s.all.best_score, std::max(first.score, second.score));
@@ -40,14 +40,14 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
 struct StatsPanel : test::QuietLog, test::GameScene {
     StatsPanel()
         : GameScene({.before_build =
-                         [](eng::Engine& e) {
+                         [](eng::Engine&) {
                              for (int score : {120, 480, 240, 0})
-                                 e.seams().profile().add_game({.mode = "classic",
-                                                               .score = score,
-                                                               .moves = score / 10,
-                                                               .lines = score / 40,
-                                                               .most_lines = score > 0 ? 2 : 0,
-                                                               .when = 1797465600});
+                                 tess::seams().profile().add_game({.mode = "classic",
+                                                                   .score = score,
+                                                                   .moves = score / 10,
+                                                                   .lines = score / 40,
+                                                                   .most_lines = score > 0 ? 2 : 0,
+                                                                   .when = 1797465600});
                          }}),
           bot(engine, h) {
         StepSeconds(1.5);  // the home screen's plates are in

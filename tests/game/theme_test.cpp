@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "game/play/themes.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {

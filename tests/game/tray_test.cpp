@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/log.h"
 #include "game/records/pref_keys.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {

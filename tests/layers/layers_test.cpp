@@ -43,7 +43,7 @@ const std::vector<Layer>& Layers() {
         // Measures and the places the flow moves objects between; the art generator reads them too.
         {"game/layout", {"engine"}},
         {"seams", {"engine"}},
-        {"engine", {"seams"}},
+        {"engine", {}},
         {"host/files", {"seams", "engine"}},
         // The desktop's window and stand-ins ask the browser's page where they run in one.
         {"host/sdl", {"host/files", "host/web", "seams", "engine"}},

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "host/sqlite/sqlite_prefs.h"
-#include "program_run.h"
+#include "game/build/piece_table.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
-#include "game/build/piece_table.h"
+#include "host/sqlite/sqlite_prefs.h"
+#include "program_run.h"
 
 namespace tess {
 namespace {

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "app/game_settings.h"
-#include "game/rules/block.h"
 #include "bot/autoplay.h"
 #include "engine/log.h"
-#include "host/sdl/desktop.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/rules/block.h"
+#include "host/sdl/desktop.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ class GameFrame : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        tess::ResetProcessState();
         engine.random().seed(3);
         eng::DesktopOptions opt{.offscreen = true,
                                 .asset_dir = TESS_ASSET_DIR,

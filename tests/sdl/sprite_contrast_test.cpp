@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/layout/screen_layout.h"
 #include "game/build/piece_table.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/themes.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/files/data_dir.h"
 #include "engine/log.h"
+#include "host/files/data_dir.h"
 #include "host/sqlite/sqlite_prefs.h"
 #include "program_run.h"
 #include "sqlite/raw_sqlite.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
-#include "layout.h"
 #include "game/layout/screen_layout.h"
+#include "layout.h"
 #include "sprites.h"
 #include "text.h"
 

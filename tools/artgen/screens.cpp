@@ -1,7 +1,7 @@
 // The wooden panels of the home and pause screens, and the plates on the home screen.
+#include "game/layout/screen_layout.h"
 #include "icons.h"
 #include "layout.h"
-#include "game/layout/screen_layout.h"
 #include "letters.h"
 #include "panel.h"
 #include "sprites.h"

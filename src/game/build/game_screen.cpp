@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
-#include "game/rules/block.h"
 #include "game/build/screen_builders.h"
+#include "game/rules/block.h"
 
 namespace tess {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "game/rules/block.h"
 #include "game/build/piece_table.h"
 #include "game/build/screen_builders.h"
 #include "game/play/themes.h"
+#include "game/rules/block.h"
 
 namespace tess {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "game/rules/block.h"
-#include "game/records/game_data_manager.h"
-#include "game/build/screen_builders.h"
 #include "game/audio/sound_synth.h"
+#include "game/build/screen_builders.h"
 #include "game/play/game_play.h"
 #include "game/play/sounds.h"
+#include "game/records/game_data_manager.h"
+#include "game/rules/block.h"
 #include "game/services/global.h"
 
 namespace tess {

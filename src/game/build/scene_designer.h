@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
+#include "game/layout/screen_layout.h"
 #include "game/rules/block_tray_manager.h"
 
 namespace tess {

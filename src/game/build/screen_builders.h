@@ -4,8 +4,8 @@
 // A new screen or popup is one more builder in that list.
 #include <span>
 
-#include "game/rules/block.h"
 #include "game/build/node_table.h"
+#include "game/rules/block.h"
 
 namespace tess {
 

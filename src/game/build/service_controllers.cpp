@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "game/layout/screen_layout.h"
 #include "game/build/screen_builders.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"

@@ -3,9 +3,9 @@
 // controller's (0, 0, 0, 0), the tray check gives a free piece (1, 1, 1, 1) and a dealt piece
 // comes in its template's (1, 1, 1, 1). Both themes therefore use exactly those colours, so no
 // cell or piece can ever show the other theme's, and the woods differ in their sprites alone.
-#include "game/rules/block.h"
 #include "game/build/screen_builders.h"
 #include "game/play/themes.h"
+#include "game/rules/block.h"
 
 namespace tess {
 

@@ -2,12 +2,12 @@
 // a game for home, the back key, and dimming the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/cross_app.h"
@@ -27,7 +27,7 @@ eng::TweenEngine& GamePlay::Tw() {
 }
 
 void GamePlay::Start_Act() {
-    eng::PrefStore& prefs = engine().seams().prefs();
+    eng::PrefStore& prefs = seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
     LatestScore = LoadScore(prefs, PrefKeys::latest);
     BestScore = LoadScore(prefs, PrefKeys::bestscore(GamePlayMode));

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_reward.h"
 
@@ -121,12 +121,12 @@ void GamePlay::RecordFinishedGame() {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    engine().seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
-                                         .score = Score,
-                                         .moves = TotalMoves,
-                                         .lines = LinesCleared,
-                                         .most_lines = MostLinesAtOnce,
-                                         .when = now});
+    seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
+                                .score = Score,
+                                .moves = TotalMoves,
+                                .lines = LinesCleared,
+                                .most_lines = MostLinesAtOnce,
+                                .when = now});
 }
 
 void GamePlay::LoadDataActive(int getScore) {
@@ -134,7 +134,7 @@ void GamePlay::LoadDataActive(int getScore) {
     SetLabel(UI_GameSave_Score, std::to_string(BestScore));
     SetLabel(txtBestScore, std::to_string(BestScore));
     SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
 }
 
 }  // namespace tess

@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/play/sounds.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/sounds.h"
 #include "game/services/achievements.h"
 
 namespace tess {
@@ -17,7 +17,7 @@ void GamePlay::awake() {
     if (!instance) instance = this;
     FitCanvasToScreen();
     sound_obj = eng::AudioSource(engine().audio());
-    LoadAchievementMarkers(engine().seams().prefs());
+    LoadAchievementMarkers(seams().prefs());
 }
 
 void GamePlay::on_destroy() {

@@ -14,16 +14,17 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/input.h"
 #include "engine/node.h"
-#include "seams/prefs.h"
 #include "engine/tween.h"
+#include "game/records/game_context.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
+#include "game/rules/block.h"
 #include "game/rules/block_tray_manager.h"
+#include "seams/prefs.h"
 
 namespace tess {
 
@@ -42,8 +43,8 @@ struct RowColumnData {
 
 class GamePlay : public eng::Behaviour {
   public:
-    static inline GamePlay* instance = nullptr;
-    static inline GameMode GamePlayMode = GameMode::classic;
+    static constexpr SceneInstance<GamePlay> instance{};
+    static constexpr ContextValue<&GameContext::mode> GamePlayMode{};
 
     // Scene settings and references. These objects are built once by the designer and kept for
     // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.

@@ -7,11 +7,11 @@
 // out of reach.
 #include <algorithm>
 
-#include "game/rules/board_rules.h"
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
-#include "game/records/entity.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/rules/board_rules.h"
 
 namespace tess {
 

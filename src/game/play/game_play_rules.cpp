@@ -4,12 +4,12 @@
 #include <bit>
 #include <string>
 
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
-#include "game/records/entity.h"
-#include "game/records/pref_keys.h"
 #include "game/play/game_play.h"
 #include "game/play/sounds.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/rules/board_rules.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -123,7 +123,7 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
 eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
     int count = Score;
     Score += ScoreToUpdate;
-    engine().seams().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
+    seams().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
     if (txtScore) txtScore->local_scale = {1.2f, 1.2f, 1.2f};
     while (count <= Score) {
         SetLabel(txtScore, std::to_string(count));
@@ -143,7 +143,7 @@ void GamePlay::KeepBestScore() {
     if (Score <= BestScore) return;
     beatenBest = BestScore;
     BestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
+    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
 }
 
 eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
@@ -155,7 +155,7 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     }
     SetLabel(txtScore_Main_Layer, std::to_string(Score));
     LatestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::latest, LatestScore);
+    seams().prefs().set_int(PrefKeys::latest, LatestScore);
     if (Global* g = Global::Instance()) g->RecordAchievement(Score);
     // A best that KeepBestScore took still counts up from the one it beat.
     const int from = beatenBest && BestScore == Score ? *beatenBest : BestScore;
@@ -171,7 +171,7 @@ eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
     }
     SetLabel(txtBestScore_Main_Layer, std::to_string(Score));
     BestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
+    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
     if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "game/rules/board_rules.h"
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/rules/board_rules.h"
 #include "game/services/global.h"
 
 namespace tess {

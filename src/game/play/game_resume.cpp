@@ -2,12 +2,12 @@
 // document, and the resume control that puts a stored game back on the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 
@@ -89,7 +89,7 @@ void GamePlay::OnResumeButton() {
 
 void GamePlay::ResumeGame(const GameRecord& game) {
     GamePlayMode = game.mode;
-    BestScore = LoadScore(engine().seams().prefs(), PrefKeys::bestscore(GamePlayMode));
+    BestScore = LoadScore(seams().prefs(), PrefKeys::bestscore(GamePlayMode));
     SetLabel(UI_GameSave_Score, std::to_string(BestScore));
     SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
     // Empties the board and the tray and resets the controller's part, as a new game does, then

@@ -2,14 +2,14 @@
 // hand over to the game services and the device.
 #include <string>
 
-#include "game/layout/screen_layout.h"
-#include "seams/device_actions.h"
 #include "engine/engine.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/cloud_save.h"
 #include "game/services/global.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 
@@ -48,7 +48,7 @@ void GamePlay::OpenRateUsPop() {
 
 void GamePlay::OnRateUs() {
     if (Global* g = Global::Instance()) g->go_market();
-    engine().seams().prefs().set_int(PrefKeys::rateus, 10);
+    seams().prefs().set_int(PrefKeys::rateus, 10);
     Entity::IsRateUsAble = 10;
     CloseRateUsPop();
 }
@@ -74,7 +74,7 @@ void GamePlay::OpenQuitPop() {
 void GamePlay::OnQuitGameYes() {
     PlaySound("button");
     // The desktop stands in for the phone, where yes quits; headless runs have nothing to quit.
-    eng::DeviceActions& device = engine().seams().device();
+    eng::DeviceActions& device = seams().device();
     if (device.stands_in_for_android()) device.quit();
 }
 
@@ -115,15 +115,15 @@ void GamePlay::CloseGameSavePop_Complete() {
 }
 
 void GamePlay::OnGameSaveUI() {
-    if (auto* c = CGoogleplayGameServiceManager::instance) c->ShowSelectUI();
+    if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->ShowSelectUI();
 }
 
 void GamePlay::OnGameSave() {
-    if (auto* c = CGoogleplayGameServiceManager::instance) c->OpenSavedGame();
+    if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->OpenSavedGame();
 }
 
 void GamePlay::OnGameLoad() {
-    if (auto* c = CGoogleplayGameServiceManager::instance) c->OpenLoadGame();
+    if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->OpenLoadGame();
 }
 
 // Pause
@@ -197,20 +197,20 @@ void GamePlay::OnShare() {
 
 void GamePlay::OnProvision() {
     PlaySound("button");
-    if (Global* g = Global::Instance()) engine().seams().device().open_url(g->settings.termsUrl);
+    if (Global* g = Global::Instance()) seams().device().open_url(g->settings.termsUrl);
 }
 
 void GamePlay::OnCrossGoDriftstone() {
     PlaySound("button");
     if (Global* g = Global::Instance())
-        engine().seams().device().open_url("market://details?id=" + g->settings.driftstoneId);
+        seams().device().open_url("market://details?id=" + g->settings.driftstoneId);
     UI_Cross_Driftstone->set_active(false);
 }
 
 void GamePlay::OnCrossGoQuillmere() {
     PlaySound("button");
     if (Global* g = Global::Instance())
-        engine().seams().device().open_url("market://details?id=" + g->settings.quillmereId);
+        seams().device().open_url("market://details?id=" + g->settings.quillmereId);
     UI_Cross_Quillmere->set_active(false);
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "seams/player_profile.h"
-#include "game/records/entity.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "seams/player_profile.h"
 
 namespace tess {
 
@@ -58,7 +58,7 @@ void GamePlay::CloseStatsPop_Complete() {
 }
 
 void GamePlay::FillStatsPop() {
-    const eng::PlayerStatistics stats = engine().seams().profile().statistics();
+    const eng::PlayerStatistics stats = seams().profile().statistics();
     const eng::GameTally& all = stats.all;
     eng::Node* panel = UI_pop_stats;
     const bool any = all.games > 0;

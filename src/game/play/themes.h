@@ -4,16 +4,17 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
+#include "game/records/game_context.h"
+#include "game/rules/block.h"
 
 namespace tess {
 
 // The piece colours of both themes. The first table loaded wins; a later one removes its object.
 class GameBlockColors : public eng::Behaviour {
   public:
-    static inline GameBlockColors* instance = nullptr;
+    static constexpr SceneInstance<GameBlockColors> instance{};
 
     std::vector<colorData> DarkThemeBlockColorData;
     std::vector<colorData> LightThemeBlockColorData;

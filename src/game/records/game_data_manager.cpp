@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/records/extention_methods.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
@@ -237,7 +238,7 @@ void GameDataManager::removeBombNode(int rowId, int columnId) {
 
 void GameDataManager::ResetGameData() {
     MakeFreshDocument(GameDoc);
-    eng::PrefStore& prefs = engine().seams().prefs();
+    eng::PrefStore& prefs = seams().prefs();
     prefs.delete_key(PrefKeys::GameData);
     prefs.delete_key(PrefKeys::lastMoveData);
     lastMoveData.clear();
@@ -250,7 +251,7 @@ void GameDataManager::UpdateSuggestedBlocksInGameDoc() {
 }
 
 void GameDataManager::CheckForLastStatus() {
-    eng::PrefStore& prefs = engine().seams().prefs();
+    eng::PrefStore& prefs = seams().prefs();
     const std::string text = prefs.get_string(PrefKeys::GameData);
     if (text.empty()) return;
     if (text.size() > kMaxStoredText) {
@@ -344,7 +345,7 @@ void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastM
 
 void GameDataManager::StoreGameData() {
     if (!resumable_) return;
-    eng::PrefStore& prefs = engine().seams().prefs();
+    eng::PrefStore& prefs = seams().prefs();
     // The document first: a stop between the two writes leaves the game whole.
     PrintDocument(GameDoc, storeText_);
     prefs.set_string(PrefKeys::GameData, storeText_);

@@ -20,6 +20,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
+#include "game/records/game_context.h"
 #include "game/records/pref_keys.h"
 
 namespace tess {
@@ -58,7 +59,7 @@ inline constexpr std::size_t kMaxStoredText = 64 * 1024;
 
 class GameDataManager : public eng::Behaviour {
   public:
-    static inline GameDataManager* instance = nullptr;
+    static constexpr SceneInstance<GameDataManager> instance{};
     pugi::xml_document GameDoc;
     bool PlayFromLastStatus = false;
     std::string lastMoveData;  // the last completed move, as RecordMove was told it

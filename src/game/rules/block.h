@@ -16,6 +16,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
@@ -172,7 +173,7 @@ Block* BlockOf(eng::Node* piece);
 
 class BlockManager : public eng::Behaviour {
   public:
-    static inline BlockManager* instance = nullptr;
+    static constexpr SceneInstance<BlockManager> instance{};
 
     int TotalRows = 8;
     int TotalColumns = 8;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "game/rules/block.h"
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
 #include "game/records/entity.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
+#include "game/rules/block.h"
 
 namespace tess {
 
@@ -205,7 +205,7 @@ void BlockTrayManager::ResetGame() {
     if (GameDataManager::instance)
         GameDataManager::instance->ResetGameData();
     else
-        engine().seams().prefs().delete_key(PrefKeys::GameData);
+        seams().prefs().delete_key(PrefKeys::GameData);
 }
 
 void BlockTrayManager::ResumeGame(int turn, const std::array<std::string, 3>& tray) {

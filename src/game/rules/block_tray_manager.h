@@ -10,6 +10,7 @@
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/node.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
@@ -24,7 +25,7 @@ struct TrayGameHooks {
 
 class BlockTrayManager : public eng::Behaviour {
   public:
-    static inline BlockTrayManager* instance = nullptr;
+    static constexpr SceneInstance<BlockTrayManager> instance{};
 
     eng::Node* blockContainer = nullptr;  // the tray; its children are the slots 0, 1, 2
     std::vector<eng::Node*> blockList;    // piece templates; the index is the kind

@@ -4,16 +4,16 @@
 #include <string>
 
 #include "engine/log.h"
-#include "seams/prefs.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
 #include "game/services/gpgs_ids.h"
+#include "seams/prefs.h"
 
 namespace tess {
 
 namespace {
 namespace ids = GPGSIds;
-using E = Entity;
+using E = EntityState;
 
 constexpr std::array<Achievement, 18> kAchievements{{
     {0, &E::Achievement_first_move, PrefKeys::Achievement_first_move, ids::achievement_first_move},
@@ -69,7 +69,7 @@ std::span<const Achievement> ScoreAchievements() {
 
 void LoadAchievementMarkers(eng::PrefStore& prefs) {
     for (const Achievement& a : Achievements())
-        *a.marker = LoadMarker(prefs, a.key);
+        a.Marker() = LoadMarker(prefs, a.key);
 }
 
 }  // namespace tess

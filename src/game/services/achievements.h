@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/records/entity.h"
+
 namespace eng {
 class PrefStore;
 }
@@ -12,10 +14,13 @@ class PrefStore;
 namespace tess {
 
 struct Achievement {
-    int threshold;  // the final score that earns it; 0 for the first move
-    int* marker;    // an Entity marker: 0 not yet reported from here, 10 reported
+    int threshold;             // the final score that earns it; 0 for the first move
+    int EntityState::*marker;  // an Entity marker: 0 not yet reported from here, 10 reported
     std::string_view key;
     const char* id;  // GPGSIds
+
+    // The marker's value in the current scene.
+    int& Marker() const { return Entity::state().*marker; }
 };
 
 // Every achievement: the first move, then the score achievements with their thresholds rising.

@@ -1,12 +1,13 @@
 #include "game/services/ad_mob.h"
 
 #include "engine/engine.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
 void AdMob::ADLoad(int /*idx*/) {
     interstitial.reset();
-    interstitial = engine().seams().ads().create_interstitial(UnitId());
+    interstitial = seams().ads().create_interstitial(UnitId());
     interstitial->on_closed = guard([this] { EventAdClose(); });
     interstitial->on_loaded = guard([this] { load_fail_count = 0; });
     interstitial->on_opening = guard([this] { is_ad_ing = true; });

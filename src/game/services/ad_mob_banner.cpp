@@ -1,6 +1,7 @@
 #include "game/services/ad_mob_banner.h"
 
 #include "engine/engine.h"
+#include "game/records/game_context.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -15,7 +16,7 @@ bool Online() {
 
 void AdMob_Banner::RequestBanner() {
     bannerView.reset();
-    eng::AdClient& ads = engine().seams().ads();
+    eng::AdClient& ads = seams().ads();
     eng::AdSize size = ads.anchored_adaptive_banner_size(eng::AdSize::kFullWidth);
     bannerView = ads.create_banner(UnitId(), size, eng::AdPosition::bottom);
     bannerView->on_loaded = guard([] {});

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/records/game_context.h"
 #include "game/services/ad_mob.h"
 #include "game/services/global.h"
 
@@ -25,7 +26,7 @@ void AdMob_Open::ADLoad() {
     // A late answer for an ad that was replaced in the meantime is dropped with the old request:
     // only the newest load may hand its ad over.
     const int request = ++loadRequest_;
-    engine().seams().ads().load_app_open(
+    seams().ads().load_app_open(
         UnitId(), eng::ScreenOrientation::portrait,
         guard([this, request](std::unique_ptr<eng::AppOpenAd> loaded,
                               std::optional<eng::AdError> error) {

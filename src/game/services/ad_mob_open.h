@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "seams/ads.h"
 #include "game/services/one_instance.h"
+#include "seams/ads.h"
 
 namespace tess {
 

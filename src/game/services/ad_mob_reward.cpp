@@ -1,13 +1,14 @@
 #include "game/services/ad_mob_reward.h"
 
 #include "engine/engine.h"
+#include "game/records/game_context.h"
 #include "game/services/global.h"
 
 namespace tess {
 
 void AdMob_Reward::LoadAD() {
     gameContinueRewarded.reset();
-    gameContinueRewarded = engine().seams().ads().create_rewarded(UnitId());
+    gameContinueRewarded = seams().ads().create_rewarded(UnitId());
     gameContinueRewarded->on_user_earned_reward =
         guard([this](const eng::AdReward& reward) { HandleUserEarnedReward(reward); });
     gameContinueRewarded->on_closed = guard([this] { HandleRewardedAdClosed(); });

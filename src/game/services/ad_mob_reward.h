@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "seams/ads.h"
 #include "engine/routine.h"
 #include "game/services/one_instance.h"
+#include "seams/ads.h"
 
 namespace tess {
 

@@ -9,6 +9,7 @@
 #include "engine/easing.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/records/game_context.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -44,8 +45,8 @@ std::string LocalDateTime() {
 void CGoogleplayGameServiceManager::awake() {
     OneInstance::awake();
     if (!IsInstance()) return;
-    engine().seams().saved_games().set_debug_log(false);
-    engine().seams().game_services().activate();
+    seams().saved_games().set_debug_log(false);
+    seams().game_services().activate();
 }
 
 void CGoogleplayGameServiceManager::start() {
@@ -53,16 +54,15 @@ void CGoogleplayGameServiceManager::start() {
 }
 
 void CGoogleplayGameServiceManager::CheckLogin() {
-    engine().seams().game_services().authenticate([](bool) {});
+    seams().game_services().authenticate([](bool) {});
 }
 
 void CGoogleplayGameServiceManager::ShowSelectUI() {
-    engine().seams().saved_games().show_select_ui(
-        {.title = "Select saved game",
-         .max_displayed = 5,
-         .allow_create = false,
-         .allow_delete = true},
-        [](eng::SelectUiStatus, const eng::SavedGameMetadata&) {});
+    seams().saved_games().show_select_ui({.title = "Select saved game",
+                                          .max_displayed = 5,
+                                          .allow_create = false,
+                                          .allow_delete = true},
+                                         [](eng::SelectUiStatus, const eng::SavedGameMetadata&) {});
 }
 
 bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
@@ -71,7 +71,7 @@ bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
         return false;
     }
     // Sign-in runs alongside; an open that finds nobody signed in fails and says so.
-    if (engine().seams().game_services().local_user_name().empty()) CheckLogin();
+    if (seams().game_services().local_user_name().empty()) CheckLogin();
     SetShown(overlay, true);
     if (gamePlay.CloseGameSavePop) gamePlay.CloseGameSavePop();
     return true;
@@ -79,7 +79,7 @@ bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
 
 void CGoogleplayGameServiceManager::OpenSlot(void (CGoogleplayGameServiceManager::*opened)(
     eng::SavedGameStatus, const eng::SavedGameMetadata&)) {
-    engine().seams().saved_games().open_with_automatic_conflict_resolution(
+    seams().saved_games().open_with_automatic_conflict_resolution(
         SaveName, eng::DataSource::read_cache_or_network,
         eng::ConflictStrategy::use_longest_playtime,
         guard([this, opened](eng::SavedGameStatus status, const eng::SavedGameMetadata& game) {
@@ -117,7 +117,7 @@ void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& ga
                                                 std::chrono::milliseconds totalPlaytime) {
     eng::SavedGameUpdate update{.played_time = totalPlaytime,
                                 .description = "Saved game at " + LocalDateTime()};
-    engine().seams().saved_games().commit_update(
+    seams().saved_games().commit_update(
         game, update, std::move(savedData),
         guard([this](eng::SavedGameStatus status, const eng::SavedGameMetadata& written) {
             OnSavedGameWritten(status, written);
@@ -148,7 +148,7 @@ void CGoogleplayGameServiceManager::OnLoadGameOpened(eng::SavedGameStatus status
 }
 
 void CGoogleplayGameServiceManager::LoadGameData(const eng::SavedGameMetadata& game) {
-    engine().seams().saved_games().read_binary_data(
+    seams().saved_games().read_binary_data(
         game, guard([this](eng::SavedGameStatus status, const eng::Bytes& data) {
             OnSavedGameDataRead(status, data);
         }));

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/node.h"
-#include "seams/saved_games.h"
 #include "game/services/one_instance.h"
+#include "seams/saved_games.h"
 
 namespace tess {
 

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/files/data_dir.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "host/files/replace_file.h"
 #include "engine/tween.h"
+#include "game/records/game_context.h"
 #include "game/records/pref_keys.h"
 #include "game/services/global.h"
+#include "host/files/data_dir.h"
+#include "host/files/replace_file.h"
 
 namespace tess {
 
@@ -87,7 +88,7 @@ fs::path CrossApp::PicturePath(std::string_view name) const {
 }
 
 std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc, bool quiet) {
-    const std::string text = engine().seams().prefs().get_string(PrefKeys::CrossData);
+    const std::string text = seams().prefs().get_string(PrefKeys::CrossData);
     if (text.empty()) return std::nullopt;
     std::string why;
     auto catalogue = ReadCrossCatalogue(text, doc, why);
@@ -131,8 +132,7 @@ eng::SpriteId CrossApp::LoadSprite(const std::string& path) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     std::string error;
-    auto image =
-        engine().seams().pictures().decode(bytes, {kPictureMaxSide, kPictureMaxSide}, error);
+    auto image = seams().pictures().decode(bytes, {kPictureMaxSide, kPictureMaxSide}, error);
     if (!image) {
         eng::log_warning("[CrossApp] " + path + " does not decode (" + error + "); not shown");
         return 0;
@@ -143,14 +143,14 @@ eng::SpriteId CrossApp::LoadSprite(const std::string& path) {
 
 std::shared_ptr<CrossApp::Download> CrossApp::Fetch(const std::string& url, std::size_t maxBytes) {
     auto download = std::make_shared<Download>();
-    engine().seams().web().get({.url = url,
-                                .max_bytes = maxBytes,
-                                .connect_timeout = connectTimeout,
-                                .total_timeout = totalTimeout},
-                               guard([download](eng::WebResponse r) {
-                                   download->response = std::move(r);
-                                   download->done = true;
-                               }));
+    seams().web().get({.url = url,
+                       .max_bytes = maxBytes,
+                       .connect_timeout = connectTimeout,
+                       .total_timeout = totalTimeout},
+                      guard([download](eng::WebResponse r) {
+                          download->response = std::move(r);
+                          download->done = true;
+                      }));
     return download;
 }
 
@@ -184,7 +184,7 @@ eng::Routine CrossApp::XmlDown() {
     pugi::xml_document stored;
     const bool first = !CachedCatalogue(stored, true);
     if (!first && catalogue->version <= CrossVersion) co_return;
-    engine().seams().prefs().set_string(PrefKeys::CrossData, r.body);
+    seams().prefs().set_string(PrefKeys::CrossData, r.body);
     CrossDoc = std::move(fresh);
     catalogue_ = std::move(catalogue);
     CrossVersion = catalogue_->version;
@@ -225,13 +225,13 @@ void CrossApp::WritePicture(const std::string& name, const std::string& bytes) {
         return;
     }
     std::string error;
-    auto image = engine().seams().pictures().decode(AsBytes(bytes),
-                                                    {kPictureMaxSide, kPictureMaxSide}, error);
+    auto image =
+        seams().pictures().decode(AsBytes(bytes), {kPictureMaxSide, kPictureMaxSide}, error);
     if (!image) {
         eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
         return;
     }
-    const std::vector<std::uint8_t> png = engine().seams().pictures().encode_png(*image, error);
+    const std::vector<std::uint8_t> png = seams().pictures().encode_png(*image, error);
     if (png.empty()) {
         eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
         return;

@@ -18,9 +18,9 @@
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/routine.h"
-#include "seams/web_client.h"
 #include "game/services/cross_catalogue.h"
 #include "game/services/one_instance.h"
+#include "seams/web_client.h"
 
 namespace tess {
 

@@ -13,7 +13,7 @@ namespace tess {
 
 void Global::start() {
     engine().target_frame_rate = 60;
-    engine().seams().game_services().activate();
+    seams().game_services().activate();
     ConneterGoogle();
     if (AdMob_Banner::instance) AdMob_Banner::instance->RequestBanner();
     if (AdMob::instance) AdMob::instance->ADLoad(0);
@@ -21,30 +21,29 @@ void Global::start() {
 }
 
 void Global::ConneterGoogle() {
-    engine().seams().game_services().authenticate([](bool) {});
+    seams().game_services().authenticate([](bool) {});
 }
 
 void Global::RecordBoard(std::int64_t score) {
-    engine().seams().game_services().report_score(score, GPGSIds::leaderboard_best_score,
-                                                  [](bool) {});
+    seams().game_services().report_score(score, GPGSIds::leaderboard_best_score, [](bool) {});
 }
 
 void Global::RecordFirstAchievement() {
     const Achievement& a = FirstMoveAchievement();
-    if (*a.marker != 0) return;  // reported from this installation already
-    engine().seams().game_services().report_progress(a.id, 100.0);
-    *a.marker = 10;
-    engine().seams().prefs().set_int(a.key, 10);
+    if (a.Marker() != 0) return;  // reported from this installation already
+    seams().game_services().report_progress(a.id, 100.0);
+    a.Marker() = 10;
+    seams().prefs().set_int(a.key, 10);
     eng::log_info("Achievement_first_move");
 }
 
 void Global::RecordAchievement(int score) {
     for (const auto& a : ScoreAchievements()) {
         if (score < a.threshold) return;
-        if (*a.marker != 0) continue;
-        engine().seams().game_services().report_progress(a.id, 100.0);
-        *a.marker = 10;
-        engine().seams().prefs().set_int(a.key, 10);
+        if (a.Marker() != 0) continue;
+        seams().game_services().report_progress(a.id, 100.0);
+        a.Marker() = 10;
+        seams().prefs().set_int(a.key, 10);
     }
 }
 
@@ -58,8 +57,8 @@ void Global::ShowAchievement() {
 
 void Global::ShowServiceScreen(const char* logLine, void (eng::GameServices::*show)()) {
     eng::log_info(logLine);
-    eng::GameServices& services = engine().seams().game_services();
-    if (eng::reachable(engine().seams().device().network_reachability())) {
+    eng::GameServices& services = seams().game_services();
+    if (eng::reachable(seams().device().network_reachability())) {
         // Sign-in runs in the background; the service's screen is asked for at once.
         if (services.local_user_name().empty()) ConneterGoogle();
         (services.*show)();
@@ -71,7 +70,7 @@ void Global::ShowServiceScreen(const char* logLine, void (eng::GameServices::*sh
 // Device actions
 
 bool Global::RunningOnAndroid() {
-    return engine().seams().device().stands_in_for_android();
+    return seams().device().stands_in_for_android();
 }
 
 void Global::ShareAndroidText() {
@@ -80,7 +79,7 @@ void Global::ShareAndroidText() {
         eng::log_warning("Share: the application id '" + id + "' is malformed; nothing shared");
         return;
     }
-    engine().seams().device().share_text(
+    seams().device().share_text(
         {.subject = "",
          .title = "",
          .text = settings.displayTitle + " " + "\r\n\r\n\r\n\r\n" + settings.storeWebPage + id});
@@ -97,11 +96,11 @@ void Global::OpenStorePage(std::string_view applicationId) {
         return;
     }
     std::string web = settings.storeWebPage + id;
-    engine().seams().device().open_url(
+    seams().device().open_url(
         "market://details?id=" + id, guard([this, web = std::move(web)](bool opened) {
             if (opened) return;
             eng::log_info("Nothing takes market addresses here; opening " + web);
-            engine().seams().device().open_url(web);
+            seams().device().open_url(web);
         }));
 }
 
@@ -110,13 +109,13 @@ void Global::MyShowToastMethod(const std::string& message) {
 }
 
 void Global::showToastOnUiThread(const std::string& toastString_) {
-    currentActivity = &engine().seams().device();
+    currentActivity = &seams().device();
     toastString = toastString_;
     // The phone shows toasts from its UI thread: here a step of its own, after the frame that
     // asked, carrying its own message.
     engine().post(guard([this, message = toastString_] {
         eng::log_info("Running on UI thread");
-        engine().seams().device().show_toast(message);
+        seams().device().show_toast(message);
     }));
 }
 
@@ -125,7 +124,7 @@ bool Global::LaunchApp(const std::string& package) {
         eng::log_warning("LaunchApp: '" + package + "' is not an application id");
         return false;
     }
-    switch (engine().seams().device().app_installed(package)) {
+    switch (seams().device().app_installed(package)) {
         case eng::AppLookup::installed:
             return true;
         case eng::AppLookup::not_installed:
@@ -137,7 +136,7 @@ bool Global::LaunchApp(const std::string& package) {
 }
 
 bool Global::NetwordTest(bool isMsn) {
-    if (eng::reachable(engine().seams().device().network_reachability())) return false;
+    if (eng::reachable(seams().device().network_reachability())) return false;
     if (isMsn && RunningOnAndroid()) showToastOnUiThread(kNoNetworkToast);
     return true;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "seams/device_actions.h"
 #include "game/services/singleton_component.h"
 #include "game/services/store_settings.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 

@@ -4,13 +4,14 @@
 // cleared when its object goes.
 #include "engine/behaviour.h"
 #include "engine/node.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
 template <class T>
 class OneInstance : public eng::Behaviour {
   public:
-    static inline T* instance = nullptr;
+    static constexpr SceneInstance<T> instance{};
 
     void awake() override {
         if (!instance)

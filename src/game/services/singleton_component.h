@@ -6,13 +6,14 @@
 #include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/records/game_context.h"
 
 namespace tess {
 
 template <class T>
 class SingletonComponent : public eng::Behaviour {
   public:
-    static inline T* instance = nullptr;
+    static constexpr SceneInstance<T> instance{};
 
     // The recorded instance; when none is recorded yet, the scene is searched for one.
     static T* Instance() {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
-#include "seams/device_actions.h"
 #include "engine/log.h"
+#include "seams/device_actions.h"
 
 namespace eng {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/desktop/overlay_art.h"
-#include "host/desktop/toast_shelf.h"
 #include "engine/lifetime.h"
 #include "engine/node.h"
+#include "host/desktop/overlay_art.h"
+#include "host/desktop/toast_shelf.h"
 #include "seams/player_profile.h"
 #include "seams/services.h"
 

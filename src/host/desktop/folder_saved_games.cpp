@@ -9,9 +9,9 @@
 #include <tuple>
 #include <utility>
 
-#include "host/desktop/slot_file.h"
 #include "engine/log.h"
 #include "engine/portable.h"
+#include "host/desktop/slot_file.h"
 #include "host/files/replace_file.h"
 
 namespace eng {

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "seams/ads.h"
-#include "host/desktop/overlay_art.h"
 #include "engine/lifetime.h"
 #include "engine/node.h"
+#include "host/desktop/overlay_art.h"
+#include "seams/ads.h"
 
 namespace eng {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/desktop/overlay_art.h"
 #include "engine/lifetime.h"
 #include "engine/node.h"
+#include "host/desktop/overlay_art.h"
 
 namespace eng {
 

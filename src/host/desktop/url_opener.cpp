@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "seams/device_actions.h"
 #include "engine/log.h"
+#include "seams/device_actions.h"
 #if defined(__EMSCRIPTEN__)
 #include "host/web/browser.h"
 #endif

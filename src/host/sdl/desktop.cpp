@@ -647,7 +647,11 @@ bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
 #if defined(__EMSCRIPTEN__)
     // The page carries no SDL_image: the picture codec the program installed writes it.
     std::string error;
-    png = impl_->engine->seams().pictures().encode_png(img, error);
+    if (!impl_->options.pictures) {
+        log_warning("screenshot: no picture codec to encode the PNG with");
+        return false;
+    }
+    png = impl_->options.pictures->encode_png(img, error);
     if (png.empty()) log_warning("screenshot: cannot encode the PNG (" + error + ")");
     return !png.empty();
 #else

@@ -20,6 +20,7 @@
 
 #include "engine/media.h"
 #include "engine/node.h"
+#include "seams/pictures.h"
 
 namespace eng {
 
@@ -69,6 +70,8 @@ struct DesktopOptions {
     bool vsync = true;       // accelerated renderer only
     int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only
     bool audio = true;       // false: never open an audio device
+    // Writes the screenshots where SDL_image is not linked (the page); may stay null elsewhere.
+    PictureCodec* pictures = nullptr;
 };
 
 // The game's part of the window, in renderer output pixels.

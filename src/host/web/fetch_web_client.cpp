@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
+#include "engine/log.h"
 #include "host/curl/curl_web_client.h"
 #include "seams/device_actions.h"
-#include "engine/log.h"
 
 namespace eng {
 

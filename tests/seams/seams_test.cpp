@@ -9,6 +9,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
+#include "seams/seams.h"
 
 namespace {
 
@@ -21,10 +22,11 @@ class SeamsTest : public ::testing::Test {
   protected:
     void step() { engine.step(1.0 / 60); }
     eng::RecordingGameServices& services() {
-        return dynamic_cast<eng::RecordingGameServices&>(engine.seams().game_services());
+        return dynamic_cast<eng::RecordingGameServices&>(seams.game_services());
     }
 
     eng::Engine engine;
+    eng::Seams seams{engine.main_thread()};
 };
 
 TEST_F(SeamsTest, PostedWorkRunsAtTheTopOfTheNextStepInOrder) {
@@ -121,7 +123,7 @@ class GuardTest : public SeamsTest {
 
 TEST_F(GuardTest, GuardedCallsRunWhileTheirBehaviourLives) {
     Waiter& w = waiter("w");
-    w.ask(engine.seams().game_services());
+    w.ask(seams.game_services());
     w.later(0.5f);
     engine.post(w.late());
     step();
@@ -134,7 +136,7 @@ TEST_F(GuardTest, GuardedCallsRunWhileTheirBehaviourLives) {
 TEST_F(GuardTest, NothingGuardedRunsAfterItsBehaviourIsDestroyed) {
     // Destroyed during a frame: it lives to the end of that frame, so what lands first still runs.
     Waiter& dying = waiter("dying");
-    dying.ask(engine.seams().game_services());
+    dying.ask(seams.game_services());
     engine.post(dying.late());
     dying.later(0.2f);
     dying.node().destroy();
@@ -144,7 +146,7 @@ TEST_F(GuardTest, NothingGuardedRunsAfterItsBehaviourIsDestroyed) {
     // Gone before its answers land: none of them runs, the delayed call neither.
     log.clear();
     Waiter& gone = waiter("gone");
-    gone.ask(engine.seams().game_services());
+    gone.ask(seams.game_services());
     gone.later(0.2f);
     auto stale = gone.late();
     EXPECT_TRUE(stale.alive());
@@ -184,7 +186,8 @@ TEST_F(SeamsTest, RecordingServicesAnswerThroughTheQueue) {
     for (const Case& c : {Case{true, "player"}, Case{false, ""}}) {
         SCOPED_TRACE(c.succeeds);
         eng::Engine fresh;
-        auto& s = dynamic_cast<eng::RecordingGameServices&>(fresh.seams().game_services());
+        eng::Seams fresh_seams{fresh.main_thread()};
+        auto& s = dynamic_cast<eng::RecordingGameServices&>(fresh_seams.game_services());
         s.sign_in_succeeds = c.succeeds;
         std::vector<std::string> heard;
         s.authenticate([&](bool ok) { heard.push_back(ok ? "signed in" : "refused"); });
@@ -203,16 +206,15 @@ TEST_F(SeamsTest, RecordingServicesAnswerThroughTheQueue) {
 TEST_F(SeamsTest, AReplacedClientsAnswersDoNotLand) {
     bool answered = false;
     services().authenticate([&](bool) { answered = true; });
-    engine.seams().game_services.install(
-        std::make_unique<eng::RecordingGameServices>(engine.main_thread()));
+    seams.game_services.install(std::make_unique<eng::RecordingGameServices>(engine.main_thread()));
     step();
     EXPECT_FALSE(answered);
     EXPECT_EQ(services().sign_ins, 0) << "the new client starts clean";
 
     // Installing nothing keeps the client in place, as a failed open must.
-    eng::GameServices* before = &engine.seams().game_services();
-    engine.seams().game_services.install(nullptr);
-    EXPECT_EQ(&engine.seams().game_services(), before);
+    eng::GameServices* before = &seams.game_services();
+    seams.game_services.install(nullptr);
+    EXPECT_EQ(&seams.game_services(), before);
 }
 
 }  // namespace

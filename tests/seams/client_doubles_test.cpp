@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "seams/seams.h"
 
 namespace {
 
@@ -16,17 +17,16 @@ using Format = eng::RecordingAdClient::Format;
 class ClientDoublesTest : public ::testing::Test {
   protected:
     void step() { engine.step(1.0 / 60); }
-    eng::RecordingAdClient& ads() {
-        return dynamic_cast<eng::RecordingAdClient&>(engine.seams().ads());
-    }
+    eng::RecordingAdClient& ads() { return dynamic_cast<eng::RecordingAdClient&>(seams.ads()); }
     eng::RecordingSavedGames& saved() {
-        return dynamic_cast<eng::RecordingSavedGames&>(engine.seams().saved_games());
+        return dynamic_cast<eng::RecordingSavedGames&>(seams.saved_games());
     }
     eng::RecordingDeviceActions& device() {
-        return dynamic_cast<eng::RecordingDeviceActions&>(engine.seams().device());
+        return dynamic_cast<eng::RecordingDeviceActions&>(seams.device());
     }
 
     eng::Engine engine;
+    eng::Seams seams{engine.main_thread()};
     Strings heard;
 };
 
@@ -163,7 +163,7 @@ TEST_F(ClientDoublesTest, DeviceAnswersWhetherAnAddressOpenedOnALaterStep) {
 }
 
 TEST_F(ClientDoublesTest, WebAnswersFromItsTableOnALaterStepAndHoldsWhenAsked) {
-    auto& web = dynamic_cast<eng::RecordingWebClient&>(engine.seams().web());
+    auto& web = dynamic_cast<eng::RecordingWebClient&>(seams.web());
     web.serve("https://h/a", "abc");
     std::vector<std::string> got;
     auto note = [&](eng::WebResponse r) {

@@ -1,0 +1,118 @@
+#pragma once
+// Everything the game keeps between its objects, in one owner per scene: the flags (Entity), the
+// game mode, each controller's instance, and the seams the program handed it. The scene owns it
+// and lets it go with itself, after its nodes, so a new scene starts from the start values and two
+// scenes never see each other's.
+//
+//   GameContext::Attach(engine.scene(), std::move(seams));  // the program, before building
+//   seams().prefs().set_int(key, 1);                         // anywhere in the game
+//   GamePlay::instance->CheckForRowColumn();                 // instances keep their names
+//
+// A scene the program gave nothing gets a context of its own on first use, with the seams a bare
+// run has (a memory store, recording services): what the tests and benchmarks build on.
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "game/records/entity_state.h"
+#include "game/records/pref_keys.h"
+#include "seams/seams.h"
+
+namespace tess {
+
+class GameContext final : public eng::SceneState {
+  public:
+    explicit GameContext(std::unique_ptr<eng::Seams> seams) : seams_(std::move(seams)) {
+        assert(seams_ && "a game starts with its seams");
+    }
+
+    // The program's: the scene's context made now, with the seams it built. Before the scene is
+    // built, as its controllers read the stores while they are made.
+    static GameContext& Attach(eng::Scene& scene, std::unique_ptr<eng::Seams> seams);
+    // The current engine's scene's context, made on first use.
+    static GameContext& current() {
+        eng::Scene& scene = eng::Engine::current().scene();
+        if (eng::SceneState* s = scene.state()) return static_cast<GameContext&>(*s);
+        return MakeFor(scene);
+    }
+
+    eng::Seams& seams() { return *seams_; }
+    EntityState entity{};
+    GameMode mode = GameMode::classic;
+
+    // A controller type's instance, by the slot the type was given on first use.
+    void*& instance(std::size_t slot) {
+        assert(slot < instances_.size() && "more controller types than instance slots");
+        return instances_[slot];
+    }
+
+  private:
+    static GameContext& MakeFor(eng::Scene& scene);
+
+    // Declared first, so the stores and services outlive whatever else the context holds.
+    std::unique_ptr<eng::Seams> seams_;
+    std::array<void*, 32> instances_{};
+};
+
+// The outside world as the game asks for it: stores, services, the web.
+inline eng::Seams& seams() {
+    return GameContext::current().seams();
+}
+
+// A controller's `instance`, kept in the current scene's context under the name the game reads
+// (`GamePlay::instance`). It reads and assigns as the pointer it stands for.
+//
+//   static constexpr SceneInstance<GamePlay> instance{};
+std::size_t NextInstanceSlot();
+
+template <class T>
+class SceneInstance {
+  public:
+    T* get() const { return static_cast<T*>(GameContext::current().instance(Slot())); }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    const SceneInstance& operator=(T* p) const {
+        GameContext::current().instance(Slot()) = p;
+        return *this;
+    }
+
+  private:
+    static std::size_t Slot() {
+        static const std::size_t slot = NextInstanceSlot();
+        return slot;
+    }
+};
+
+// A value kept in the current scene's context under a name the game reads as a variable
+// (`Entity::IsSound`, `GamePlay::GamePlayMode`). It reads, assigns and counts as the value.
+// Field points into the context or into its Entity values.
+template <class T>
+T& ContextField(GameContext& c, T GameContext::*field) {
+    return c.*field;
+}
+template <class T>
+T& ContextField(GameContext& c, T EntityState::*field) {
+    return c.entity.*field;
+}
+
+template <auto Field>
+class ContextValue {
+  public:
+    auto& get() const { return ContextField(GameContext::current(), Field); }
+    using Value =
+        std::remove_reference_t<decltype(ContextField(std::declval<GameContext&>(), Field))>;
+    operator Value&() const { return get(); }
+    const ContextValue& operator=(const Value& v) const {
+        get() = v;
+        return *this;
+    }
+    Value& operator++() const { return ++get(); }
+};
+
+}  // namespace tess
