@@ -33,6 +33,7 @@
 #include "host/desktop/saved_games_panel.h"
 #include "host/desktop/toast_shelf.h"
 #include "host/files/data_dir.h"
+#include "host/files/folder_files.h"
 #include "host/files/replace_file.h"
 #include "host/picture/lib_picture_codec.h"
 #include "host/sdl/desktop.h"
@@ -186,6 +187,7 @@ int RunDesktop(const Options& options) {
     engine.random().seed(Seed(options));
     seams.prefs.install(OpenPrefStore(data_dir));
     seams.profile.install(OpenPlayerProfile(data_dir));
+    seams.files.install(std::make_unique<eng::FolderDataFiles>(data_dir));
     InstallCrossClients(seams, *cross);
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
@@ -216,8 +218,7 @@ int RunDesktop(const Options& options) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
     // The scene first, so its sprites can be decoding while the window opens.
-    BuildScene(engine,
-               SceneOptions{.intro = true, .cross_server = cross->server, .data_folder = data_dir});
+    BuildScene(engine, SceneOptions{.intro = true, .cross_server = cross->server});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),
@@ -329,9 +330,9 @@ int RunScreenshot(const Options& options) {
             return 1;
         }
     }
-    SceneHandles h = BuildScene(
-        engine,
-        SceneOptions{.data_folder = crossFolder ? crossFolder->path() : std::filesystem::path{}});
+    if (crossFolder)
+        seams.files.install(std::make_unique<eng::FolderDataFiles>(crossFolder->path()));
+    SceneHandles h = BuildScene(engine);
     desktop->load_sprites();
 
     if (!ReachScene(scene, engine, h, options)) {

@@ -23,6 +23,7 @@
 #include "host/curl/curl_web_client.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/files/data_dir.h"
+#include "host/files/folder_files.h"
 
 namespace tess {
 
@@ -168,6 +169,7 @@ int RunHeadless(const Options& options) {
     if (options.data_dir) {
         seams.prefs.install(OpenPrefStore(data_dir));
         seams.profile.install(OpenPlayerProfile(data_dir));
+        seams.files.install(std::make_unique<eng::FolderDataFiles>(data_dir));
     }
     // Likewise the cloud folder.
     eng::FolderSavedGames* folder = nullptr;
@@ -183,8 +185,7 @@ int RunHeadless(const Options& options) {
         seams.saved_games.install(std::move(client));
     }
     engine.scene().set_screen_size(720, 1280);
-    SceneHandles h =
-        BuildScene(engine, SceneOptions{.cross_server = cross->server, .data_folder = data_dir});
+    SceneHandles h = BuildScene(engine, SceneOptions{.cross_server = cross->server});
     if (options.cloud_save || options.cloud_load)
         return RunCloud(engine, h, dynamic_cast<const eng::RecordingDeviceActions&>(seams.device()),
                         folder, options.cloud_save);

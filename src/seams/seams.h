@@ -16,6 +16,7 @@
 
 #include "engine/main_thread.h"
 #include "seams/ads.h"
+#include "seams/data_files.h"
 #include "seams/device_actions.h"
 #include "seams/pictures.h"
 #include "seams/player_profile.h"
@@ -57,6 +58,7 @@ struct Seams {
     Seam<DeviceActions> device{std::make_unique<RecordingDeviceActions>(main_thread)};
     Seam<WebClient> web{std::make_unique<RecordingWebClient>(main_thread)};
     Seam<PictureCodec> pictures{std::make_unique<NoPictureCodec>()};
+    Seam<DataFiles> files{std::make_unique<NoDataFiles>()};
 };
 
 }  // namespace eng

@@ -20,6 +20,7 @@
 #include "game/records/pref_keys.h"
 #include "game/services/cross_app.h"
 #include "host/curl/curl_web_client.h"
+#include "host/files/folder_files.h"
 #include "host/picture/lib_picture_codec.h"
 #include "https_server.h"
 
@@ -105,8 +106,8 @@ class CrossWorld {
         tess::test::GameSceneSetup scene;
         const std::string base = setup.server_base.empty() ? server.base() : setup.server_base;
         scene.scene.cross_server = setup.server ? base : "";
-        scene.scene.data_folder = data();
         scene.before_build = [&](eng::Engine& engine) {
+            tess::seams().files.install(std::make_unique<eng::FolderDataFiles>(data()));
             tess::seams().pictures.install(std::make_unique<eng::LibPictureCodec>());
             if (setup.server) {
                 auto client = std::make_unique<eng::CurlWebClient>(

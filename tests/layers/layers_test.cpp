@@ -38,7 +38,7 @@ const std::vector<Layer>& Layers() {
           "engine"}},
         {"game/rules", {"game/records", "game/layout", "seams", "engine"}},
         {"game/audio", {"game/play", "engine"}},
-        {"game/services", {"game/records", "seams", "engine", "host/files"}},
+        {"game/services", {"game/records", "seams", "engine"}},
         {"game/records", {"seams", "engine"}},
         // Measures and the places the flow moves objects between; the art generator reads them too.
         {"game/layout", {"engine"}},

@@ -233,7 +233,6 @@ void BuildCrossPop(SceneBuild& build) {
     CrossApp& cross = controller.add<CrossApp>();
     cross.Pop = &root;
     cross.SetServer(build.options.cross_server);
-    cross.dataFolder = build.options.data_folder;
 }
 
 }  // namespace tess

@@ -32,7 +32,6 @@ struct SceneOptions {
     UpcomingBlockFillMode fill_mode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     // The promotion server ("https://host[/folder]"); empty: cross-promotion fetches nothing.
     std::string cross_server{};
-    std::filesystem::path data_folder{};  // where downloaded pictures are kept; empty: nowhere
 };
 
 struct SceneHandles {

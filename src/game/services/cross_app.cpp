@@ -14,8 +14,6 @@
 #include "game/records/game_context.h"
 #include "game/records/pref_keys.h"
 #include "game/services/global.h"
-#include "host/files/data_dir.h"
-#include "host/files/replace_file.h"
 
 namespace tess {
 
@@ -83,8 +81,8 @@ void CrossApp::SetServer(std::string_view server) {
 }
 
 fs::path CrossApp::PicturePath(std::string_view name) const {
-    if (dataFolder.empty() || !IsCrossPictureName(name)) return {};
-    return eng::data_file(dataFolder, std::string(name) + "_cross.png");
+    if (!IsCrossPictureName(name)) return {};
+    return seams().files().path(std::string(name) + "_cross.png");
 }
 
 std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc, bool quiet) {
@@ -236,8 +234,7 @@ void CrossApp::WritePicture(const std::string& name, const std::string& bytes) {
         eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
         return;
     }
-    auto file = eng::ReplaceFile::begin(target, error);
-    if (!file || !file->commit(png, error)) {
+    if (!seams().files().replace(target.filename().string(), png, error)) {
         eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
         return;
     }

@@ -58,7 +58,6 @@ class CrossApp : public OneInstance<CrossApp> {
     // Settings of the scene object, fixed when it is made.
     // "https://host[:port][/folder]"; empty: there is no promotion server and nothing is fetched.
     void SetServer(std::string_view server);
-    std::filesystem::path dataFolder;  // empty: pictures cannot be kept
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds totalTimeout{30'000};
 

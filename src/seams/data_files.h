@@ -1,0 +1,34 @@
+#pragma once
+// Seam to the files the game keeps in its data folder (the sister games' pictures): where a
+// plainly named file lives there, and a file replaced whole. A run without a data folder keeps
+// nothing: every name has no place and every write fails.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class DataFiles {
+  public:
+    virtual ~DataFiles() = default;
+    // folder/name for a plain name; empty when there is no folder, or the name could reach
+    // outside it (that is logged).
+    virtual std::filesystem::path path(std::string_view name) const = 0;
+    // The file written whole, or left as it was with `error` saying why.
+    virtual bool replace(std::string_view name, std::span<const std::uint8_t> bytes,
+                         std::string& error) = 0;
+};
+
+// No data folder.
+class NoDataFiles final : public DataFiles {
+  public:
+    std::filesystem::path path(std::string_view) const override { return {}; }
+    bool replace(std::string_view, std::span<const std::uint8_t>, std::string& error) override {
+        error = "no data folder";
+        return false;
+    }
+};
+
+}  // namespace eng
