@@ -2,9 +2,9 @@
 
 #include "app/cross_setup.h"
 #include "app/game_settings.h"
-#include "app/record_stores.h"
 #include "app/screenshot_scenes.h"
 #include "app/service_catalog.h"
+#include "app/start_up.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,6 @@
 #include "host/desktop/house_ads.h"
 #include "host/desktop/saved_games_panel.h"
 #include "host/desktop/toast_shelf.h"
-#include "host/files/data_dir.h"
 #include "host/files/folder_files.h"
 #include "host/files/replace_file.h"
 #include "host/picture/lib_picture_codec.h"
@@ -159,43 +158,17 @@ std::uint64_t Seed(const Options& o) {
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(); });
-    // Held until the engine and its store are gone: one copy of the game per data folder.
-    const std::filesystem::path data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
-    const eng::DataDirLock lock(data_dir);
-    if (lock.taken()) {
-        std::fprintf(stderr, "tessaroo: %s\n", lock.why().c_str());
-        return 1;
-    }
-    std::string cloud_error;
-    const auto cloud_dir =
-        eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, data_dir, cloud_error);
-    if (!cloud_dir) {
-        std::fprintf(stderr, "tessaroo: %s\n", cloud_error.c_str());
-        return 2;
-    }
-    std::string cross_error;
-    const auto cross = ResolveCrossSetup(options, cross_error);
-    if (!cross) {
-        std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
-        return 2;
-    }
+    StartUpFolders folders;
+    if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
     eng::Engine engine;
-    // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
-    engine.random().seed(Seed(options));
-    seams.prefs.install(OpenPrefStore(data_dir));
-    seams.profile.install(OpenPlayerProfile(data_dir));
-    seams.files.install(std::make_unique<eng::FolderDataFiles>(data_dir));
-    InstallCrossClients(seams, *cross);
+    eng::Seams& seams = StartGame(engine, Seed(options), folders).seams;
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
         eng::DesktopDeviceOptions{.offline = options.offline ||
                                              eng::offline_wanted(std::getenv("TESSAROO_OFFLINE"))});
     eng::DesktopDeviceActions& deviceActions = *device;
     seams.device.install(std::move(device));
-    auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
+    auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *folders.cloud_dir);
     InstallSavedGamesPanel(engine, *folder);
     seams.saved_games.install(std::move(folder));
     deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
@@ -218,7 +191,7 @@ int RunDesktop(const Options& options) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
     // The scene first, so its sprites can be decoding while the window opens.
-    BuildScene(engine, SceneOptions{.intro = true, .cross_server = cross->server});
+    BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
     auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),

@@ -2,7 +2,7 @@
 
 #include "app/cross_setup.h"
 #include "app/game_settings.h"
-#include "app/record_stores.h"
+#include "app/start_up.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,13 +17,10 @@
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
 #include "game/records/entity.h"
-#include "game/records/game_context.h"
 #include "game/services/cloud_save.h"
 #include "game/services/cross_app.h"
 #include "host/curl/curl_web_client.h"
 #include "host/desktop/folder_saved_games.h"
-#include "host/files/data_dir.h"
-#include "host/files/folder_files.h"
 
 namespace tess {
 
@@ -139,53 +136,23 @@ void SettleCross(eng::Engine& engine, eng::CurlWebClient& web) {
 
 int RunHeadless(const Options& options) {
     eng::set_log_quiet(true);
-    // Held until the engine and its store are gone: one copy of the game per data folder.
-    std::filesystem::path data_dir;
-    std::optional<eng::DataDirLock> lock;
-    if (options.data_dir) {
-        data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
-        if (lock.emplace(data_dir).taken()) {
-            std::fprintf(stderr, "tessaroo: %s\n", lock->why().c_str());
-            return 1;
-        }
-    }
-    std::string cross_error;
-    const auto cross = ResolveCrossSetup(options, cross_error);
-    if (!cross) {
-        std::fprintf(stderr, "tessaroo: %s\n", cross_error.c_str());
-        return 2;
-    }
+    StartUpFolders folders;
+    if (auto rc = OpenStartUpFolders(options, /*player_folders=*/false, folders)) return *rc;
     eng::Engine engine;
-    // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
-    engine.random().seed(options.seed.value_or(1));
-    eng::CurlWebClient* web = InstallCrossClients(seams, *cross);
+    const auto [seams, web] = StartGame(engine, options.seed.value_or(1), folders);
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
-    // Headless runs leave the player's own records alone unless a folder is named.
-    if (options.data_dir) {
-        seams.prefs.install(OpenPrefStore(data_dir));
-        seams.profile.install(OpenPlayerProfile(data_dir));
-        seams.files.install(std::make_unique<eng::FolderDataFiles>(data_dir));
-    }
-    // Likewise the cloud folder.
+    // Headless runs leave the player's own records and cloud folder alone unless one is named.
     eng::FolderSavedGames* folder = nullptr;
-    if (options.cloud_dir || options.data_dir) {
-        std::string error;
-        auto cloud_dir = eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, data_dir, error);
-        if (!cloud_dir) {
-            std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
-            return 2;
-        }
-        auto client = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *cloud_dir);
+    if (folders.cloud_dir) {
+        auto client =
+            std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *folders.cloud_dir);
         folder = client.get();
         seams.saved_games.install(std::move(client));
     }
     engine.scene().set_screen_size(720, 1280);
-    SceneHandles h = BuildScene(engine, SceneOptions{.cross_server = cross->server});
+    SceneHandles h = BuildScene(engine, SceneOptions{.cross_server = folders.cross.server});
     if (options.cloud_save || options.cloud_load)
         return RunCloud(engine, h, dynamic_cast<const eng::RecordingDeviceActions&>(seams.device()),
                         folder, options.cloud_save);

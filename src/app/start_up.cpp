@@ -1,0 +1,56 @@
+#include "app/start_up.h"
+
+#include <cstdio>
+
+#include "app/game_settings.h"
+#include "app/record_stores.h"
+#include "game/records/game_context.h"
+#include "host/desktop/folder_saved_games.h"
+#include "host/files/folder_files.h"
+
+namespace tess {
+
+std::optional<int> OpenStartUpFolders(const Options& options, bool player_folders,
+                                      StartUpFolders& out) {
+    if (player_folders || options.data_dir) {
+        out.data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
+        if (out.lock.emplace(out.data_dir).taken()) {
+            std::fprintf(stderr, "tessaroo: %s\n", out.lock->why().c_str());
+            return 1;
+        }
+    }
+    if (player_folders || options.cloud_dir || options.data_dir) {
+        std::string error;
+        out.cloud_dir =
+            eng::resolve_cloud_dir(options.cloud_dir, kCloudDirEnv, out.data_dir, error);
+        if (!out.cloud_dir) {
+            std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::string error;
+    auto cross = ResolveCrossSetup(options, error);
+    if (!cross) {
+        std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
+        return 2;
+    }
+    out.cross = *cross;
+    return std::nullopt;
+}
+
+StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders) {
+    // The world outside, made here and handed to the game, which keeps it with its scene.
+    eng::Seams& seams =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
+            .seams();
+    engine.random().seed(seed);
+    if (folders.lock) {
+        seams.prefs.install(OpenPrefStore(folders.data_dir));
+        seams.profile.install(OpenPlayerProfile(folders.data_dir));
+        seams.files.install(std::make_unique<eng::FolderDataFiles>(folders.data_dir));
+    }
+    eng::CurlWebClient* web = InstallCrossClients(seams, folders.cross);
+    return {seams, web};
+}
+
+}  // namespace tess
