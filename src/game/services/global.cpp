@@ -97,7 +97,7 @@ void Global::OpenStorePage(std::string_view applicationId) {
     }
     std::string web = settings.storeWebPage + id;
     seams().device().open_url(
-        "market://details?id=" + id, guard([this, web = std::move(web)](bool opened) {
+        "market://details?id=" + id, guard([web = std::move(web)](bool opened) {
             if (opened) return;
             eng::log_info("Nothing takes market addresses here; opening " + web);
             seams().device().open_url(web);
@@ -113,7 +113,7 @@ void Global::showToastOnUiThread(const std::string& toastString_) {
     toastString = toastString_;
     // The phone shows toasts from its UI thread: here a step of its own, after the frame that
     // asked, carrying its own message.
-    engine().post(guard([this, message = toastString_] {
+    engine().post(guard([message = toastString_] {
         eng::log_info("Running on UI thread");
         seams().device().show_toast(message);
     }));
