@@ -16,6 +16,12 @@ Engine::~Engine() {
 }
 
 void Engine::step(double dt) {
+    // Whatever runs in this step finds this engine current, even while a younger one lives.
+    struct Current {
+        Engine* outer;
+        explicit Current(Engine* e) : outer(current_) { current_ = e; }
+        ~Current() { current_ = outer; }
+    } const running(this);
     if (dt < 0) dt = 0;
     routines_.advance_clock(dt);
     // Completions see the frame they land in, and input after them sees what they changed.

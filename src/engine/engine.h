@@ -26,7 +26,8 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the game code runs in (the most recently created one that is still alive).
+    // The engine the game code runs in: the one stepping, else the most recently created one
+    // that is still alive.
     static Engine& current() {
         assert(current_ && "no engine is running");
         return *current_;

@@ -48,6 +48,10 @@ TEST(EntityFlags, EachSceneStartsFromTheStartValuesAndKeepsItsOwn) {
             EXPECT_EQ(GamePlay::GamePlayMode, GameMode::classic);
             EXPECT_EQ(GamePlay::instance.get(), nullptr);
             EXPECT_EQ(BlockManager::instance.get(), nullptr);
+            bool heard = true;
+            game.engine.post([&heard] { heard = Entity::IsSound; });
+            game.Step();
+            EXPECT_FALSE(heard) << "what the first scene runs reads the first scene's values";
         }
         EXPECT_FALSE(Entity::IsSound) << "the first scene's values are where it left them";
         EXPECT_EQ(GamePlay::GamePlayMode, GameMode::bomb);
