@@ -14,7 +14,7 @@
 namespace tess {
 
 void GamePlay::awake() {
-    if (!instance) instance = this;
+    instance.claim(this);
     FitCanvasToScreen();
     sound_obj = eng::AudioSource(engine().audio());
     LoadAchievementMarkers(seams().prefs());
@@ -23,7 +23,7 @@ void GamePlay::awake() {
 void GamePlay::on_destroy() {
     engine().input().release_back(backClaim);
     if (instance != this) return;
-    instance = nullptr;
+    instance.release(this);
     if (BlockTrayManager::instance) BlockTrayManager::instance->game = {};
     if (GameDataManager::instance) GameDataManager::instance->game = {};
 }

@@ -10,15 +10,11 @@
 namespace tess {
 
 void GameBlockColors::awake() {
-    if (!instance) {
-        instance = this;
-        return;
-    }
-    node().destroy();
+    if (!instance.claim(this)) node().destroy();
 }
 
 void GameBlockColors::on_destroy() {
-    if (instance == this) instance = nullptr;
+    instance.release(this);
 }
 
 namespace {

@@ -65,9 +65,13 @@ inline eng::Seams& seams() {
 }
 
 // A controller's `instance`, kept in the current scene's context under the name the game reads
-// (`GamePlay::instance`). It reads and assigns as the pointer it stands for.
+// (`GamePlay::instance`). It reads and assigns as the pointer it stands for. The one way a
+// controller becomes its scene's instance: claimed when it wakes, released when it goes; what a
+// second one does (stays, or takes its object with it) is the controller's own rule.
 //
 //   static constexpr SceneInstance<GamePlay> instance{};
+//   void awake() override { if (!instance.claim(this)) node().destroy(); }
+//   void on_destroy() override { instance.release(this); }
 std::size_t NextInstanceSlot();
 
 template <class T>
@@ -80,6 +84,17 @@ class SceneInstance {
     const SceneInstance& operator=(T* p) const {
         GameContext::current().instance(Slot()) = p;
         return *this;
+    }
+    // True when `self` is the instance now: it was free, or already `self`'s.
+    bool claim(T* self) const {
+        void*& slot = GameContext::current().instance(Slot());
+        if (!slot) slot = self;
+        return slot == self;
+    }
+    // Free again, if `self` held it.
+    void release(const T* self) const {
+        void*& slot = GameContext::current().instance(Slot());
+        if (slot == self) slot = nullptr;
     }
 
   private:

@@ -113,16 +113,12 @@ GameMode ModeOf(int id) {
 }  // namespace
 
 void GameDataManager::awake() {
-    if (instance && instance != this) {
-        // One document owner per scene: a second one takes its whole object with it.
-        node().destroy();
-        return;
-    }
-    instance = this;
+    // One document owner per scene: a second one takes its whole object with it.
+    if (!instance.claim(this)) node().destroy();
 }
 
 void GameDataManager::on_destroy() {
-    if (instance == this) instance = nullptr;
+    instance.release(this);
 }
 
 void GameDataManager::on_enable() {

@@ -98,11 +98,11 @@ Block* BlockOf(eng::Node* piece) {
 }
 
 void BlockManager::awake() {
-    if (!instance) instance = this;
+    instance.claim(this);
 }
 
 void BlockManager::on_destroy() {
-    if (instance == this) instance = nullptr;
+    instance.release(this);
 }
 
 void BlockManager::start() {

@@ -13,12 +13,12 @@
 namespace tess {
 
 void BlockTrayManager::awake() {
-    if (!instance) instance = this;
+    instance.claim(this);
     sound_obj = eng::AudioSource(engine().audio());
 }
 
 void BlockTrayManager::on_destroy() {
-    if (instance == this) instance = nullptr;
+    instance.release(this);
 }
 
 void BlockTrayManager::start() {

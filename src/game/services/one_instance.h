@@ -14,14 +14,9 @@ class OneInstance : public eng::Behaviour {
     static constexpr SceneInstance<T> instance{};
 
     void awake() override {
-        if (!instance)
-            instance = static_cast<T*>(this);
-        else if (!IsInstance())
-            node().destroy();
+        if (!instance.claim(static_cast<T*>(this))) node().destroy();
     }
-    void on_destroy() override {
-        if (IsInstance()) instance = nullptr;
-    }
+    void on_destroy() override { instance.release(static_cast<T*>(this)); }
 
   protected:
     // A removed duplicate still sees the rest of its frame; it does nothing in it.

@@ -22,7 +22,7 @@ class SingletonComponent : public eng::Behaviour {
             for (eng::Behaviour* b : e->scene().behaviours())
                 if (auto* t = dynamic_cast<T*>(b)) {
                     // Kept only when awake: one that never woke gets no on_destroy to clear it.
-                    if (t->node().active_in_hierarchy()) instance = t;
+                    if (t->node().active_in_hierarchy()) instance.claim(t);
                     return t;
                 }
         eng::log_warning(
@@ -34,21 +34,15 @@ class SingletonComponent : public eng::Behaviour {
     static bool Exists() { return instance != nullptr; }
 
     bool SetInstance() {
-        T* self = static_cast<T*>(this);
-        if (instance && instance != self) {
-            // The duplicate stays alive; it just is not the instance.
-            eng::log_warning(std::string("[SingletonComponent] Instance already set for type ") +
-                             T::kTypeName);
-            return false;
-        }
-        instance = self;
-        return true;
+        if (instance.claim(static_cast<T*>(this))) return true;
+        // The duplicate stays alive; it just is not the instance.
+        eng::log_warning(std::string("[SingletonComponent] Instance already set for type ") +
+                         T::kTypeName);
+        return false;
     }
 
     void awake() override { SetInstance(); }
-    void on_destroy() override {
-        if (instance == static_cast<T*>(this)) instance = nullptr;
-    }
+    void on_destroy() override { instance.release(static_cast<T*>(this)); }
 };
 
 }  // namespace tess
