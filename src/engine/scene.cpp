@@ -532,7 +532,7 @@ Engine& Behaviour::engine() const {
     return node_->scene().engine();
 }
 
-RoutineRef Behaviour::start_routine(std::string_view name, Routine routine) {
+RoutineHandle Behaviour::start_routine(std::string_view name, Routine routine) {
     return engine().routines().start(this, name, std::move(routine));
 }
 
