@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
 #include "game/build/piece_table.h"
 #include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/rules/block.h"
+#include "game/rules/block_tray_manager.h"
+#include "game/rules/board_rules.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/ad_mob_open.h"
 #include "game/services/ad_mob_reward.h"
 #include "game/services/cloud_save.h"
 #include "game/services/global.h"
-#include "game/rules/block_tray_manager.h"
 
 namespace tess::test {
 
@@ -184,8 +184,7 @@ struct DealtTray : QuietLog, GameScene {
     int Played(std::string_view clip) const { return static_cast<int>(audio.count(clip)); }
     // Until every placement under way has filled, cleared, dealt and checked.
     void WaitForPlacement() {
-        for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
-             ++guard)
+        for (int guard = 0; guard < 600 && gp().Placing() > 0; ++guard)
             Step();
     }
 };

@@ -2,12 +2,12 @@
 // a game for home, the back key, and dimming the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/cross_app.h"
@@ -181,7 +181,7 @@ void GamePlay::OnEndActive() {
         Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
             .set_delay(1.4f)
             .set_ease(in_back);
-        start_routine("UpdateScore2", UpdateScore2(Score));
+        scoreCountUp = start_routine("UpdateScore2", UpdateScore2(Score));
     }
     Entity::IsGameEnd = true;
     Entity::IsPlaying = false;

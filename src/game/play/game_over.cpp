@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_reward.h"
 
@@ -73,7 +73,7 @@ void GamePlay::OnGameOver() {
     RecordFinishedGame();
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
-    start_routine("GameOverActive", GameOverActive());
+    gameOverActive = start_routine("GameOverActive", GameOverActive());
 }
 
 eng::Routine GamePlay::GameOverActive() {

@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/input.h"
 #include "engine/node.h"
-#include "seams/prefs.h"
 #include "engine/tween.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
+#include "game/rules/block.h"
 #include "game/rules/block_tray_manager.h"
+#include "seams/prefs.h"
 
 namespace tess {
 
@@ -134,6 +134,18 @@ class GamePlay : public eng::Behaviour {
     bool KeyHand = false;
 
     int GameOverCount = 0;  // game-over sequences started in this process
+
+    // What is under way, asked of the handles of the routines that do it.
+    int Placing() const {  // drops whose PlaceObject still runs
+        int n = 0;
+        for (const eng::RoutineHandle& p : placements)
+            n += p.running();
+        return n;
+    }
+    bool LoadingGameOver() const { return loadGameOver.running(); }
+    bool GameOverRunning() const { return gameOverActive.running(); }  // GameOverActive
+    bool CountingUpScore() const { return scoreCountUp.running(); }    // the end screen's
+    bool ExchangingTray() const { return trayExchange.running(); }     // change_tray_active
 
     // Lifecycle
     void awake() override;
@@ -298,6 +310,9 @@ class GamePlay : public eng::Behaviour {
     void HoldAtCursor();
     void ClampCursor();
     int backClaim = 0;
+    // The routines the queries above ask about; an ended placement goes when the next starts.
+    std::vector<eng::RoutineHandle> placements;
+    eng::RoutineHandle loadGameOver, gameOverActive, scoreCountUp, trayExchange;
 };
 
 }  // namespace tess

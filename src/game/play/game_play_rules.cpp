@@ -4,12 +4,12 @@
 #include <bit>
 #include <string>
 
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
-#include "game/records/entity.h"
-#include "game/records/pref_keys.h"
 #include "game/play/game_play.h"
 #include "game/play/sounds.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/rules/board_rules.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -182,7 +182,7 @@ void GamePlay::CheckForRestObjectPlacing() {
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
     if (AnyPieceFitsAnywhere(pieces)) return;
-    start_routine("LoadGameOver", LoadGameOver());
+    loadGameOver = start_routine("LoadGameOver", LoadGameOver());
 }
 
 void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {

@@ -2,12 +2,12 @@
 // document, and the resume control that puts a stored game back on the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 
@@ -50,9 +50,7 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     if (!doc) return;
     // A move that ended play, or one made while another is still clearing, is no place to take
     // the game up again; the move that lets play go on records it.
-    eng::Scheduler& routines = engine().routines();
-    if (routines.running_count("LoadGameOver") > 0 || routines.running_count("PlaceObject") > 1 ||
-        !clearingBlocks.empty() || Entity::IsSelectingReward)
+    if (LoadingGameOver() || Placing() > 1 || !clearingBlocks.empty() || Entity::IsSelectingReward)
         return;
     GameRecord game = CurrentGame();
     // The document counts a game without a filled cell as none, and the start-up check drops

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/files/data_dir.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "host/files/replace_file.h"
 #include "engine/tween.h"
 #include "game/records/pref_keys.h"
 #include "game/services/global.h"
+#include "host/files/data_dir.h"
+#include "host/files/replace_file.h"
 
 namespace tess {
 
@@ -97,7 +97,13 @@ std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc,
     return catalogue;
 }
 
+bool CrossApp::Downloading() const {
+    return std::any_of(downloads_.begin(), downloads_.end(),
+                       [](const eng::RoutineHandle& d) { return d.running(); });
+}
+
 void CrossApp::CheckCross() {
+    std::erase_if(downloads_, [](const eng::RoutineHandle& d) { return !d.running(); });
     catalogue_ = CachedCatalogue(CrossDoc, false);
     if (catalogue_) {
         CrossVersion = catalogue_->version;
@@ -112,10 +118,10 @@ void CrossApp::CheckCross() {
                 }
                 break;
             }
-            start_routine("CrossImgDown", CrossImgDown(app.image));
+            downloads_.push_back(start_routine("CrossImgDown", CrossImgDown(app.image)));
         }
     }
-    start_routine("XmlDown", XmlDown());
+    downloads_.push_back(start_routine("XmlDown", XmlDown()));
 }
 
 eng::SpriteId CrossApp::LoadSprite(const std::string& path) {
