@@ -110,8 +110,7 @@ void BM_OutOfMoves_LastChance(benchmark::State& state) {
     GamePlay& gp = *g.h.gamePlay;
     for (auto _ : state)
         gp.CheckForRestObjectPlacing();
-    if (g.engine.routines().running_count("LoadGameOver") != 0)
-        state.SkipWithError("the single should fit");
+    if (gp.LoadingGameOver()) state.SkipWithError("the single should fit");
     CpuPer(state, "cpu_per_call", state.iterations());
 }
 BENCHMARK(BM_OutOfMoves_LastChance)->Unit(benchmark::kMicrosecond);

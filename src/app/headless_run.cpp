@@ -115,16 +115,12 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
 // Simulated time runs far ahead of the network: once the frames are done, lets the check's
 // downloads finish and their answers reach the game, then reports what the check left.
 void SettleCross(eng::Engine& engine, eng::CurlWebClient& web) {
-    auto busy = [&engine] {
-        eng::Scheduler& r = engine.routines();
-        return r.running_count("XmlDown") + r.running_count("CrossAllImgDown") +
-               r.running_count("CrossImgDown");
-    };
+    auto busy = [] { return CrossApp::instance && CrossApp::instance->Downloading(); };
     // Every download ends by its own timeout; this only keeps a stuck run from waiting forever.
     for (int round = 0; round < 10000; ++round) {
         const bool idle = web.wait_idle(std::chrono::minutes(2));
         engine.step(kDt);
-        if (idle && !engine.main_thread().has_pending() && busy() == 0) break;
+        if (idle && !engine.main_thread().has_pending() && !busy()) break;
     }
     const CrossApp* cross = CrossApp::instance;
     const CrossPop* pop = cross && cross->Pop ? cross->Pop->get<CrossPop>() : nullptr;

@@ -29,7 +29,7 @@ eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const {
 void Autoplayer::WaitUntilReady(double max_seconds) {
     GamePlay& gp = *scene_.gamePlay;
     for (double t = 0; t < max_seconds; t += dt_) {
-        bool placing = engine_.routines().running_count("PlaceObject") > 0;
+        bool placing = gp.Placing() > 0;
         bool dealt = false;
         for (eng::Node* p : gp.TrayPieces())
             dealt = dealt || !p->destroy_pending();
@@ -124,8 +124,7 @@ bool Autoplayer::Perform(const PlannedMove& move) {
     if (!goal) return false;
     engine_.input().pointer_up(*goal);
     Step();
-    for (int guard = 0; guard < 100000 && engine_.routines().running_count("PlaceObject") > 0;
-         ++guard)
+    for (int guard = 0; guard < 100000 && scene_.gamePlay->Placing() > 0; ++guard)
         Step();
     return true;
 }
@@ -152,8 +151,7 @@ bool Autoplayer::Press(const eng::Node& node) {
 
 bool Autoplayer::AtEndScreen() const {
     return Entity::IsGameEnd && !Entity::IsPlaying && !Entity::IsSelectingReward &&
-           engine_.routines().running_count("UpdateScore2") == 0 &&
-           engine_.routines().running_count("GameOverActive") == 0;
+           !scene_.gamePlay->CountingUpScore() && !scene_.gamePlay->GameOverRunning();
 }
 
 bool Autoplayer::StartGame() {
@@ -202,12 +200,7 @@ bool Autoplayer::TakeContinue() {
     ads->close(Format::rewarded);
     Step();
     // The exchange closes the popup and deals pieces that fit.
-    return StepUntil(
-        [&] {
-            return !Entity::IsSelectingReward &&
-                   engine_.routines().running_count("change_tray_active") == 0;
-        },
-        5);
+    return StepUntil([&] { return !Entity::IsSelectingReward && !gp.ExchangingTray(); }, 5);
 }
 
 GameResult Autoplayer::PlayGame(int max_moves) {

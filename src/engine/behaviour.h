@@ -90,8 +90,9 @@ class Behaviour {
     // After a copy, node pointers that pointed into the template are pointed into the copy.
     virtual void remap(const NodeMap&) {}
 
-    // Timed routines owned by this behaviour; they die with it.
-    RoutineRef start_routine(std::string_view name, Routine routine);
+    // Timed routines owned by this behaviour; they die with it. The handle waits on or stops that
+    // one routine; stopping by name stops every routine of this behaviour with that name.
+    RoutineHandle start_routine(std::string_view name, Routine routine);
     int stop_routines(std::string_view name);
     // Calls fn once after `seconds` (on the frame that reaches it), if this behaviour still lives.
     void invoke(float seconds, std::function<void()> fn);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/behaviour.h"
+#include "engine/node_cache.h"
 #include "engine/scene.h"
 
 namespace eng {
@@ -141,49 +142,49 @@ void Node::set_local_position(Vec3 p) {
     anchored_position = {p.x - r.x, p.y - r.y, p.z};
 }
 
-void Node::remake_local() const {
-    using node_detail::bits, node_detail::bits2;
-    local_key_[0] = bits2(&anchored_position.x);
-    local_key_[1] = bits2(&anchor.x);
-    local_key_[2] = parent_ ? bits2(&parent_->pivot.x) : 0;
-    local_key_[3] = parent_ ? bits2(&parent_->size.x) : 0;
-    local_key_[4] = bits2(&local_scale.x);
-    local_key_[5] = bits(rotation);
-    const Vec2 r = anchor_reference();
-    local_ = Affine::trs({anchored_position.x + r.x, anchored_position.y + r.y}, rotation,
-                         {local_scale.x, local_scale.y});
-    local_stamp_ = scene_->next_stamp();
+void Node::Cache::remake_local(const Node& n) {
+    const Node* parent = n.parent_;
+    n.local_key_[0] = bits2(&n.anchored_position.x);
+    n.local_key_[1] = bits2(&n.anchor.x);
+    n.local_key_[2] = parent ? bits2(&parent->pivot.x) : 0;
+    n.local_key_[3] = parent ? bits2(&parent->size.x) : 0;
+    n.local_key_[4] = bits2(&n.local_scale.x);
+    n.local_key_[5] = bits(n.rotation);
+    const Vec2 r = n.anchor_reference();
+    n.local_ = Affine::trs({n.anchored_position.x + r.x, n.anchored_position.y + r.y}, n.rotation,
+                           {n.local_scale.x, n.local_scale.y});
+    n.local_stamp_ = n.scene_->next_stamp();
+}
+
+void Node::Cache::remake_world_inverse(const Node& n) {
+    n.world_inverse_ = n.world_.inverse();
+    n.inverse_stamp_ = n.world_stamp_;
+}
+
+void Node::Cache::remake_world(const Node& n, std::uint64_t parent_stamp) {
+    n.world_ = n.parent_ ? n.parent_->world_ * n.local_ : n.local_;
+    n.world_local_ = n.local_stamp_;
+    n.world_parent_ = parent_stamp;
+    n.world_stamp_ = n.scene_->next_stamp();
+}
+
+void Node::Cache::refresh_chain(const Node& n, std::uint64_t pass) {
+    refresh_world(n, pass);
 }
 
 Affine Node::local_matrix() const {
-    refresh_local();
+    Cache::refresh_local(*this);
     return local_;
 }
 
 Affine Node::world_matrix() const {
-    refresh_world();
+    Cache::refresh_world(*this);
     return world_;
 }
 
-void Node::remake_world_inverse() const {
-    world_inverse_ = world_.inverse();
-    inverse_stamp_ = world_stamp_;
-}
-
 Affine Node::world_inverse() const {
-    refresh_world();
-    return fresh_world_inverse();
-}
-
-void Node::remake_world(std::uint64_t parent_stamp) const {
-    world_ = parent_ ? parent_->world_ * local_ : local_;
-    world_local_ = local_stamp_;
-    world_parent_ = parent_stamp;
-    world_stamp_ = scene_->next_stamp();
-}
-
-void Node::refresh_chain(std::uint64_t pass) const {
-    refresh_world(pass);
+    Cache::refresh_world(*this);
+    return Cache::fresh_world_inverse(*this);
 }
 
 Vec3 Node::world_position() const {
@@ -200,8 +201,8 @@ void Node::set_world_position(Vec3 p) {
         return;
     }
     // The parent's inverse and world z, from one check of its chain.
-    parent_->refresh_world();
-    Vec2 local = parent_->fresh_world_inverse().apply({p.x, p.y});
+    Cache::refresh_world(*parent_);
+    Vec2 local = Cache::fresh_world_inverse(*parent_).apply({p.x, p.y});
     float z = 0;
     for (const Node* n = parent_; n; n = n->parent_)
         z += n->anchored_position.z;

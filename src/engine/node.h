@@ -5,10 +5,8 @@
 //   parts    - image, text, collider, rigid body, canvas group, sorting override, button
 //   NodeRef  - a generation-checked handle to a node that may be destroyed
 //   Node     - name, active flag, children, rectangle transform, parts, behaviours
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,8 +209,8 @@ class Node {
     Vec2 anchor_reference() const;  // where the anchor point lies in the parent's local space
     Vec3 local_position() const;
     void set_local_position(Vec3 p);
-    // Both are cached and checked against the fields they were made from on every call, so
-    // writing the fields directly is always safe.
+    // Cached, and checked against the fields they were made from on every call, so writing the
+    // fields directly is always safe.
     Affine local_matrix() const;
     Affine world_matrix() const;
     Affine world_inverse() const;  // world to local, cached with the world matrix
@@ -251,31 +249,20 @@ class Node {
     friend class Physics;
     void attach(std::unique_ptr<Behaviour> b);
     void propagate_enable(bool now_active);
-    void refresh_local() const;
-    void remake_local() const;  // the rare case, out of the checks' way
-    // pass != 0: what was checked earlier in the same pass (a probe, during which nothing
-    // changes) is not checked again. Inline: a probe mostly finds the parent checked already.
-    void refresh_world(std::uint64_t pass = 0) const;
-    void refresh_chain(std::uint64_t pass) const;  // refresh_world, out of line for the walk up
-    void remake_world(std::uint64_t parent_stamp) const;
-    // The inverse of world_, made once per world matrix; world_ must be fresh.
-    const Affine& fresh_world_inverse() const;
-    void remake_world_inverse() const;
 
-    // What the cached local matrix was made from, compared bit for bit, two floats a word:
-    // anchored x y, anchor x y, the parent's pivot x y and size x y, scale x y, rotation.
+    // The matrix cache: node_cache.h, for the engine's own files, keeps these and says what each
+    // holds. They stay here so that its checks, which run on every probe, are inline.
+    struct Cache;
     mutable std::uint64_t local_key_[6] = {};
     mutable Affine local_;
     mutable Affine world_;
-    // Stamps come from one scene-wide counter and are never reused, so a matching pair proves
-    // nothing above or on this node has changed since the world matrix was made.
-    mutable std::uint64_t local_stamp_ = 0;   // 0: no local matrix yet
-    mutable std::uint64_t world_stamp_ = 0;   // names this node's current world matrix
-    mutable std::uint64_t world_local_ = 0;   // local stamp the world matrix was made with
-    mutable std::uint64_t world_parent_ = 0;  // parent's world stamp it was made with
+    mutable std::uint64_t local_stamp_ = 0;
+    mutable std::uint64_t world_stamp_ = 0;
+    mutable std::uint64_t world_local_ = 0;
+    mutable std::uint64_t world_parent_ = 0;
     mutable std::uint64_t checked_pass_ = 0;
     mutable Affine world_inverse_;
-    mutable std::uint64_t inverse_stamp_ = 0;  // world stamp world_inverse_ was made from
+    mutable std::uint64_t inverse_stamp_ = 0;
 
     Scene* scene_;
     Node* parent_ = nullptr;
@@ -290,53 +277,6 @@ inline Vec2 Node::anchor_reference() const {
     if (!parent_) return {0, 0};
     return {(anchor.x - parent_->pivot.x) * parent_->size.x,
             (anchor.y - parent_->pivot.y) * parent_->size.y};
-}
-
-namespace node_detail {
-inline std::uint32_t bits(float f) {
-    return std::bit_cast<std::uint32_t>(f);
-}
-// Two neighbouring floats' bits at once.
-inline std::uint64_t bits2(const float* first) {
-    std::uint64_t v;
-    std::memcpy(&v, first, sizeof v);
-    return v;
-}
-}  // namespace node_detail
-
-inline void Node::refresh_local() const {
-    using node_detail::bits, node_detail::bits2;
-    // Bit for bit, straight from the fields the anchor reference is made of rather than from
-    // the reference itself: integer compares only, nothing stored and read back. Only the root
-    // has no parent, for good, so its zeros never stand for a parent's pivot and size.
-    const std::uint64_t* k = local_key_;
-    const std::uint64_t parent_pivot = parent_ ? bits2(&parent_->pivot.x) : 0;
-    const std::uint64_t parent_size = parent_ ? bits2(&parent_->size.x) : 0;
-    const std::uint64_t changed = (bits2(&anchored_position.x) ^ k[0]) | (bits2(&anchor.x) ^ k[1]) |
-                                  (parent_pivot ^ k[2]) | (parent_size ^ k[3]) |
-                                  (bits2(&local_scale.x) ^ k[4]) | (bits(rotation) ^ k[5]);
-    if (local_stamp_ != 0 && changed == 0) return;
-    remake_local();
-}
-
-inline const Affine& Node::fresh_world_inverse() const {
-    if (inverse_stamp_ != world_stamp_) remake_world_inverse();
-    return world_inverse_;
-}
-
-inline void Node::refresh_world(std::uint64_t pass) const {
-    if (pass != 0 && checked_pass_ == pass) return;
-    checked_pass_ = pass;
-    refresh_local();
-    std::uint64_t parent_stamp = 0;
-    if (parent_) {
-        // Most parents were checked earlier in the pass (siblings share them): no call then.
-        if (pass == 0 || parent_->checked_pass_ != pass) parent_->refresh_chain(pass);
-        parent_stamp = parent_->world_stamp_;
-    }
-    // A local stamp is never 0, so a match also proves a world matrix was made.
-    if (((world_local_ ^ local_stamp_) | (world_parent_ ^ parent_stamp)) == 0) return;
-    remake_world(parent_stamp);
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/node_cache.h"
+
 namespace eng {
 
 void Physics::set_dynamic(Node& n) {
@@ -45,7 +47,7 @@ void Physics::fill_frame(ParentFrame& f, const Node* parent) {
         for (const Node* a = parent; a; a = a->parent())
             f.zs.push_back(a->anchored_position.z);
     f.world = parent->world_matrix();
-    f.to_local = parent->fresh_world_inverse();
+    f.to_local = Node::Cache::fresh_world_inverse(*parent);
     f.pivot = parent->pivot;
     f.size = parent->size;
 }

@@ -24,15 +24,20 @@ Routine::~Routine() {
     if (h_) h_.destroy();
 }
 
-bool RoutineRef::running() const {
-    if (!scheduler_) return false;
-    const auto* e = scheduler_->find(id_);
+bool RoutineHandle::running() const {
+    const Scheduler* s = scheduler();
+    const auto* e = s ? s->find(id_) : nullptr;
     return e && !e->stopped && e->handle && !e->handle.done();
 }
 
-void RoutineRef::await_suspend(Routine::Handle waiter) const {
+void RoutineHandle::stop() const {
+    if (Scheduler* s = scheduler()) s->stop_one(id_);
+}
+
+void RoutineHandle::await_suspend(Routine::Coroutine waiter) const {
     Scheduler* s = waiter.promise().scheduler;
     assert(s && "a routine awaited outside the scheduler");
+    assert((!running() || scheduler_ == s) && "a routine awaited from another engine");
     auto* e = s->find(waiter.promise().id);
     if (running()) {
         e->waiting_on = id_;
@@ -42,13 +47,15 @@ void RoutineRef::await_suspend(Routine::Handle waiter) const {
     }
 }
 
-void WaitSeconds::await_suspend(Routine::Handle h) const {
+void WaitSeconds::await_suspend(Routine::Coroutine h) const {
     Scheduler* s = h.promise().scheduler;
     assert(s && "eng::wait used outside a started routine");
     auto* e = s->find(h.promise().id);
     e->wake_at = s->now_ + std::max(0.0, seconds);
     e->not_before_frame = s->frame_ + 1;
 }
+
+Scheduler::Scheduler() : alive_(std::make_shared<const char>(0)) {}
 
 Scheduler::~Scheduler() {
     for (auto& e : entries_)
@@ -67,8 +74,8 @@ const Scheduler::Entry* Scheduler::find(std::uint64_t id) const {
     return nullptr;
 }
 
-RoutineRef Scheduler::start(Behaviour* owner, std::string_view name, Routine routine) {
-    Routine::Handle h = routine.release();
+RoutineHandle Scheduler::start(Behaviour* owner, std::string_view name, Routine routine) {
+    Routine::Coroutine h = routine.release();
     if (!h) return {};
     auto entry = std::make_unique<Entry>();
     entry->id = next_id_++;
@@ -80,9 +87,9 @@ RoutineRef Scheduler::start(Behaviour* owner, std::string_view name, Routine rou
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
     ++changes_;
-    RoutineRef ref(this, e.id);
+    RoutineHandle started(this, alive_, e.id);
     resume(e);
-    return ref;
+    return started;
 }
 
 void Scheduler::resume(Entry& e) {
@@ -104,7 +111,7 @@ void Scheduler::finish(std::uint64_t id) {
     ++changes_;
     bool completed = e->handle.done() && !e->stopped;
     e->stopped = true;
-    Routine::Handle h = e->handle;
+    Routine::Coroutine h = e->handle;
     e->handle = {};
     h.destroy();  // the routine's locals die here
     release_waiters(id, completed);
@@ -131,20 +138,23 @@ void Scheduler::release_waiters(std::uint64_t id, bool resume_now) {
     waiter_buffer_ = std::move(waiters);
 }
 
+void Scheduler::stop_one(std::uint64_t id) {
+    Entry* e = find(id);
+    if (!e || !e->handle || e->stopped) return;
+    if (e->running) {
+        e->stopped = true;  // destroyed as soon as it suspends
+    } else {
+        finish(id);
+    }
+}
+
 int Scheduler::stop(const Behaviour* owner, std::string_view name) {
     std::vector<std::uint64_t> ids;
     for (auto& e : entries_)
         if ((!owner || e->owner == owner) && e->name == name && e->handle && !e->stopped)
             ids.push_back(e->id);
-    for (auto id : ids) {
-        Entry* e = find(id);
-        if (!e || !e->handle || e->stopped) continue;
-        if (e->running) {
-            e->stopped = true;  // destroyed as soon as it suspends
-        } else {
-            finish(id);
-        }
-    }
+    for (auto id : ids)
+        stop_one(id);
     return static_cast<int>(ids.size());
 }
 
@@ -152,15 +162,8 @@ void Scheduler::stop_all(const Behaviour* owner) {
     std::vector<std::uint64_t> ids;
     for (auto& e : entries_)
         if (e->owner == owner && e->handle && !e->stopped) ids.push_back(e->id);
-    for (auto id : ids) {
-        Entry* e = find(id);
-        if (!e || !e->handle) continue;
-        if (e->running) {
-            e->stopped = true;
-        } else {
-            finish(id);
-        }
-    }
+    for (auto id : ids)
+        stop_one(id);
 }
 
 void Scheduler::advance_clock(double dt) {

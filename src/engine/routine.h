@@ -7,13 +7,15 @@
 //   }
 //
 // Routines resume only inside Scheduler::step, on the frame loop's thread. A routine's first step
-// runs at once, inside start(). Stopping a routine destroys its frame (and its locals) at once;
-// a routine that stops itself is destroyed when it next suspends.
+// runs at once, inside start(), which hands back a RoutineHandle. Stopping a routine (by handle, by
+// name, or with its owner) destroys its frame (and its locals) at once; a routine that stops
+// itself is destroyed when it next suspends.
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "engine/portable.h"
 
@@ -35,7 +37,7 @@ class Routine {
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Coroutine = std::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
@@ -44,40 +46,49 @@ class Routine {
     Routine& operator=(const Routine&) = delete;
     ~Routine();
 
-    Handle release() {
-        Handle h = h_;
+    Coroutine release() {
+        Coroutine h = h_;
         h_ = {};
         return h;
     }
 
   private:
-    explicit Routine(Handle h) : h_(h) {}
-    Handle h_{};
+    explicit Routine(Coroutine h) : h_(h) {}
+    Coroutine h_{};
 };
 
-// A started routine; awaiting it suspends until it has finished (or was stopped). Awaiting one
-// that has already finished still resumes on the next frame, never in the same one: whatever the
-// frame destroyed (a placed piece, say) is gone by the time the waiter goes on.
-class RoutineRef {
+// A started routine. Awaiting it suspends until it has finished, or the next frame after it was
+// stopped. Awaiting one that has already finished still resumes on the next frame, never in the
+// same one: whatever the frame destroyed (a placed piece, say) is gone by the time the waiter goes
+// on. Ids are never reused and the handle knows whether its scheduler still lives, so a handle
+// kept past its routine, its owner or its engine just reports that nothing runs.
+class RoutineHandle {
   public:
-    RoutineRef() = default;
-    RoutineRef(Scheduler* s, std::uint64_t id) : scheduler_(s), id_(id) {}
+    RoutineHandle() = default;
     bool running() const;
+    // Stops this routine alone, as stopping by name would; nothing when it no longer runs.
+    void stop() const;
     std::uint64_t id() const { return id_; }
 
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle waiter) const;
+    void await_suspend(Routine::Coroutine waiter) const;
     void await_resume() const {}
 
   private:
+    friend class Scheduler;
+    RoutineHandle(Scheduler* s, std::weak_ptr<const void> alive, std::uint64_t id)
+        : scheduler_(s), alive_(std::move(alive)), id_(id) {}
+    Scheduler* scheduler() const { return alive_.expired() ? nullptr : scheduler_; }
+
     Scheduler* scheduler_ = nullptr;
+    std::weak_ptr<const void> alive_;  // expires with the scheduler
     std::uint64_t id_ = 0;
 };
 
 struct WaitSeconds {
     double seconds;
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const;
+    void await_suspend(Routine::Coroutine h) const;
     void await_resume() const {}
 };
 
@@ -87,14 +98,15 @@ inline WaitSeconds wait(double seconds) {
 
 class Scheduler {
   public:
-    Scheduler() = default;
+    Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Runs the routine's first step now. `owner` may be null for engine-level routines.
-    RoutineRef start(Behaviour* owner, std::string_view name, Routine routine);
-    // Stops every routine of that owner and name (owner null: of any owner).
+    RoutineHandle start(Behaviour* owner, std::string_view name, Routine routine);
+    // Stops every routine of that owner and name (owner null: of any owner). Game code that
+    // means one particular routine stops its handle instead.
     int stop(const Behaviour* owner, std::string_view name);
     void stop_all(const Behaviour* owner);
 
@@ -108,6 +120,7 @@ class Scheduler {
     void resume_due();
     double now() const { return now_; }
     std::uint64_t frame() const { return frame_; }
+    // For tests and diagnostics; game decisions ask the handles of the routines they mean.
     int running_count() const;
     int running_count(std::string_view name) const;
     // Seconds until the earliest timed wake-up (0 if any routine waits for the next frame,
@@ -115,13 +128,13 @@ class Scheduler {
     double next_wake_in() const;
 
   private:
-    friend class RoutineRef;
+    friend class RoutineHandle;
     friend struct WaitSeconds;
     struct Entry {
         std::uint64_t id = 0;
         const Behaviour* owner = nullptr;
         std::string name;
-        Routine::Handle handle{};
+        Routine::Coroutine handle{};
         double wake_at = 0;
         std::uint64_t not_before_frame = 0;
         std::uint64_t waiting_on = 0;
@@ -131,10 +144,12 @@ class Scheduler {
     Entry* find(std::uint64_t id);
     const Entry* find(std::uint64_t id) const;
     void resume(Entry& e);
+    void stop_one(std::uint64_t id);
     void finish(std::uint64_t id);
     void release_waiters(std::uint64_t id, bool resume_now);
     void collect();
 
+    std::shared_ptr<const char> alive_;  // what handles check before they look here
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::uint64_t> due_buffer_;     // resume_due's list, kept for its storage
     std::vector<std::uint64_t> waiter_buffer_;  // release_waiters' list, likewise

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/node_cache.h"
 
 namespace eng {
 
@@ -433,10 +434,10 @@ void Scene::probe_colliders(std::span<const Vec2> points, std::span<Node*> hits)
     std::uint64_t pass = next_stamp();
     for (auto it = probe_colliders_.rbegin(); open > 0 && it != probe_colliders_.rend(); ++it) {
         const Node* n = *it;  // read only: a non-const look at the collider counts as a change
-        n->refresh_world(pass);
+        Node::Cache::refresh_world(*n, pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        const Affine& inverse = n->fresh_world_inverse();
+        const Affine& inverse = Node::Cache::fresh_world_inverse(*n);
         Vec2 size = n->collider->size.value_or(n->size);
         Vec2 centre{(0.5f - n->pivot.x) * n->size.x + n->collider->offset.x,
                     (0.5f - n->pivot.y) * n->size.y + n->collider->offset.y};
@@ -458,10 +459,10 @@ Node* Scene::raycast_ui(Vec2 world) const {
     for (auto it = probe_order_.rbegin(); it != probe_order_.rend(); ++it) {
         Node* n = *it;
         if (!n->image || !n->image->raycast_target) continue;
-        n->refresh_world(pass);
+        Node::Cache::refresh_world(*n, pass);
         const Affine& m = n->world_;
         if (collapsed(m)) continue;
-        Vec2 local = n->fresh_world_inverse().apply(world);
+        Vec2 local = Node::Cache::fresh_world_inverse(*n).apply(world);
         Vec2 lo = n->rect_min(), hi = n->rect_max();
         if (local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y) return n;
     }
@@ -536,7 +537,7 @@ Engine& Behaviour::engine() const {
     return node_->scene().engine();
 }
 
-RoutineRef Behaviour::start_routine(std::string_view name, Routine routine) {
+RoutineHandle Behaviour::start_routine(std::string_view name, Routine routine) {
     return engine().routines().start(this, name, std::move(routine));
 }
 

@@ -131,15 +131,13 @@ class CrossWorld {
 
     // Until no download runs and no routine of the check waits.
     void Settle() {
-        auto busy = [this] {
-            eng::Scheduler& r = game->engine.routines();
-            return r.running_count("XmlDown") + r.running_count("CrossAllImgDown") +
-                   r.running_count("CrossImgDown");
+        auto busy = [] {
+            return tess::CrossApp::instance && tess::CrossApp::instance->Downloading();
         };
         for (int round = 0; round < 1000; ++round) {
             const bool idle = !web_ || web_->wait_idle(std::chrono::seconds(60));
             game->Step();
-            if (idle && !game->engine.main_thread().has_pending() && busy() == 0) return;
+            if (idle && !game->engine.main_thread().has_pending() && !busy()) return;
         }
     }
 

@@ -1,4 +1,5 @@
-// Routines: when waits land, how stopping tears frames down, and waiting on other routines.
+// Routines: when waits land, how stopping tears frames down, waiting on other routines, and the
+// handles that starting one gives back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +12,7 @@
 namespace {
 
 using eng::Routine;
-using eng::RoutineRef;
+using eng::RoutineHandle;
 
 // Counts live instances, so a test can see exactly when a routine's frame dies.
 struct Tracked {
@@ -120,7 +121,7 @@ Routine steps_then_ends(std::vector<std::string>& log) {
 
 TEST_F(RoutineTest, FirstStepRunsInsideStart) {
     std::vector<std::string> log;
-    RoutineRef r = host().start_routine("R", steps_then_ends(log));
+    RoutineHandle r = host().start_routine("R", steps_then_ends(log));
     EXPECT_EQ(log, (std::vector<std::string>{"first"}));
     EXPECT_TRUE(r.running());
     engine.step(1.0 / 60);
@@ -242,7 +243,7 @@ Routine ends_at_once(int& ran) {
     co_return;
 }
 
-Routine await_finished(eng::Behaviour& b, RoutineRef earlier, int& ran, std::vector<int>& log) {
+Routine await_finished(eng::Behaviour& b, RoutineHandle earlier, int& ran, std::vector<int>& log) {
     co_await earlier;  // finished long ago
     log.push_back(1);
     co_await b.start_routine("Quick", ends_at_once(ran));  // finishes inside its start
@@ -254,7 +255,7 @@ Routine await_finished(eng::Behaviour& b, RoutineRef earlier, int& ran, std::vec
 TEST_F(RoutineTest, AwaitingAFinishedRoutineResumesOnTheNextFrame) {
     Host& h = host();
     int ran = 0;
-    RoutineRef earlier = h.start_routine("Quick", ends_at_once(ran));
+    RoutineHandle earlier = h.start_routine("Quick", ends_at_once(ran));
     EXPECT_FALSE(earlier.running());
     steps(2);
     std::vector<int> log;
@@ -284,6 +285,77 @@ TEST_F(RoutineTest, StopAffectsOnlyThatOwnersRoutinesOfThatName) {
     EXPECT_EQ(a.stop_routines("Spin"), 0);
     steps(700);
     EXPECT_EQ(resumed, 2);
+}
+
+TEST_F(RoutineTest, StoppingAHandleEndsThatRoutineAloneAtOnce) {
+    Host& h = host();
+    int resumed = 0;
+    RoutineHandle first = h.start_routine("Spin", hold_local(10, resumed));
+    RoutineHandle second = h.start_routine("Spin", hold_local(10, resumed));
+    steps(2);
+    ASSERT_EQ(Tracked::alive, 2);
+    first.stop();
+    EXPECT_EQ(Tracked::alive, 1) << "its locals die inside stop()";
+    EXPECT_FALSE(first.running());
+    EXPECT_TRUE(second.running()) << "same owner, same name, still going";
+    first.stop();
+    EXPECT_EQ(Tracked::alive, 1);
+    steps(700);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_FALSE(second.running());
+    // Ids are never reused: an ended handle does not reach the routine that came after it.
+    RoutineHandle third = h.start_routine("Spin", hold_local(10, resumed));
+    second.stop();
+    EXPECT_TRUE(third.running());
+    EXPECT_EQ(Tracked::alive, 1);
+}
+
+Routine await_other(RoutineHandle other, std::vector<std::uint64_t>& resumed_frames) {
+    co_await other;
+    resumed_frames.push_back(eng::Engine::current().frame());
+}
+
+// As with stopping by name: a stopped routine's waiter goes on at the next frame, not inside
+// stop().
+TEST_F(RoutineTest, AwaitingAStoppedHandleResumesOnTheNextFrame) {
+    Host& h = host();
+    int resumed = 0;
+    RoutineHandle inner = h.start_routine("Inner", hold_local(10, resumed));
+    std::vector<std::uint64_t> frames;
+    h.start_routine("Outer", await_other(inner, frames));
+    steps(3);
+    inner.stop();
+    EXPECT_TRUE(frames.empty());
+    steps(2);
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{4}));
+    EXPECT_EQ(resumed, 0);
+}
+
+TEST_F(RoutineTest, AHandleOutlivesItsOwnerAndItsEngine) {
+    int resumed = 0;
+    eng::Node& n = engine.scene().create("Doomed");
+    RoutineHandle owned = n.add<Host>().start_routine("Sleep", hold_local(10, resumed));
+    n.destroy();
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(owned.running());
+    owned.stop();
+
+    auto first = std::make_unique<eng::Engine>();
+    RoutineHandle late =
+        first->scene().create("Host").add<Host>().start_routine("Sleep", hold_local(10, resumed));
+    ASSERT_TRUE(late.running());
+    first.reset();
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_FALSE(late.running());
+    late.stop();
+    // Another engine, perhaps where the first one was, gives out the same ids to other routines.
+    auto second = std::make_unique<eng::Engine>();
+    Host& h = second->scene().create("Host").add<Host>();
+    for (std::uint64_t id = 0; id <= late.id(); ++id)
+        h.start_routine("Sleep", hold_local(10, resumed));
+    EXPECT_FALSE(late.running());
+    late.stop();
+    EXPECT_EQ(second->routines().running_count(), static_cast<int>(late.id()) + 1);
 }
 
 Routine tick_forever(int& ticks) {

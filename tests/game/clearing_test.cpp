@@ -327,14 +327,13 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     GamePlay::SetLabel(gp.txtBestScore, "-");
     t.audio.clear();
 
-    gp.start_routine("UpdateScore2", gp.UpdateScore2(p.score));
+    const eng::RoutineHandle countUp = gp.start_routine("UpdateScore2", gp.UpdateScore2(p.score));
     t.StepSeconds(1.8 - 2 * kFrame);
     EXPECT_EQ(main.text->text, "-") << "waits 1.8 s first";
     EXPECT_EQ(t.audio.total(), 0);
 
     std::vector<std::string> scores, bests;
-    for (int guard = 0; guard < 2000 && t.engine.routines().running_count("UpdateScore2") > 0;
-         ++guard) {
+    for (int guard = 0; guard < 2000 && countUp.running(); ++guard) {
         t.Step();
         if (scores.empty() || main.text->text != scores.back()) scores.push_back(main.text->text);
         if (best.text->text != "-" && (bests.empty() || best.text->text != bests.back()))

@@ -327,7 +327,7 @@ TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
     for (const auto& img : hand.PieceIn(2)->find_child("blocksContainer")->children())
         EXPECT_EQ(img->image->color, kHalf);
     EXPECT_TRUE(hand.PieceIn(1)->get<Block>()->able);
-    EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 0) << "the single still fits";
+    EXPECT_FALSE(hand.gp().LoadingGameOver()) << "the single still fits";
 }
 
 TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
@@ -343,7 +343,8 @@ TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
         EXPECT_EQ(test::KindNameOf(p), "square3");
         EXPECT_FALSE(p->get<Block>()->able);
     }
-    EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 1);
+    EXPECT_TRUE(hand.gp().LoadingGameOver());
+    EXPECT_EQ(hand.gp().GameOverCount, 1);
     EXPECT_EQ(hand.gp().TotalMoves, 1);
     EXPECT_EQ(hand.gp().Score, 1);
 }

@@ -46,7 +46,7 @@ struct Screens : test::QuietLog, test::GameScene {
         SetBoard({"########", "#.######", "########", "########", "########", "########",
                   "########", "#######."});
         gp().CheckForRestObjectPlacing();
-        ASSERT_EQ(engine.routines().running_count("LoadGameOver"), 1);
+        ASSERT_TRUE(gp().LoadingGameOver());
     }
     // Steps until the engine's clock has reached `time`.
     void StepTo(double time) {
@@ -248,8 +248,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.ads().earn_reward());
     t.Step();
-    EXPECT_EQ(t.engine.routines().running_count("change_tray_active"), 1)
-        << "the exchange begins while the ad is still up";
+    EXPECT_TRUE(gp.ExchangingTray()) << "the exchange begins while the ad is still up";
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
     EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});

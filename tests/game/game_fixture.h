@@ -182,8 +182,7 @@ struct DealtTray : QuietLog, GameScene {
     int Played(std::string_view clip) const { return static_cast<int>(audio.count(clip)); }
     // Until every placement under way has filled, cleared, dealt and checked.
     void WaitForPlacement() {
-        for (int guard = 0; guard < 600 && engine.routines().running_count("PlaceObject") > 0;
-             ++guard)
+        for (int guard = 0; guard < 600 && gp().Placing() > 0; ++guard)
             Step();
     }
 };

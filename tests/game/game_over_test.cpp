@@ -22,7 +22,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
     ASSERT_TRUE(ShapeFitsAnywhere(square->ObjectDetails.objectBlocksids));
     EXPECT_TRUE(square->able);
     EXPECT_EQ(t.h.gamePlay->GameOverCount, 0);
-    EXPECT_EQ(t.engine.routines().running_count("LoadGameOver"), 0);
+    EXPECT_FALSE(t.h.gamePlay->LoadingGameOver());
 }
 
 TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
@@ -30,7 +30,7 @@ TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
     t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
                 "#######."});
     t.h.gamePlay->CheckForRestObjectPlacing();
-    ASSERT_EQ(t.engine.routines().running_count("LoadGameOver"), 1);
+    ASSERT_TRUE(t.h.gamePlay->LoadingGameOver());
     t.StepSeconds(1.1);  // every filled cell has faded to half
 
     eng::Vec2 cell = t.ScreenOf(*FindCell(1, 1)->block);

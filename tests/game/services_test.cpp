@@ -452,8 +452,7 @@ TEST_F(ServicesTest, ClosingTheRewardedAdSaysWhetherTheRewardWasEarned) {
             ASSERT_TRUE(game.ads().earn_reward());
             game.Step();
             EXPECT_TRUE(reward.IsRewarded);
-            EXPECT_EQ(game.engine.routines().running_count("change_tray_active"), 1)
-                << "the tray exchange began at once";
+            EXPECT_TRUE(game.h.gamePlay->ExchangingTray()) << "the tray exchange began at once";
         }
         ASSERT_TRUE(game.ads().close(Format::rewarded));
         game.Step(2);  // the close, then the toast's own step

@@ -30,7 +30,7 @@ const Rows kPairAndSingle = {"########", "########", "########", "###..###",
 using test::KindNameOf;
 
 struct Tray : test::DealtTray {
-    bool GameOverStarted() { return engine.routines().running_count("LoadGameOver") > 0; }
+    bool GameOverStarted() { return gp().LoadingGameOver(); }
 };
 
 void ExpectTint(eng::Node& piece, eng::Color c) {
@@ -192,7 +192,7 @@ TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
     EXPECT_EQ(t.gp().TrayPieces(), before);
     EXPECT_EQ(t.Played("audio_clip_block_appear"), 2);
     EXPECT_FLOAT_EQ(t.gp().UI_TrayBLock->local_position().x, 0);
-    EXPECT_EQ(t.engine.routines().running_count("change_tray_active"), 0);
+    EXPECT_FALSE(t.gp().ExchangingTray());
 }
 
 // --- out of moves ---------------------------------------------------------------------------

@@ -181,7 +181,7 @@ void GamePlay::OnEndActive() {
         Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
             .set_delay(1.4f)
             .set_ease(in_back);
-        start_routine("UpdateScore2", UpdateScore2(Score));
+        scoreCountUp = start_routine("UpdateScore2", UpdateScore2(Score));
     }
     Entity::IsGameEnd = true;
     Entity::IsPlaying = false;

@@ -73,7 +73,7 @@ void GamePlay::OnGameOver() {
     RecordFinishedGame();
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
-    start_routine("GameOverActive", GameOverActive());
+    gameOverActive = start_routine("GameOverActive", GameOverActive());
 }
 
 eng::Routine GamePlay::GameOverActive() {

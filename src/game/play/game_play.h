@@ -136,6 +136,18 @@ class GamePlay : public eng::Behaviour {
 
     int GameOverCount = 0;  // game-over sequences started in this process
 
+    // What is under way, asked of the handles of the routines that do it.
+    int Placing() const {  // drops whose PlaceObject still runs
+        int n = 0;
+        for (const eng::RoutineHandle& p : placements)
+            n += p.running();
+        return n;
+    }
+    bool LoadingGameOver() const { return loadGameOver.running(); }
+    bool GameOverRunning() const { return gameOverActive.running(); }  // GameOverActive
+    bool CountingUpScore() const { return scoreCountUp.running(); }    // the end screen's
+    bool ExchangingTray() const { return trayExchange.running(); }     // change_tray_active
+
     // Lifecycle
     void awake() override;
     void start() override;
@@ -299,6 +311,9 @@ class GamePlay : public eng::Behaviour {
     void HoldAtCursor();
     void ClampCursor();
     int backClaim = 0;
+    // The routines the queries above ask about; an ended placement goes when the next starts.
+    std::vector<eng::RoutineHandle> placements;
+    eng::RoutineHandle loadGameOver, gameOverActive, scoreCountUp, trayExchange;
 };
 
 }  // namespace tess

@@ -182,7 +182,7 @@ void GamePlay::CheckForRestObjectPlacing() {
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
     if (AnyPieceFitsAnywhere(pieces)) return;
-    start_routine("LoadGameOver", LoadGameOver());
+    loadGameOver = start_routine("LoadGameOver", LoadGameOver());
 }
 
 void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {

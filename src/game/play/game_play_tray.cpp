@@ -65,7 +65,7 @@ std::vector<eng::Node*> GamePlay::Select_able_block() const {
 }
 
 void GamePlay::On_change_tray_blocks() {
-    start_routine("change_tray_active", change_tray_active());
+    trayExchange = start_routine("change_tray_active", change_tray_active());
 }
 
 eng::Routine GamePlay::change_tray_active() {
@@ -233,7 +233,8 @@ bool GamePlay::PlaceHeld() {
     if (!Contains(hit, "Block_") || !CheckForEmptyBlocks(hit)) return false;
     if (eng::Node* piece = SelectedObject.get(); piece && piece->sorting)
         piece->sorting->enabled = false;
-    start_routine("PlaceObject", PlaceObject(hit->ref()));
+    std::erase_if(placements, [](const eng::RoutineHandle& p) { return !p.running(); });
+    placements.push_back(start_routine("PlaceObject", PlaceObject(hit->ref())));
     PlaySound("block_lay");
     return true;
 }

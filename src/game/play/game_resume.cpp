@@ -50,9 +50,7 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     if (!doc) return;
     // A move that ended play, or one made while another is still clearing, is no place to take
     // the game up again; the move that lets play go on records it.
-    eng::Scheduler& routines = engine().routines();
-    if (routines.running_count("LoadGameOver") > 0 || routines.running_count("PlaceObject") > 1 ||
-        !clearingBlocks.empty() || Entity::IsSelectingReward)
+    if (LoadingGameOver() || Placing() > 1 || !clearingBlocks.empty() || Entity::IsSelectingReward)
         return;
     GameRecord game = CurrentGame();
     // The document counts a game without a filled cell as none, and the start-up check drops

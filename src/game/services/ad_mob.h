@@ -17,7 +17,7 @@ class AdMob : public OneInstance<AdMob> {
     const std::string TestID = "ca-app-pub-3940256099942544/1033173712";
     std::unique_ptr<eng::InterstitialAd> interstitial;
     int ScreenNumber = 0;
-    eng::RoutineRef ReloadCT;
+    eng::RoutineHandle ReloadCT;
     int load_fail_count = 0;
 
     // A fresh interstitial; idx has no effect.

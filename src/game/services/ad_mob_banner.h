@@ -18,7 +18,7 @@ class AdMob_Banner : public OneInstance<AdMob_Banner> {
     std::string AdMobId;
     const std::string TestID = "ca-app-pub-3940256099942544/6300978111";
     std::unique_ptr<eng::BannerView> bannerView;
-    eng::RoutineRef ReloadCT;
+    eng::RoutineHandle ReloadCT;
     int load_fail_count = 0;  // reloads made since start; never reset
 
     // A new banner for the full width at the bottom, loading, hidden until ShowBanner.

@@ -21,7 +21,7 @@ class AdMob_Reward : public OneInstance<AdMob_Reward> {
     bool is_ad_ing = false;  // on screen, or closed less than 0.5 s ago
     const std::string TestID = "ca-app-pub-3940256099942544/5224354917";
     std::unique_ptr<eng::RewardedAd> gameContinueRewarded;
-    eng::RoutineRef ReloadCT;
+    eng::RoutineHandle ReloadCT;
     bool IsRewarded = false;  // earned during the current showing
     int load_fail_count = 0;
     int ad_idx = 0;

@@ -96,7 +96,13 @@ std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc,
     return catalogue;
 }
 
+bool CrossApp::Downloading() const {
+    return std::any_of(downloads_.begin(), downloads_.end(),
+                       [](const eng::RoutineHandle& d) { return d.running(); });
+}
+
 void CrossApp::CheckCross() {
+    std::erase_if(downloads_, [](const eng::RoutineHandle& d) { return !d.running(); });
     catalogue_ = CachedCatalogue(CrossDoc, false);
     if (catalogue_) {
         CrossVersion = catalogue_->version;
@@ -111,10 +117,10 @@ void CrossApp::CheckCross() {
                 }
                 break;
             }
-            start_routine("CrossImgDown", CrossImgDown(app.image));
+            downloads_.push_back(start_routine("CrossImgDown", CrossImgDown(app.image)));
         }
     }
-    start_routine("XmlDown", XmlDown());
+    downloads_.push_back(start_routine("XmlDown", XmlDown()));
 }
 
 eng::SpriteId CrossApp::LoadSprite(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -62,6 +63,8 @@ class CrossApp : public OneInstance<CrossApp> {
     std::chrono::milliseconds totalTimeout{30'000};
 
     void CheckCross();
+    // Whether a check's downloads (XmlDown with what it awaits, CrossImgDown) still run.
+    bool Downloading() const;
     // The sprite of a cached picture file; 0 when there is none or it does not decode.
     eng::SpriteId LoadSprite(const std::string& path);
     eng::Routine XmlDown();
@@ -82,6 +85,8 @@ class CrossApp : public OneInstance<CrossApp> {
     void WritePicture(const std::string& name, const std::string& bytes);
 
     std::optional<CrossCatalogue> catalogue_;  // what CrossDoc holds, as read
+    std::vector<eng::RoutineHandle>
+        downloads_;  // the check's own starts; ended ones go at the next
     bool saidNoServer_ = false;
     bool saidNoFolder_ = false;
 };
