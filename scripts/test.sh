@@ -21,6 +21,26 @@ cmake --build build -j"$jobs"
 echo "== tests"
 (cd build && ctest --output-on-failure -j"$jobs")
 
+echo "== the suite shuffled, each test program in one process, three seeds"
+# No test may lean on another's leftovers: every program runs all its tests in one process, in
+# three shuffled orders.
+shuffled() {
+  local program=$1 seed=$2 log
+  log=$(mktemp)
+  if ! SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen "$program" --gtest_shuffle \
+      --gtest_random_seed="$seed" --gtest_brief=1 >"$log" 2>&1; then
+    echo "$(basename "$program") failed with --gtest_random_seed=$seed:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
+export -f shuffled
+(cd build/tests && for seed in 1 2 3; do for t in test_*; do
+  if [ -f "$t" ] && [ -x "$t" ]; then echo "$PWD/$t $seed"; fi
+done; done) | xargs -P "$jobs" -L 1 bash -c 'shuffled "$0" "$1"'
+
 echo "== tests under ASan + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_BENCH=OFF -DTESS_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
