@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cstdio>
 
+#include "host/files/escaped_text.h"
+
 namespace eng {
 
 namespace {
 constexpr std::string_view kMagic = "tessaroo-slot 1";
 constexpr std::string_view kSuffix = ".slot";
+// The description's line; read strictly, as the check covers the bytes as written.
+constexpr LineEscapes kEscapes{.own_form_only = true};
 
 std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -23,47 +27,6 @@ std::array<std::uint32_t, 256> MakeCrcTable() {
 
 void Append(std::vector<std::uint8_t>& out, std::string_view text) {
     out.insert(out.end(), text.begin(), text.end());
-}
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') return std::nullopt;  // written escaped
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return std::nullopt;
-        switch (text[i]) {
-            case '\\':
-                out += '\\';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return out;
 }
 
 // Digits only, within the type, written the one way the game writes them (no leading zeros).
@@ -141,8 +104,8 @@ std::vector<std::uint8_t> format_slot_file(const SlotFile& slot) {
     std::vector<std::uint8_t> out;
     out.reserve(slot.payload.size() + 160);
     Append(out, kMagic);
-    Append(out, "\nname " + slot.name + "\ndescription " + Escape(slot.description) + "\nplayed " +
-                    std::to_string(slot.played.count()) + "\nmodified " +
+    Append(out, "\nname " + slot.name + "\ndescription " + escape_line(slot.description, kEscapes) +
+                    "\nplayed " + std::to_string(slot.played.count()) + "\nmodified " +
                     std::to_string(slot.modified.count()) + "\nsize " +
                     std::to_string(slot.payload.size()) + "\n");
     out.insert(out.end(), slot.payload.begin(), slot.payload.end());
@@ -171,9 +134,9 @@ std::optional<SlotFile> parse_slot_file(std::span<const std::uint8_t> bytes, std
         return fail("header damaged or cut short");
     if (!valid_slot_name(*name)) return fail("bad slot name");
     slot.name = std::string(*name);
-    auto desc = Unescape(*description);
-    if (!desc || desc->size() > kSlotDescriptionLimit) return fail("bad description");
-    slot.description = std::move(*desc);
+    if (!unescape_line(*description, kEscapes, slot.description) ||
+        slot.description.size() > kSlotDescriptionLimit)
+        return fail("bad description");
     std::int64_t p = 0, m = 0;
     std::size_t n = 0;
     if (!Number(*played, p) || !Number(*modified, m)) return fail("bad played or modified time");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "host/files/escaped_text.h"
 #include "host/files/replace_file.h"
 
 namespace eng {
@@ -24,57 +25,7 @@ constexpr std::string_view kProfileHeader = "tessaroo-profile 1";
 constexpr std::uintmax_t kMostFileBytes = 64u << 20;
 
 // Fields are separated by tabs and records by newlines, so those (and the escape) are escaped.
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-bool unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return false;
-        switch (text[i]) {
-            case '\\':
-                out += '\\';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                return false;
-        }
-    }
-    return true;
-}
+constexpr LineEscapes kEscapes{.tabs = true};
 
 std::vector<std::string_view> split(std::string_view line, char sep) {
     std::vector<std::string_view> parts;
@@ -229,11 +180,11 @@ std::unique_ptr<TextPrefStore> TextPrefStore::open(const fs::path& file,
     for (std::string_view line : lines) {
         const auto f = split(line, '\t');
         int n = 0;
-        if (f.size() == 3 && f[0] == "i" && unescape(f[1], key) && !key.empty() &&
+        if (f.size() == 3 && f[0] == "i" && unescape_line(f[1], kEscapes, key) && !key.empty() &&
             number(f[2], n)) {
             s->values_.insert_or_assign(key, n);
-        } else if (f.size() == 3 && f[0] == "s" && unescape(f[1], key) && !key.empty() &&
-                   unescape(f[2], text)) {
+        } else if (f.size() == 3 && f[0] == "s" && unescape_line(f[1], kEscapes, key) &&
+                   !key.empty() && unescape_line(f[2], kEscapes, text)) {
             s->values_.insert_or_assign(key, text);
         } else {
             ++bad;
@@ -287,9 +238,10 @@ void TextPrefStore::save() {
     out += '\n';
     for (const auto& [key, value] : values_) {
         if (const int* n = std::get_if<int>(&value))
-            out += "i\t" + escaped(key) + "\t" + std::to_string(*n) + "\n";
+            out += "i\t" + escape_line(key, kEscapes) + "\t" + std::to_string(*n) + "\n";
         else
-            out += "s\t" + escaped(key) + "\t" + escaped(std::get<std::string>(value)) + "\n";
+            out += "s\t" + escape_line(key, kEscapes) + "\t" +
+                   escape_line(std::get<std::string>(value), kEscapes) + "\n";
     }
     file_.write(out);
 }
