@@ -39,49 +39,53 @@ bool environment_names_driver(const char* driver) {
     return env && std::strstr(env, driver) != nullptr;
 }
 
-// The keys the game plays with. Letters by their place on the keyboard, so WASD moves on any
-// layout; Escape and Backspace stay the back key, sent on release.
+// The keys the game listens to. Letters by their place on the keyboard, so WASD moves on any
+// layout; the rest by what they say.
+struct KeyBinding {
+    SDL_Scancode place;  // SDL_SCANCODE_UNKNOWN: matched by `sym` instead
+    SDL_Keycode sym;
+    std::optional<Key> key;  // none: the back key, sent on release
+};
+// The places come first, so a letter's place wins over what it says.
+constexpr KeyBinding kKeyBindings[] = {
+    {SDL_SCANCODE_W, SDLK_UNKNOWN, Key::up},
+    {SDL_SCANCODE_A, SDLK_UNKNOWN, Key::left},
+    {SDL_SCANCODE_S, SDLK_UNKNOWN, Key::down},
+    {SDL_SCANCODE_D, SDLK_UNKNOWN, Key::right},
+    {SDL_SCANCODE_UNKNOWN, SDLK_UP, Key::up},
+    {SDL_SCANCODE_UNKNOWN, SDLK_DOWN, Key::down},
+    {SDL_SCANCODE_UNKNOWN, SDLK_LEFT, Key::left},
+    {SDL_SCANCODE_UNKNOWN, SDLK_RIGHT, Key::right},
+    {SDL_SCANCODE_UNKNOWN, SDLK_1, Key::slot1},
+    {SDL_SCANCODE_UNKNOWN, SDLK_KP_1, Key::slot1},
+    {SDL_SCANCODE_UNKNOWN, SDLK_2, Key::slot2},
+    {SDL_SCANCODE_UNKNOWN, SDLK_KP_2, Key::slot2},
+    {SDL_SCANCODE_UNKNOWN, SDLK_3, Key::slot3},
+    {SDL_SCANCODE_UNKNOWN, SDLK_KP_3, Key::slot3},
+    {SDL_SCANCODE_UNKNOWN, SDLK_RETURN, Key::enter},
+    {SDL_SCANCODE_UNKNOWN, SDLK_KP_ENTER, Key::enter},
+    {SDL_SCANCODE_UNKNOWN, SDLK_SPACE, Key::space},
+    {SDL_SCANCODE_UNKNOWN, SDLK_TAB, Key::tab},  // with Shift: back_tab
+    {SDL_SCANCODE_UNKNOWN, SDLK_ESCAPE, std::nullopt},
+    {SDL_SCANCODE_UNKNOWN, SDLK_BACKSPACE, std::nullopt},
+    {SDL_SCANCODE_UNKNOWN, SDLK_AC_BACK, std::nullopt},
+};
+
+// The game's key for a press; none for the back key and for keys the game does not use.
 std::optional<Key> game_key(const SDL_Keysym& k) {
-    switch (k.scancode) {
-        case SDL_SCANCODE_W:
-            return Key::up;
-        case SDL_SCANCODE_A:
-            return Key::left;
-        case SDL_SCANCODE_S:
-            return Key::down;
-        case SDL_SCANCODE_D:
-            return Key::right;
-        default:
-            break;
+    for (const KeyBinding& b : kKeyBindings) {
+        if (b.place != SDL_SCANCODE_UNKNOWN ? k.scancode != b.place : k.sym != b.sym) continue;
+        if (b.key == Key::tab && (k.mod & KMOD_SHIFT)) return Key::back_tab;
+        return b.key;
     }
-    switch (k.sym) {
-        case SDLK_UP:
-            return Key::up;
-        case SDLK_DOWN:
-            return Key::down;
-        case SDLK_LEFT:
-            return Key::left;
-        case SDLK_RIGHT:
-            return Key::right;
-        case SDLK_1:
-        case SDLK_KP_1:
-            return Key::slot1;
-        case SDLK_2:
-        case SDLK_KP_2:
-            return Key::slot2;
-        case SDLK_3:
-        case SDLK_KP_3:
-            return Key::slot3;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return Key::enter;
-        case SDLK_SPACE:
-            return Key::space;
-        case SDLK_TAB:
-            return (k.mod & KMOD_SHIFT) ? Key::back_tab : Key::tab;
-        default:
-            return std::nullopt;
-    }
+    return std::nullopt;
+}
+
+// A release by what the key says alone, as no letter is the back key.
+bool is_back_key(SDL_Keycode sym) {
+    for (const KeyBinding& b : kKeyBindings)
+        if (!b.key && b.sym == sym) return true;
+    return false;
 }
 
 }  // namespace
@@ -274,15 +278,7 @@ struct Desktop::Impl {
                 }
                 break;
             case SDL_KEYUP:
-                switch (ev.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_BACKSPACE:
-                    case SDLK_AC_BACK:
-                        engine->input().back_key();
-                        break;
-                    default:
-                        break;
-                }
+                if (is_back_key(ev.key.keysym.sym)) engine->input().back_key();
                 break;
             default:
                 break;
