@@ -14,15 +14,7 @@
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kLibraryFile = "SDL2_image.dll";
-#elif defined(__APPLE__)
-constexpr const char* kLibraryFile = "libSDL2_image-2.0.0.dylib";
-#else
-constexpr const char* kLibraryFile = "libSDL2_image-2.0.so.0";
-#endif
-
-constinit eng::LazyLibrary g_library(kLibraryFile, "SDL_image");
+constinit eng::LazyLibrary g_library("SDL_image");
 
 std::mutex g_mutex;
 bool g_codec_ready = false;  // under g_mutex

@@ -9,15 +9,7 @@
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kLibraryFile = "SDL2_mixer.dll";
-#elif defined(__APPLE__)
-constexpr const char* kLibraryFile = "libSDL2_mixer-2.0.0.dylib";
-#else
-constexpr const char* kLibraryFile = "libSDL2_mixer-2.0.so.0";
-#endif
-
-constinit eng::LazyLibrary g_library(kLibraryFile, "SDL_mixer");
+constinit eng::LazyLibrary g_library("SDL_mixer");
 
 }  // namespace
 
