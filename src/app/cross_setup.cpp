@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/game_settings.h"
 #include "engine/log.h"
 #include "host/curl/curl_web_client.h"
 #include "host/picture/lib_picture_codec.h"
@@ -40,8 +41,8 @@ std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string&
 eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup) {
     seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (setup.server.empty()) return nullptr;
-    auto client = std::make_unique<eng::CurlWebClient>(seams.main_thread,
-                                                       eng::CurlSettings{.ca_file = setup.ca_file});
+    auto client = std::make_unique<eng::CurlWebClient>(
+        seams.main_thread, eng::CurlSettings{.ca_file = setup.ca_file, .user_agent = kGameName});
     eng::CurlWebClient* out = client.get();
     seams.web.install(std::move(client));
     eng::log_info("Cross-promotion: the catalogue comes from " + setup.server);

@@ -170,7 +170,8 @@ void CurlWebClient::work() {
             curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
             curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-            curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tessaroo");
+            if (!settings_.user_agent.empty())
+                curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.user_agent.c_str());
             const CURLcode code = curl_easy_perform(curl);
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -23,6 +23,8 @@ namespace eng {
 struct CurlSettings {
     // A PEM file of certificates trusted besides the system's (a private server's own).
     std::string ca_file;
+    // Sent with every request, naming the program; none when empty.
+    std::string user_agent = {};
     int max_redirects = 3;
     int workers = 4;
 };
