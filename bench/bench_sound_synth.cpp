@@ -2,11 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "game/audio/sound_synth.h"
+#include "game/play/sounds.h"
 
 static void BM_SynthesizeSounds(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        auto clips = tess::synthesize_sounds(rate);
+        auto clips = tess::synthesize_sounds(tess::Sounds(), rate);
         benchmark::DoNotOptimize(clips.data());
     }
 }

@@ -23,6 +23,7 @@
 #include "game/audio/sound_synth.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/play/sounds.h"
 #include "game/records/game_context.h"
 #include "game/records/game_data_manager.h"
 #include "game/services/store_settings.h"
@@ -157,7 +158,7 @@ std::uint64_t Seed(const Options& o) {
 
 int RunDesktop(const Options& options) {
     // The clips are pure arithmetic: make them while SDL opens the window.
-    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(); });
+    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
     eng::Engine engine;

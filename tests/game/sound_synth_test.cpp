@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "game/play/sounds.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr Expected kClips[] = {
 };
 
 const std::vector<tess::NamedClip>& clips() {
-    static const std::vector<tess::NamedClip> all = tess::synthesize_sounds();
+    static const std::vector<tess::NamedClip> all = tess::synthesize_sounds(tess::Sounds());
     return all;
 }
 
@@ -111,7 +112,7 @@ TEST(SoundSynth, LineClearRewardsGrowLongerWithTheLevel) {
 }
 
 TEST(SoundSynth, EveryRunProducesTheSameSamples) {
-    const auto again = tess::synthesize_sounds();
+    const auto again = tess::synthesize_sounds(tess::Sounds());
     ASSERT_EQ(again.size(), clips().size());
     for (std::size_t i = 0; i < again.size(); ++i) {
         EXPECT_EQ(again[i].name, clips()[i].name);
@@ -120,7 +121,7 @@ TEST(SoundSynth, EveryRunProducesTheSameSamples) {
 }
 
 TEST(SoundSynth, OtherSampleRatesKeepTheSameTiming) {
-    const auto low = tess::synthesize_sounds(22050);
+    const auto low = tess::synthesize_sounds(tess::Sounds(), 22050);
     for (const auto& c : low) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.clip.sample_rate, 22050);
@@ -134,7 +135,7 @@ TEST(SoundSynth, OtherSampleRatesKeepTheSameTiming) {
 TEST(SoundSynth, UnusableSampleRateFallsBackWithAWarning) {
     for (int rate : {0, -44100, 1000000}) {
         eng::LogCapture log;
-        const auto set = tess::synthesize_sounds(rate);
+        const auto set = tess::synthesize_sounds(tess::Sounds(), rate);
         EXPECT_TRUE(log.has_warning("sample rate")) << rate;
         ASSERT_EQ(set.size(), clips().size());
         for (const auto& c : set)

@@ -37,7 +37,7 @@ const std::vector<Layer>& Layers() {
          {"game/rules", "game/audio", "game/services", "game/records", "game/layout", "seams",
           "engine"}},
         {"game/rules", {"game/records", "game/layout", "seams", "engine"}},
-        {"game/audio", {"game/play", "engine"}},
+        {"game/audio", {"engine"}},
         {"game/services", {"game/records", "seams", "engine"}},
         {"game/records", {"seams", "engine"}},
         // Measures and the places the flow moves objects between; the art generator reads them too.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/log.h"
-#include "game/play/sounds.h"
 
 namespace tess {
 namespace {
@@ -992,8 +991,10 @@ eng::SoundClip leather(int rate) {
     return finish(t, {.fade_out = 0.05});
 }
 
-eng::SoundClip make_clip(const SoundDef& sound, int r) {
-    switch (sound.recipe) {
+}  // namespace
+
+eng::SoundClip synthesize_clip(const ClipRecipe& row, int r) {
+    switch (row.recipe) {
         case SoundRecipe::button:
             return button(r);
         case SoundRecipe::block_appear:
@@ -1003,7 +1004,7 @@ eng::SoundClip make_clip(const SoundDef& sound, int r) {
         case SoundRecipe::block_remove:
             return block_remove(r);
         case SoundRecipe::remove_effect:
-            return remove_effect(r, sound.level);
+            return remove_effect(r, row.level);
         case SoundRecipe::score_tick:
             return score_tick(r);
         case SoundRecipe::game_over:
@@ -1026,20 +1027,11 @@ eng::SoundClip make_clip(const SoundDef& sound, int r) {
     return {};
 }
 
-}  // namespace
-
-std::vector<NamedClip> synthesize_sounds(int sample_rate) {
-    if (sample_rate < 8000 || sample_rate > 192000) {
-        eng::log_warning("sound synth: sample rate " + std::to_string(sample_rate) +
-                         " Hz is out of range, using 44100 Hz");
-        sample_rate = 44100;
-    }
-    const int r = sample_rate;
-    std::vector<NamedClip> clips;
-    clips.reserve(Sounds().size());
-    for (const SoundDef& sound : Sounds())
-        clips.push_back({sound.clip, make_clip(sound, r)});
-    return clips;
+int usable_sample_rate(int sample_rate) {
+    if (sample_rate >= 8000 && sample_rate <= 192000) return sample_rate;
+    eng::log_warning("sound synth: sample rate " + std::to_string(sample_rate) +
+                     " Hz is out of range, using 44100 Hz");
+    return 44100;
 }
 
 }  // namespace tess

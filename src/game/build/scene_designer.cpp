@@ -18,7 +18,7 @@ namespace {
 void LoadSounds(SceneBuild& build) {
     eng::Audio& audio = build.engine.audio();
     if (build.options.synthesize_sounds) {
-        for (auto& clip : synthesize_sounds())
+        for (auto& clip : synthesize_sounds(Sounds()))
             audio.add(clip.name, std::move(clip.clip));
     }
     for (const SoundDef& sound : Sounds())

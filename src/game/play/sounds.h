@@ -6,35 +6,16 @@
 #include <string_view>
 
 #include "engine/assets.h"
+#include "game/audio/sound_synth.h"
 
 namespace tess {
 
 class GamePlay;
 
-// How the synthesiser makes a clip.
-enum class SoundRecipe {
-    button,
-    block_appear,
-    block_lay,
-    block_remove,
-    remove_effect,  // one per size of clear, by `level`
-    score_tick,
-    game_over,
-    new_record,
-    new_mark_sparkle,
-    new_mark_stamp,
-    popup_small,
-    wood_panel,
-    wood_plate,
-    leather,
-};
-
-struct SoundDef {
+// A clip's name and recipe (what the synthesiser reads), and how the game plays it.
+struct SoundDef : ClipRecipe {
     std::string_view kind;  // what PlaySound is asked for; empty: only its own call plays it
-    const char* clip;       // the clip's name in the engine's audio
     eng::ClipId GamePlay::*member;
-    SoundRecipe recipe;
-    int level = 0;  // remove effects: lines cleared at once, the last also for more
 };
 
 std::span<const SoundDef> Sounds();
