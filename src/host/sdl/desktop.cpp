@@ -171,6 +171,13 @@ struct Desktop::Impl {
         float sy = win_h > 0 ? static_cast<float>(out_h) / win_h : 1.0f;
         return {x * sx - vp.x, y * sy - vp.y};
     }
+    Vec2 to_viewport(const SDL_TouchFingerEvent& f) const {
+        return to_viewport(f.x * win_w, f.y * win_h);  // the finger's place is 0..1 of the window
+    }
+    // The finger the pointer follows; SDL's stand-in touch for the mouse is none.
+    bool held_finger(const SDL_TouchFingerEvent& f) const {
+        return finger_held && f.fingerId == finger && f.touchId != SDL_MOUSE_TOUCHID;
+    }
 
     void pointer(int kind, Vec2 px) {
         last_px = px;
@@ -254,20 +261,16 @@ struct Desktop::Impl {
                 if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || mouse_held || finger_held) break;
                 finger_held = true;
                 finger = ev.tfinger.fingerId;
-                pointer(0, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                pointer(0, to_viewport(ev.tfinger));
                 break;
             case SDL_FINGERMOTION:
-                if (!finger_held || ev.tfinger.fingerId != finger ||
-                    ev.tfinger.touchId == SDL_MOUSE_TOUCHID)
-                    break;
-                pointer(1, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                if (!held_finger(ev.tfinger)) break;
+                pointer(1, to_viewport(ev.tfinger));
                 break;
             case SDL_FINGERUP:
-                if (!finger_held || ev.tfinger.fingerId != finger ||
-                    ev.tfinger.touchId == SDL_MOUSE_TOUCHID)
-                    break;
+                if (!held_finger(ev.tfinger)) break;
                 finger_held = false;
-                pointer(2, to_viewport(ev.tfinger.x * win_w, ev.tfinger.y * win_h));
+                pointer(2, to_viewport(ev.tfinger));
                 break;
             case SDL_KEYDOWN:
                 if (std::optional<Key> key = game_key(ev.key.keysym)) {
