@@ -104,6 +104,8 @@ eng::HouseAdArt HouseAdArt() {
             .banner_sprite = "plate",
             .banner_icon = "btn_cross_go_driftstone",
             .banner_text = "Balance the stones, calm the tide",
+            .interstitial_caption = std::string("Thanks for playing ") + kGameName,
+            .app_open_caption = std::string("Welcome back to ") + kGameName,
             .fonts = GameOverlayFonts()};
 }
 

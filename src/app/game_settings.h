@@ -15,6 +15,8 @@ inline constexpr eng::FontId kKoreanFont = 1;
 inline eng::DataDirSpec GameDataDir() {
     return {.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};
 }
+// Held while a copy of the game uses the data folder.
+inline constexpr const char* kDataDirLockFile = "tessaroo.lock";
 
 // Names the cloud folder that the saved games keep their slot files in.
 inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";

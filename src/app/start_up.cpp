@@ -14,7 +14,7 @@ std::optional<int> OpenStartUpFolders(const Options& options, bool player_folder
                                       StartUpFolders& out) {
     if (player_folders || options.data_dir) {
         out.data_dir = eng::resolve_data_dir(GameDataDir(), options.data_dir);
-        if (out.lock.emplace(out.data_dir).taken()) {
+        if (out.lock.emplace(out.data_dir, kDataDirLockFile).taken()) {
             std::fprintf(stderr, "tessaroo: %s\n", out.lock->why().c_str());
             return 1;
         }

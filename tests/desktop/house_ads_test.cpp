@@ -28,7 +28,9 @@ HouseAdsOptions Art() {
                     .close_sprite = "btn_close",
                     .banner_sprite = "plate",
                     .banner_icon = "icon",
-                    .banner_text = "Play Driftstone"}};
+                    .banner_text = "Play Driftstone",
+                    .interstitial_caption = "Thanks for playing",
+                    .app_open_caption = "Welcome back"}};
 }
 
 struct Events {

@@ -22,15 +22,15 @@ TEST(DataDirLock, OneHolderAtATime) {
     test::TestDir dir;
     eng::LogCapture log;
     {
-        const eng::DataDirLock first(dir.path());
+        const eng::DataDirLock first(dir.path(), "tessaroo.lock");
         EXPECT_FALSE(first.taken());
-        const eng::DataDirLock second(dir.path());
+        const eng::DataDirLock second(dir.path(), "tessaroo.lock");
         EXPECT_TRUE(second.taken());
         EXPECT_NE(second.why().find("process " + std::to_string(getpid())), std::string::npos)
             << second.why();
         EXPECT_NE(second.why().find(dir.path().string()), std::string::npos);
     }
-    const eng::DataDirLock after(dir.path());
+    const eng::DataDirLock after(dir.path(), "tessaroo.lock");
     EXPECT_FALSE(after.taken()) << "let go with its holder";
 }
 
@@ -53,7 +53,7 @@ TEST(SecondCopy, IsTurnedAwayAndLeavesTheFirstCopysStoreAlone) {
     const std::string before = test::read_bytes(file);
     {
         // This test process is the first copy, holding the folder as the game does.
-        const eng::DataDirLock first(dir.path());
+        const eng::DataDirLock first(dir.path(), "tessaroo.lock");
         ASSERT_FALSE(first.taken());
         const ProgramRun second = Tessaroo(dir.path(), 2);
         EXPECT_EQ(second.exit_code, 1);

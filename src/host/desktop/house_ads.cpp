@@ -242,7 +242,8 @@ class HouseFullScreen final : public Base, public HouseAd {
             for (int left = DesktopAdClient::kRewardSeconds - 1; left >= 0; --left)
                 while_up(DesktopAdClient::kRewardSeconds - left, [this, left] { tick(left); });
         } else {
-            put_up(state_->next_poster(), "Thanks for playing Tessaroo", [this] { close(); });
+            put_up(state_->next_poster(), state_->options.art.interstitial_caption,
+                   [this] { close(); });
             set_close_active(screen_, false);
             while_up(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
         }
@@ -368,7 +369,7 @@ class HouseAppOpen final : public AppOpenAd, public HouseAd {
             return;
         }
         loaded_ = false;
-        put_up(state_->next_poster(), "Welcome back to Tessaroo", [this] { dismiss(); });
+        put_up(state_->next_poster(), state_->options.art.app_open_caption, [this] { dismiss(); });
         set_close_active(screen_, false);
         while_up(DesktopAdClient::kCloseDelay, [this] { set_close_active(screen_, true); });
         post([this] { fire(on_presented); });

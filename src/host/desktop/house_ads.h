@@ -34,6 +34,8 @@ struct HouseAdArt {
     std::string banner_sprite;  // the strip's wood
     std::string banner_icon;    // the call to action on its right
     std::string banner_text;
+    std::string interstitial_caption;  // under the interstitial's poster
+    std::string app_open_caption;      // under the app-open ad's
     OverlayFonts fonts{};
 };
 

@@ -107,8 +107,8 @@ fs::path data_file(const fs::path& dir, std::string_view name) {
     return dir / name;
 }
 
-DataDirLock::DataDirLock(const fs::path& dir) {
-    const fs::path file = dir / "tessaroo.lock";
+DataDirLock::DataDirLock(const fs::path& dir, std::string_view file_name) {
+    const fs::path file = dir / file_name;
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {

@@ -31,11 +31,11 @@ std::filesystem::path resolve_data_dir(const DataDirSpec& spec,
 std::filesystem::path data_file(const std::filesystem::path& dir, std::string_view name);
 
 // Keeps a second copy of the game off a data folder while this one uses it: an advisory lock on
-// "<dir>/tessaroo.lock" that the system lets go of when the process ends, however it ends. A
+// "<dir>/<file_name>" that the system lets go of when the process ends, however it ends. A
 // folder where no lock file can be made is not locked; nothing can be written there anyway.
 class DataDirLock {
   public:
-    explicit DataDirLock(const std::filesystem::path& dir);
+    DataDirLock(const std::filesystem::path& dir, std::string_view file_name);
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
