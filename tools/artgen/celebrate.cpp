@@ -9,7 +9,6 @@ namespace artgen {
 
 namespace {
 
-
 // Soft golden rays around `c`, `spokes` of them, fading out between r0 and r1.
 Rgba rays(Vec2 q, int spokes, float r0, float r1, float alpha, float turn = 0.0f) {
     const float r = length(q);
