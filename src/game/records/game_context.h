@@ -98,10 +98,9 @@ class SceneInstance {
     }
 
   private:
-    static std::size_t Slot() {
-        static const std::size_t slot = NextInstanceSlot();
-        return slot;
-    }
+    // Numbered as the program starts; the game asks only after that.
+    static inline const std::size_t slot_ = NextInstanceSlot();
+    static std::size_t Slot() { return slot_; }
 };
 
 // A value kept in the current scene's context under a name the game reads as a variable

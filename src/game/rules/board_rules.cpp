@@ -28,7 +28,8 @@ bool MaskFitsAnywhere(const ShapeMask& m, const BoardBits& board) {
 }
 
 const BoardBits* Board() {
-    return BlockManager::instance ? &BlockManager::instance->Bits() : nullptr;
+    BlockManager* board = BlockManager::instance;
+    return board ? &board->Bits() : nullptr;
 }
 
 // The placement test's whole path, kept in one piece: it runs on every drag event.
