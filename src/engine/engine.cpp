@@ -2,25 +2,37 @@
 
 namespace eng {
 
+void Engine::make_current(Engine* e) {
+    current_ = e;
+    SceneState* state = e && e->scene_ ? e->scene_->state() : nullptr;
+    if (state == current_state_) return;
+    if (current_state_) current_state_->leave();
+    current_state_ = state;
+    if (state) state->enter();
+}
+
 Engine::Engine() : previous_(current_) {
-    current_ = this;
+    make_current(this);
     scene_ = std::make_unique<Scene>(*this);
 }
 
 Engine::~Engine() {
     // The nodes go while the scene is still the engine's, so their last calls can reach it and
     // what the game keeps with it; then the scene itself.
+    make_current(this);
     scene_->destroy_all();
+    if (current_state_) current_state_->leave();
+    current_state_ = nullptr;
     scene_.reset();
-    current_ = previous_;
+    make_current(previous_);
 }
 
 void Engine::step(double dt) {
     // Whatever runs in this step finds this engine current, even while a younger one lives.
     struct Current {
         Engine* outer;
-        explicit Current(Engine* e) : outer(current_) { current_ = e; }
-        ~Current() { current_ = outer; }
+        explicit Current(Engine* e) : outer(current_) { make_current(e); }
+        ~Current() { make_current(outer); }
     } const running(this);
     if (dt < 0) dt = 0;
     routines_.advance_clock(dt);

@@ -33,6 +33,9 @@ class Engine {
         return *current_;
     }
     static Engine* current_or_null() { return current_; }
+    // What the game keeps with the current engine's scene (Scene::state), in one load: the game
+    // asks for it on every look at one of its flags or controllers.
+    static SceneState* current_state() { return current_state_; }
 
     Scheduler& routines() { return routines_; }
     TweenEngine& tweens() { return tweens_; }
@@ -73,6 +76,9 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;
     static inline Engine* current_ = nullptr;
+    static inline SceneState* current_state_ = nullptr;  // current_'s scene's state
+    friend class Scene;
+    static void make_current(Engine* e);
 };
 
 }  // namespace eng

@@ -20,6 +20,13 @@ Scene::~Scene() {
     destroy_all();
 }
 
+void Scene::set_state(std::unique_ptr<SceneState> state) {
+    std::unique_ptr<SceneState> old = std::move(state_);
+    state_ = std::move(state);
+    // The old one leaves and the new one enters; the old one goes after it has left.
+    if (Engine::current_or_null() == engine_) Engine::make_current(engine_);
+}
+
 void Scene::destroy_all() {
     tearing_down_ = true;
     if (root_) teardown(*root_);

@@ -35,6 +35,13 @@ struct CanvasSettings {
 class SceneState {
   public:
     virtual ~SceneState() = default;
+
+  private:
+    friend class Engine;
+    // As it becomes the current engine's scene's state, and as it stops being that (before it
+    // goes, if it goes while current).
+    virtual void enter() {}
+    virtual void leave() {}
 };
 
 class Scene {
@@ -91,7 +98,7 @@ class Scene {
 
     // The game's state for this scene; null until the game gives it one.
     SceneState* state() const { return state_.get(); }
-    void set_state(std::unique_ptr<SceneState> state) { state_ = std::move(state); }
+    void set_state(std::unique_ptr<SceneState> state);
     // Every node destroyed now, as at the scene's end (the engine calls it before it lets go).
     void destroy_all();
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -30,33 +31,37 @@ class GameContext final : public eng::SceneState {
     explicit GameContext(std::unique_ptr<eng::Seams> seams) : seams_(std::move(seams)) {
         assert(seams_ && "a game starts with its seams");
     }
+    GameContext(const GameContext&) = delete;
+    GameContext& operator=(const GameContext&) = delete;
 
     // The program's: the scene's context made now, with the seams it built. Before the scene is
     // built, as its controllers read the stores while they are made.
     static GameContext& Attach(eng::Scene& scene, std::unique_ptr<eng::Seams> seams);
     // The current engine's scene's context, made on first use.
     static GameContext& current() {
-        eng::Scene& scene = eng::Engine::current().scene();
-        if (eng::SceneState* s = scene.state()) return static_cast<GameContext&>(*s);
-        return MakeFor(scene);
+        if (eng::SceneState* s = eng::Engine::current_state()) return static_cast<GameContext&>(*s);
+        return MakeFor(eng::Engine::current().scene());
     }
 
     eng::Seams& seams() { return *seams_; }
     EntityState entity{};
     GameMode mode = GameMode::classic;
 
-    // A controller type's instance, by the slot the type was given on first use.
-    void*& instance(std::size_t slot) {
-        assert(slot < instances_.size() && "more controller types than instance slots");
-        return instances_[slot];
-    }
+    // Each controller type's instance pointer, numbered as the program starts.
+    static constexpr std::size_t kInstanceSlots = 32;
+    static std::size_t RegisterInstance(void** current);
 
   private:
     static GameContext& MakeFor(eng::Scene& scene);
+    // The current context's instances are the controllers' own pointers, read as plainly as a
+    // static (the placement test asks for the board on every drag event); the others keep theirs
+    // here until they are current again.
+    void enter() override;
+    void leave() override;
 
     // Declared first, so the stores and services outlive whatever else the context holds.
     std::unique_ptr<eng::Seams> seams_;
-    std::array<void*, 32> instances_{};
+    std::array<void*, kInstanceSlots> instances_{};
 };
 
 // The outside world as the game asks for it: stores, services, the web.
@@ -64,7 +69,7 @@ inline eng::Seams& seams() {
     return GameContext::current().seams();
 }
 
-// A controller's `instance`, kept in the current scene's context under the name the game reads
+// A controller's `instance`, kept with the current scene's context under the name the game reads
 // (`GamePlay::instance`). It reads and assigns as the pointer it stands for. The one way a
 // controller becomes its scene's instance: claimed when it wakes, released when it goes; what a
 // second one does (stays, or takes its object with it) is the controller's own rule.
@@ -72,35 +77,39 @@ inline eng::Seams& seams() {
 //   static constexpr SceneInstance<GamePlay> instance{};
 //   void awake() override { if (!instance.claim(this)) node().destroy(); }
 //   void on_destroy() override { instance.release(this); }
-std::size_t NextInstanceSlot();
-
 template <class T>
 class SceneInstance {
   public:
-    T* get() const { return static_cast<T*>(GameContext::current().instance(Slot())); }
+    // Null while the current scene has no context yet: then it has no controllers either.
+    T* get() const { return static_cast<T*>(current_); }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     const SceneInstance& operator=(T* p) const {
-        GameContext::current().instance(Slot()) = p;
+        Current() = p;
         return *this;
     }
     // True when `self` is the instance now: it was free, or already `self`'s.
     bool claim(T* self) const {
-        void*& slot = GameContext::current().instance(Slot());
+        void*& slot = Current();
         if (!slot) slot = self;
         return slot == self;
     }
     // Free again, if `self` held it.
     void release(const T* self) const {
-        void*& slot = GameContext::current().instance(Slot());
+        void*& slot = Current();
         if (slot == self) slot = nullptr;
     }
 
   private:
-    // Numbered as the program starts; the game asks only after that.
-    static inline const std::size_t slot_ = NextInstanceSlot();
-    static std::size_t Slot() { return slot_; }
+    // A write is the current scene's: its context is made first if it has none.
+    static void*& Current() {
+        GameContext::current();
+        static_cast<void>(slot_);  // names the slot, so the type is numbered
+        return current_;
+    }
+    static inline void* current_ = nullptr;  // the current context's
+    static inline const std::size_t slot_ = GameContext::RegisterInstance(&current_);
 };
 
 // A value kept in the current scene's context under a name the game reads as a variable
