@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "game_fixture.h"
 #include "game/build/screen_builders.h"
 #include "game/play/sounds.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -83,7 +83,7 @@ TEST(SceneDesigner, EverySoundRowPlaysItsOwnClip) {
     for (const SoundDef& s : Sounds()) {
         SCOPED_TRACE(s.clip);
         // Two rows sharing a member would leave one of them playing the other's clip.
-        EXPECT_EQ(t.engine.audio().name(gp(t).*(s.member)), s.clip);
+        EXPECT_EQ(t.engine.audio().name(gp(t).sounds.*(s.member)), s.clip);
         if (s.kind.empty()) continue;
         gp(t).PlaySound(s.kind);
         ASSERT_FALSE(tap.names.empty());
@@ -93,7 +93,7 @@ TEST(SceneDesigner, EverySoundRowPlaysItsOwnClip) {
     gp(t).PlaySound("");
     gp(t).PlaySound("wood1");  // the panels' sounds have their own calls
     EXPECT_TRUE(tap.names.empty());
-    EXPECT_EQ(t.h.tray->audio_clip_block_appear, gp(t).audio_clip_block_appear);
+    EXPECT_EQ(t.h.tray->audio_clip_block_appear, gp(t).sounds.audio_clip_block_appear);
     t.engine.audio().set_output(nullptr);
 }
 

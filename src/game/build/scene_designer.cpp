@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "game/rules/block.h"
-#include "game/records/game_data_manager.h"
-#include "game/build/screen_builders.h"
 #include "game/audio/sound_synth.h"
+#include "game/build/screen_builders.h"
 #include "game/play/game_play.h"
 #include "game/play/sounds.h"
+#include "game/records/game_data_manager.h"
+#include "game/rules/block.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -46,7 +46,7 @@ void AddControllers(SceneBuild& build) {
     gp.BlockImage2 = sprites.id("BlockImage2");
     gp.blockImage = gp.BlockImage1;
     for (const SoundDef& sound : Sounds())
-        gp.*(sound.member) = *audio.find(sound.clip);
+        gp.sounds.*(sound.member) = *audio.find(sound.clip);
 
     BuildNodes(build, kControllerNodes);
     BlockTrayManager& gen = build.node("BlockTrayManager").add<BlockTrayManager>();
@@ -54,7 +54,7 @@ void AddControllers(SceneBuild& build) {
     for (const auto& piece : build.node("Templates").children())
         gen.blockList.push_back(piece.get());
     gen.blockTransitionTime = 0.35f;
-    gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
+    gen.audio_clip_block_appear = gp.sounds.audio_clip_block_appear;  // the generator's own source
 
     GameDataManager& doc = build.node("GameDataManager").add<GameDataManager>();
     for (const eng::Node* piece : gen.blockList)

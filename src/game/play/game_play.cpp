@@ -1,5 +1,4 @@
-// The game controller's lifecycle, reading the stored scores, resetting for a new game, and its
-// sounds.
+// The game controller's lifecycle, reading the stored scores and resetting for a new game.
 #include "game/play/game_play.h"
 
 #include <string>
@@ -8,7 +7,6 @@
 #include "engine/log.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/sounds.h"
 #include "game/services/achievements.h"
 
 namespace tess {
@@ -16,7 +14,7 @@ namespace tess {
 void GamePlay::awake() {
     if (!instance) instance = this;
     FitCanvasToScreen();
-    sound_obj = eng::AudioSource(engine().audio());
+    sounds.sound_obj = eng::AudioSource(engine().audio());
     LoadAchievementMarkers(engine().seams().prefs());
 }
 
@@ -87,23 +85,6 @@ void GamePlay::ResetGameState() {
         }
     }
     bombPlacingDetails.clear();
-}
-
-void GamePlay::PlaySound(std::string_view kind) {
-    if (!Entity::IsSound) return;
-    if (const SoundDef* sound = SoundOfKind(kind)) sound_obj.play_one_shot(this->*(sound->member));
-}
-
-void GamePlay::PlayWood1() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood1);
-}
-
-void GamePlay::PlayWood2() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood2);
-}
-
-void GamePlay::PlayLeather() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_leather);
 }
 
 }  // namespace tess

@@ -6,7 +6,9 @@
 //   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
 //   game_play_keys.cpp   - the keyboard's hand: a board cursor, picking, placing; button focus
-//   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
+//   game_play.cpp        - lifecycle, flow, dimming the board, game over
+// Its parts, each a member with a header of its own:
+//   sound_player.h       - the sounds
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,16 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/input.h"
 #include "engine/node.h"
-#include "seams/prefs.h"
 #include "engine/tween.h"
+#include "game/play/sound_player.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
+#include "game/rules/block.h"
 #include "game/rules/block_tray_manager.h"
+#include "seams/prefs.h"
 
 namespace tess {
 
@@ -97,15 +100,8 @@ class GamePlay : public eng::Behaviour {
     eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
     int layerMask = 1;
 
-    // Sounds
-    eng::AudioSource sound_obj;
-    eng::ClipId audio_clip_button = 0, audio_clip_block_appear = 0, audio_clip_block_lay = 0,
-                audio_clip_block_remove1 = 0, audio_clip_block_remove_effect1 = 0,
-                audio_clip_block_remove_effect2 = 0, audio_clip_block_remove_effect3 = 0,
-                audio_clip_block_remove_effect4 = 0, audio_clip_block_remove_effect5 = 0,
-                audio_clip_score = 0, audio_clip_game_over = 0, audio_clip_new_record = 0,
-                audio_clip_new_mark1 = 0, audio_clip_new_mark2 = 0, audio_clip_popup_small = 0,
-                audio_clip_wood1 = 0, audio_clip_wood2 = 0, audio_clip_leather = 0;
+    // The parts, one job each, each holding the scene references it uses.
+    SoundPlayer sounds;
 
     // Game state
     int Score = 0;
@@ -256,10 +252,10 @@ class GamePlay : public eng::Behaviour {
     void OnCrossClose();
 
     // Sounds
-    void PlaySound(std::string_view kind);
-    void PlayWood1();
-    void PlayWood2();
-    void PlayLeather();
+    void PlaySound(std::string_view kind) { sounds.PlaySound(kind); }
+    void PlayWood1() { sounds.PlayWood1(); }
+    void PlayWood2() { sounds.PlayWood2(); }
+    void PlayLeather() { sounds.PlayLeather(); }
 
     // Helpers
     std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order

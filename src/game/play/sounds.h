@@ -1,6 +1,6 @@
 #pragma once
 // The game's sounds, one row per clip. The scene designer makes the clips (the synthesiser picks
-// each one's recipe from its row) and wires them to the controllers; PlaySound finds its kinds
+// each one's recipe from its row) and wires them to the sound player; PlaySound finds its kinds
 // here. Adding a sound is adding a row (and a recipe, and the clip member it fills).
 #include <span>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 namespace tess {
 
-class GamePlay;
+class SoundPlayer;
 
 // How the synthesiser makes a clip.
 enum class SoundRecipe {
@@ -32,7 +32,7 @@ enum class SoundRecipe {
 struct SoundDef {
     std::string_view kind;  // what PlaySound is asked for; empty: only its own call plays it
     const char* clip;       // the clip's name in the engine's audio
-    eng::ClipId GamePlay::*member;
+    eng::ClipId SoundPlayer::*member;
     SoundRecipe recipe;
     int level = 0;  // remove effects: lines cleared at once, the last also for more
 };
