@@ -4,15 +4,15 @@
 
 #include "bot/autoplay.h"
 #include "engine/behaviour.h"
-#include "host/desktop/house_ads.h"
-#include "seams/saved_games.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_reward.h"
 #include "game/services/cross_app.h"
 #include "game/services/gpgs_ids.h"
+#include "host/desktop/house_ads.h"
+#include "seams/saved_games.h"
 
 namespace tess {
 
@@ -202,12 +202,12 @@ bool ReachKeys(Run& run) {
         run.engine.step(kDt);
     };
     key(static_cast<eng::Key>(static_cast<int>(eng::Key::slot1) + move->slot));
-    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyRow != move->row; ++guard)
-        key(gp.KeyRow < move->row ? eng::Key::down : eng::Key::up);
-    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyColumn != move->column; ++guard)
-        key(gp.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
-    return run.Settle() && gp.KeyHolding() && gp.KeyRow == move->row &&
-           gp.KeyColumn == move->column;
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.hand.KeyRow != move->row; ++guard)
+        key(gp.hand.KeyRow < move->row ? eng::Key::down : eng::Key::up);
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.hand.KeyColumn != move->column; ++guard)
+        key(gp.hand.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
+    return run.Settle() && gp.KeyHolding() && gp.hand.KeyRow == move->row &&
+           gp.hand.KeyColumn == move->column;
 }
 }  // namespace
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "game/play/game_play.h"
+#include "game/records/entity.h"
 #include "game/rules/block.h"
 #include "game/rules/board_rules.h"
 #include "seams/ads.h"
-#include "game/records/entity.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 
@@ -86,7 +86,7 @@ std::optional<eng::Vec2> Autoplayer::DragOver(const PlannedMove& move) {
     eng::Vec2 press = ToScreen(slot->world_position());
     engine_.input().pointer_down(press);
     Step();
-    eng::Node* piece = gp.SelectedObject.get();
+    eng::Node* piece = gp.hand.SelectedObject.get();
     const Block* b = BlockOf(piece);
     if (!b || !b->ObjectDetails.ColliderObject) {
         engine_.input().pointer_up(press);

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/log.h"
-#include "game/records/pref_keys.h"
 #include "game/build/scene_designer.h"
+#include "game/records/pref_keys.h"
 #include "game/services/gpgs_ids.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -62,7 +62,7 @@ void ExpectInSlot(Hand& hand, int s, eng::Node* piece) {
     EXPECT_FALSE(piece->sorting && piece->sorting->enabled);
     EXPECT_EQ(piece->find_child("blocksContainer")->local_scale,
               (eng::Vec3{Layout::kTrayContainerScale, Layout::kTrayContainerScale, 1}));
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
 }
 
 int HintCount() {
@@ -79,7 +79,7 @@ TEST(HandPickUp, PressOnASlotLiftsItsPieceAboveEverythingUnderTheFinger) {
     eng::Node* piece = hand.PieceIn(1);
     eng::Vec2 px = hand.Press(1);
 
-    ASSERT_EQ(hand.gp().SelectedObject.get(), piece);
+    ASSERT_EQ(hand.gp().hand.SelectedObject.get(), piece);
     EXPECT_EQ(piece->local_scale, (eng::Vec3{0.9f, 0.9f, 0.9f}));
     EXPECT_EQ(piece->find_child("blocksContainer")->local_scale, (eng::Vec3{1, 1, 1}));
     EXPECT_EQ(piece->pivot, (eng::Vec2{0.5f, 0}));
@@ -115,7 +115,7 @@ TEST(HandPickUp, DimmedPieceStaysInItsSlot) {
     ASSERT_FALSE(square->get<Block>()->able);
 
     eng::Vec2 px = hand.Press(0);
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     hand.MoveTo({px.x, px.y - 300});
     hand.Release({px.x, px.y - 300});
     ExpectInSlot(hand, 0, square);
@@ -127,7 +127,7 @@ TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
     eng::Vec2 board = hand.ScreenOf(*Cell(3, 3).block);
     hand.engine.input().pointer_down(board);
     hand.Step();
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     hand.Release(board);
     for (int s = 0; s < 3; ++s)
         ExpectInSlot(hand, s, hand.PieceIn(s));
@@ -160,7 +160,7 @@ TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
                         const eng::Vec2 px = scene.world_to_screen(m.apply(local));
                         hand.engine.input().pointer_down(px);
                         hand.Step();
-                        ASSERT_EQ(hand.gp().SelectedObject.get(), hand.PieceIn(s))
+                        ASSERT_EQ(hand.gp().hand.SelectedObject.get(), hand.PieceIn(s))
                             << test::KindNameOf(hand.PieceIn(s)) << " lifts";
                         hand.Release(px);
                         ++taps;
@@ -307,7 +307,7 @@ TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
 
     // The release frame: the piece is gone, its cells are filled and opaque, the lay sounds.
     EXPECT_EQ(hand.PieceIn(0), nullptr);
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     for (int c = 5; c < 8; ++c) {
         EXPECT_TRUE(Cell(0, c).isFilled) << c;
         EXPECT_EQ(ColorOf(0, c), kOpaque) << c;
@@ -465,7 +465,7 @@ TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
     Hand hand({p.kind});
     GamePlay& gp = hand.gp();
     hand.SetBoard(p.board);
-    gp.SelectedObject = hand.PieceIn(0)->ref();
+    gp.hand.SelectedObject = hand.PieceIn(0)->ref();
 
     // A preview elsewhere first: the next one replaces it.
     gp.CheckForHintBlocks(Cell(6, 0).block);
@@ -481,17 +481,17 @@ TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
         const bool line = in(p.rows, c->rowId) || in(p.columns, c->columnId);
         EXPECT_EQ(c->isHint, hint);
         const eng::ImagePart& img = *c->block->image;
-        EXPECT_EQ(img.sprite, line ? gp.BlockImage2 : gp.BlockImage1);
+        EXPECT_EQ(img.sprite, line ? gp.hand.BlockImage2 : gp.hand.BlockImage1);
         EXPECT_EQ(img.color, line || c->isFilled ? kOpaque : hint ? kHalf : kClear);
     }
-    EXPECT_EQ(gp.hintBlockData.size(), p.hinted.size());
+    EXPECT_EQ(gp.hand.hintBlockData.size(), p.hinted.size());
 
     gp.ResetBlockColor();
     EXPECT_EQ(HintCount(), 0);
-    EXPECT_TRUE(gp.hintBlockData.empty());
-    EXPECT_TRUE(gp.hintColorBlocks.empty());
+    EXPECT_TRUE(gp.hand.hintBlockData.empty());
+    EXPECT_TRUE(gp.hand.hintColorBlocks.empty());
     for (const auto& c : hand.h.board->BlockList) {
-        EXPECT_EQ(c->block->image->sprite, gp.BlockImage1);
+        EXPECT_EQ(c->block->image->sprite, gp.hand.BlockImage1);
         EXPECT_EQ(c->block->image->color, c->isFilled ? kOpaque : kClear);
     }
 }

@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "game/rules/block.h"
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
 #include "game/build/piece_table.h"
 #include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
+#include "game/rules/block.h"
+#include "game/rules/block_tray_manager.h"
+#include "game/rules/board_rules.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/ad_mob_open.h"
 #include "game/services/ad_mob_reward.h"
 #include "game/services/cloud_save.h"
 #include "game/services/global.h"
-#include "game/rules/block_tray_manager.h"
 
 namespace tess::test {
 
@@ -143,8 +143,9 @@ class GameScene {
         finger.y -= 2 * engine.input().drag_threshold_px;  // starts the drag
         engine.input().pointer_move(finger);
         Step();
-        const Block* b =
-            h.gamePlay->SelectedObject ? h.gamePlay->SelectedObject->get<Block>() : nullptr;
+        const Block* b = h.gamePlay->hand.SelectedObject
+                             ? h.gamePlay->hand.SelectedObject->get<Block>()
+                             : nullptr;
         if (!b) return finger;
         eng::Vec2 anchor = ScreenOf(*b->ObjectDetails.ColliderObject);
         eng::Vec2 cell = ScreenOf(*FindCell(r, c)->block);

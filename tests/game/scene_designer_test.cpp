@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "game/build/screen_builders.h"
@@ -22,23 +21,12 @@ GamePlay& gp(GameScene& t) {
     return *t.h.gamePlay;
 }
 
-eng::Node* Bound(const SceneHandles& h, const NodeBinding& b) {
-    return std::visit(
-        [&](auto member) -> eng::Node* {
-            if constexpr (std::is_same_v<decltype(member), eng::Node * GamePlay::*>)
-                return h.gamePlay->*member;
-            else
-                return h.tray->*member;
-        },
-        b.member);
-}
-
 TEST(SceneDesigner, EveryControllerReferenceHoldsTheObjectOfItsName) {
     eng::LogCapture log;
     GameScene t(GameSceneSetup{.first_frame = false});
     EXPECT_FALSE(log.contains("scene designer"));
     for (const NodeBinding& b : NodeBindings()) {
-        eng::Node* n = Bound(t.h, b);
+        eng::Node* n = BoundMember(t.h, b);
         ASSERT_NE(n, nullptr) << b.node;
         EXPECT_EQ(n->name, b.node);
     }

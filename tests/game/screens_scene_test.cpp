@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
-#include "game/layout/screen_layout.h"
 #include "game/build/screen_builders.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/effects.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -218,7 +218,7 @@ TEST(ScreensScene, TapsReachTheirHandlersAndPanelsKeepTapsOffWhatTheyCover) {
     ASSERT_TRUE(BlockOf(t.PieceIn(1))->able);
     t.engine.input().pointer_down(t.ScreenOf(t.Slot(1)));
     t.Step();
-    EXPECT_FALSE(gp.SelectedObject) << "a hidden tray piece was picked up through the panel";
+    EXPECT_FALSE(gp.hand.SelectedObject) << "a hidden tray piece was picked up through the panel";
     t.engine.input().pointer_up(t.ScreenOf(t.Slot(1)));
     t.Step();
 

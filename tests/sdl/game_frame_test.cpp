@@ -7,13 +7,13 @@
 #include <string>
 
 #include "app/game_settings.h"
-#include "game/rules/block.h"
 #include "bot/autoplay.h"
 #include "engine/log.h"
-#include "host/sdl/desktop.h"
 #include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/rules/block.h"
+#include "host/sdl/desktop.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(GameFrame, MidGameFrameShowsBoardCellsAndTheHeldPieceOnTop) {
     const tess::BlockData* target = tess::FindCell(move->row, move->column);
     Rgb cellBefore = PixelAt(before, ScreenOf(target->block));
     ASSERT_TRUE(bot.Hold(*move));
-    eng::Node* held = h.gamePlay->SelectedObject.get();
+    eng::Node* held = h.gamePlay->hand.SelectedObject.get();
     ASSERT_TRUE(held);
     eng::Image during;
     ASSERT_TRUE(desktop->capture(during));

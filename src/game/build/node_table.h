@@ -80,11 +80,18 @@ void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDe
 eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& def,
                           std::string name);
 
-// A controller's scene reference, set to the object of that name.
+class Hand;
+
+// A controller's scene reference, set to the object of that name: a member of the tray's
+// generator, of the game controller, or of one of the game controller's parts.
 struct NodeBinding {
     std::string_view node;
-    std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*> member;
+    std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*>
+        member;
 };
+
+// The member a binding sets, in these controllers.
+eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding);
 
 // Sets every member; returns the names that no single object answers (each one logged).
 std::vector<std::string_view> BindNodes(const NodeIndex& nodes,

@@ -42,9 +42,9 @@ void AddControllers(SceneBuild& build) {
         gp.Sp_Text.push_back(sprites.id("Sp_Text_" + std::to_string(i)));
         gp.Sp_Num.push_back(sprites.id("Sp_Num_" + std::to_string(i)));
     }
-    gp.BlockImage1 = sprites.id("BlockImage1");
-    gp.BlockImage2 = sprites.id("BlockImage2");
-    gp.blockImage = gp.BlockImage1;
+    gp.hand.BlockImage1 = sprites.id("BlockImage1");
+    gp.hand.BlockImage2 = sprites.id("BlockImage2");
+    gp.blockImage = gp.hand.BlockImage1;
     for (const SoundDef& sound : Sounds())
         gp.sounds.*(sound.member) = *audio.find(sound.clip);
 
@@ -113,8 +113,8 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
     {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
     {"UI_pop_cross", &GamePlay::UI_pop_cross},
-    {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
-    {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
+    {"UI_Key_Cursor", &Hand::UI_Key_Cursor},
+    {"UI_Key_Focus", &Hand::UI_Key_Focus},
 };
 
 constexpr ButtonBinding kButtonBindings[] = {

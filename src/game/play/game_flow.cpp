@@ -2,12 +2,12 @@
 // a game for home, the back key, and dimming the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
 #include "game/services/cross_app.h"
@@ -23,6 +23,10 @@ using Layout::kScreens;
 }  // namespace
 
 eng::TweenEngine& GamePlay::Tw() {
+    return engine().tweens();
+}
+
+eng::TweenEngine& GamePart::Tw() const {
     return engine().tweens();
 }
 
@@ -257,8 +261,8 @@ void GamePlay::OnHomeActive() {
 }
 
 void GamePlay::update(float) {
-    OnKeys();
-    PlaceKeyMarks();
+    hand.OnKeys();
+    hand.PlaceKeyMarks();
     if (!engine().input().back_released()) return;
     if (UI_pop_cross && UI_pop_cross->active_self()) {
         if (auto* pop = UI_pop_cross->get<CrossPop>()) pop->BtnClose();

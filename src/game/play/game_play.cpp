@@ -36,7 +36,7 @@ void GamePlay::start() {
                      .gameInProgressFound = [this] { OfferResume(); }};
     invoke(0.1f, [this] { Start_Act(); });
     // Escape with a piece picked by key puts it back; only the next one is the back key.
-    backClaim = engine().input().claim_back([this] { return KeyPutBack(); });
+    backClaim = engine().input().claim_back([this] { return hand.KeyPutBack(); });
 }
 
 void GamePlay::FitCanvasToScreen() {

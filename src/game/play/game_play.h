@@ -3,17 +3,18 @@
 //
 // Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
 // below the controller and never include it):
-//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
-//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
-//   game_play_keys.cpp   - the keyboard's hand: a board cursor, picking, placing; button focus
+//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test
+//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, placing
 //   game_play.cpp        - lifecycle, flow, dimming the board, game over
 // Its parts, each a member with a header of its own:
 //   sound_player.h       - the sounds
+//   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -21,6 +22,8 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/tween.h"
+#include "game/play/game_part.h"
+#include "game/play/hand.h"
 #include "game/play/sound_player.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
@@ -92,16 +95,12 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_Cross_Driftstone = nullptr;
     eng::Node* UI_Cross_Quillmere = nullptr;
     eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
-    // The keyboard's marks: the board cursor, and the ring round the button Enter presses.
-    eng::Node* UI_Key_Cursor = nullptr;
-    eng::Node* UI_Key_Focus = nullptr;
-    eng::SpriteId BlockImage1 = 0;
-    eng::SpriteId BlockImage2 = 0;
-    eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
+    eng::SpriteId blockImage = 0;       // the cells' normal sprite, for undoing bomb overlays
     int layerMask = 1;
 
     // The parts, one job each, each holding the scene references it uses.
     SoundPlayer sounds;
+    Hand hand{*this};
 
     // Game state
     int Score = 0;
@@ -114,20 +113,10 @@ class GamePlay : public eng::Behaviour {
     int MostLinesAtOnce = 0;  // by one move of this game
     bool IsBest = false;
     eng::Color blockColor{0, 0, 0, 0};
-    std::vector<eng::Node*> hintColorBlocks;
-    std::vector<BlockRecord> hintBlockData;
     std::vector<BombModedetails> bombPlacingDetails;
     // Cells that running clears have still to visit (a crossing twice). A full line made only of
     // these is already being cleared and must not count again for a piece dropped meanwhile.
     std::vector<BlockRecord> clearingBlocks;
-    bool blockSelected = false;
-    eng::NodeRef SelectedObject;
-    eng::NodeRef LastCheckedBlock;
-    // The keyboard's hand: the cell under the held piece's anchor block (or just marked), and
-    // whether the piece in hand was picked by key.
-    int KeyRow = 4, KeyColumn = 3;
-    bool KeyCursorShown = false;
-    bool KeyHand = false;
 
     int GameOverCount = 0;  // game-over sequences started in this process
 
@@ -138,7 +127,7 @@ class GamePlay : public eng::Behaviour {
     bool wants_pointer() const override { return true; }
 
     // Placement test
-    bool CheckForEmptyBlocks(const eng::Node* BlockToCheck) const;
+    bool CheckForEmptyBlocks(const eng::Node* b) const { return hand.CheckForEmptyBlocks(b); }
     bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
 
     // Clearing and scoring
@@ -156,26 +145,17 @@ class GamePlay : public eng::Behaviour {
     eng::Routine change_tray_active();
 
     // Preview
-    void CheckForHintBlocks(const eng::Node* BlockToCheck);
-    void ResetBlockColor();
+    void CheckForHintBlocks(const eng::Node* b) { hand.CheckForHintBlocks(b); }
+    void ResetBlockColor() { hand.ResetBlockColor(); }
 
-    // Drag and drop
+    // Drag and drop: the hand's (hand.cpp)
     void on_pointer_down(const eng::PointerEvent& e) override;
     void on_begin_drag(const eng::PointerEvent& e) override;
     void on_drag(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
-    void on_application_pause(bool paused) override;  // a held piece goes back to its slot
+    void on_application_pause(bool paused) override;
     eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
-
-    // The keyboard (game_play_keys.cpp): this frame's keys, then the marks where they belong.
-    void OnKeys();
-    void KeyMove(int rows, int columns);
-    void KeyPick(int slot);  // refused as a press on that slot would be
-    void KeyPlace();         // where the piece fits; elsewhere it stays in hand
-    bool KeyPutBack();       // the piece picked by key goes home; whether there was one
-    bool KeyHolding() const { return KeyHand && blockSelected && SelectedObject; }
-    bool BoardUp() const;  // playing, and a press on the cursor's cell would reach the board
-    void PlaceKeyMarks();
+    bool KeyHolding() const { return hand.KeyHolding(); }
 
     // Flow: home, playing and end screens, the back key (game_flow.cpp)
     void update(float dt) override;  // the keyboard, then the back key
@@ -275,25 +255,29 @@ class GamePlay : public eng::Behaviour {
     void FadeFilledCells(float alpha);
     void OpenPopup(eng::Node& popup);
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
-    void FollowFinger(const eng::PointerEvent& e);
-    eng::Node* AnchorProbe() const;
-    // What lies under the finger and under the held piece's anchor, in one probe.
-    struct HandProbe {
-        eng::Vec2 screen;
-        eng::Node* underFinger = nullptr;
-        eng::Node* underAnchor = nullptr;
-    };
-    HandProbe ProbeUnderHand(const eng::PointerEvent& e) const;
-    // The drag's start probes for the drag event that the same pointer move brings next: nothing
-    // moves in between, so that event takes this answer instead of probing again.
-    std::optional<HandProbe> dragStartProbe;
-    // Where the held piece's anchor is; none while nothing with an anchor is held.
-    std::optional<eng::Vec2> AnchorPoint() const;
-    void BackToSlot();
-    bool PlaceHeld();  // the drop: the piece held goes where its anchor is, if it fits there
-    void HoldAtCursor();
-    void ClampCursor();
     int backClaim = 0;
 };
+
+inline eng::Engine& GamePart::engine() const {
+    return game_.engine();
+}
+inline eng::Node& GamePart::node() const {
+    return game_.node();
+}
+inline auto GamePart::start_routine(std::string_view name, eng::Routine routine) const {
+    return game_.start_routine(name, std::move(routine));
+}
+inline int GamePart::stop_routines(std::string_view name) const {
+    return game_.stop_routines(name);
+}
+inline void GamePart::PlaySound(std::string_view kind) const {
+    game_.sounds.PlaySound(kind);
+}
+inline void GamePart::SetLabel(eng::Node* label, const std::string& text) {
+    GamePlay::SetLabel(label, text);
+}
+inline void GamePart::SetChildActive(eng::Node* parent, std::string_view child, bool active) {
+    GamePlay::SetChildActive(parent, child, active);
+}
 
 }  // namespace tess

@@ -1,15 +1,14 @@
 // The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
 // test and the drag preview.
 #include <algorithm>
-#include <bit>
 #include <string>
 
-#include "game/rules/board_rules.h"
 #include "engine/engine.h"
-#include "game/records/entity.h"
-#include "game/records/pref_keys.h"
 #include "game/play/game_play.h"
 #include "game/play/sounds.h"
+#include "game/records/entity.h"
+#include "game/records/pref_keys.h"
+#include "game/rules/board_rules.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -44,10 +43,6 @@ class PendingVisits {
     std::size_t next_ = 0;
 };
 }  // namespace
-
-bool GamePlay::CheckForEmptyBlocks(const eng::Node* BlockToCheck) const {
-    return CheckForEmptyBlocks2(BlockToCheck, SelectedObject.get());
-}
 
 bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck,
                                     const eng::Node* SelectedObj) const {
@@ -183,50 +178,6 @@ void GamePlay::CheckForRestObjectPlacing() {
     if (pieces.empty() || !BlockManager::instance) return;
     if (AnyPieceFitsAnywhere(pieces)) return;
     start_routine("LoadGameOver", LoadGameOver());
-}
-
-void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
-    ResetBlockColor();
-    const Block* piece = BlockOf(SelectedObject.get());
-    // Over a filled cell or off the board nothing is marked, not even a line.
-    if (!BlockManager::instance || !CellFreeOn(BlockToCheck) || !piece) return;
-
-    if (auto cells = ShapeCellsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck)) {
-        for (const BlockRecord& cell : *cells) {
-            cell->isHint = true;
-            hintColorBlocks.push_back(cell->block);
-            hintBlockData.push_back(cell);
-        }
-        for (eng::Node* img : hintColorBlocks)
-            if (img && img->image) img->image->color = {1, 1, 1, 0.5f};
-    }
-    const BlockManager& board = *BlockManager::instance;
-    for (std::uint64_t cells = PreviewedLineCells(); cells; cells &= cells - 1) {
-        const int at = std::countr_zero(cells);
-        const BlockData& c = **board.CellAt(at / 8, at % 8);
-        if (c.block && c.block->image) {
-            c.block->image->sprite = BlockImage2;
-            c.block->image->color = {1, 1, 1, 1};
-        }
-    }
-}
-
-void GamePlay::ResetBlockColor() {
-    for (eng::Node* img : hintColorBlocks)
-        if (img && img->image) {
-            img->image->color = blockColor;
-            img->image->sprite = BlockImage1;
-        }
-    hintColorBlocks.clear();
-    for (auto& rec : hintBlockData)
-        rec->isHint = false;
-    hintBlockData.clear();
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block && cell->block->image) {
-            cell->block->image->color = {1, 1, 1, 1};
-            cell->block->image->sprite = BlockImage1;
-        }
 }
 
 }  // namespace tess
