@@ -17,27 +17,27 @@
 #include <random>
 #include <vector>
 
-#include "host/files/data_dir.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/portable.h"
+#include "game/audio/sound_synth.h"
+#include "game/build/process_state.h"
+#include "game/build/scene_designer.h"
+#include "game/play/game_play.h"
+#include "game/records/game_data_manager.h"
+#include "game/services/store_settings.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/desktop/house_ads.h"
 #include "host/desktop/saved_games_panel.h"
 #include "host/desktop/toast_shelf.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "host/picture/lib_picture_codec.h"
-#include "seams/player_profile.h"
-#include "engine/portable.h"
+#include "host/files/data_dir.h"
 #include "host/files/replace_file.h"
+#include "host/picture/lib_picture_codec.h"
 #include "host/sdl/desktop.h"
 #include "host/sdl/font_config.h"
-#include "game/records/game_data_manager.h"
-#include "game/build/process_state.h"
-#include "game/build/scene_designer.h"
-#include "game/audio/sound_synth.h"
-#include "game/play/game_play.h"
-#include "game/services/store_settings.h"
+#include "seams/player_profile.h"
 
 namespace tess {
 
@@ -338,8 +338,8 @@ int RunScreenshot(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(), h.gamePlay->Score,
-                h.gamePlay->TotalMoves);
+    std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(),
+                h.gamePlay->scoring.Score, h.gamePlay->scoring.TotalMoves);
     return 0;
 }
 

@@ -12,17 +12,17 @@
 #include <string>
 
 #include "bot/autoplay.h"
-#include "host/curl/curl_web_client.h"
-#include "host/files/data_dir.h"
-#include "host/desktop/folder_saved_games.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/records/entity.h"
 #include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
+#include "game/records/entity.h"
 #include "game/services/cloud_save.h"
 #include "game/services/cross_app.h"
+#include "host/curl/curl_web_client.h"
+#include "host/desktop/folder_saved_games.h"
+#include "host/files/data_dir.h"
 
 namespace tess {
 
@@ -39,7 +39,7 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
         filled += c->isFilled;
     std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
-                filled, tray, h.gamePlay->Score, heard.total());
+                filled, tray, h.gamePlay->scoring.Score, heard.total());
     return 0;
 }
 
@@ -108,7 +108,7 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
     }
     const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
     std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
-                h.gamePlay->BestScore);
+                h.gamePlay->scoring.BestScore);
     return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
                    toast == CGoogleplayGameServiceManager::kLoadSuccessToast
                ? 0

@@ -246,16 +246,16 @@ GameResult Autoplayer::PlayGame(int max_moves) {
             if (!GameOver()) break;
             continue;
         }
-        int before = gp.TotalMoves;
+        int before = gp.scoring.TotalMoves;
         if (!Perform(*move)) break;
-        if (gp.TotalMoves == before) break;  // the drop did not land; stop rather than spin
+        if (gp.scoring.TotalMoves == before) break;  // the drop did not land; stop rather than spin
         ++result.moves;
         result.lines += move->lines;
         WaitUntilReady();
     }
     // Let the end screen count the score up and store it (a game stopped by max_moves goes on).
     if (GameOver()) StepUntil([&] { return AtEndScreen(); }, 600);
-    result.score = gp.Score;
+    result.score = gp.scoring.Score;
     return result;
 }
 

@@ -164,7 +164,7 @@ TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
                             << test::KindNameOf(hand.PieceIn(s)) << " lifts";
                         hand.Release(px);
                         ++taps;
-                        ASSERT_EQ(hand.gp().TotalMoves, 0)
+                        ASSERT_EQ(hand.gp().scoring.TotalMoves, 0)
                             << test::KindNameOf(hand.PieceIn(s)) << " in slot " << s << " at (" << i
                             << ", " << j << ") of the slot";
                         ExpectInSlot(hand, s, hand.PieceIn(s));
@@ -199,7 +199,7 @@ TEST_P(CancelZone, FingerInTheZoneSendsThePieceHomeAndClearsThePreview) {
     hand.Release(px);
     hand.StepSeconds(0.5);
     ExpectInSlot(hand, 0, piece);
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_FALSE(Cell(4, 2).isFilled);
 }
 
@@ -234,7 +234,7 @@ TEST(CancelZoneUnderTheFinger, WinsOverAPieceStillOverTheBoard) {
     EXPECT_EQ(HintCount(), 0);
     EXPECT_EQ(ColorOf(3, 3), kClear);
     hand.Release(next);
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
 }
 
@@ -259,7 +259,7 @@ TEST(HandDrop, MissReturnsThePieceAndLeavesTheBoard) {
         EXPECT_EQ(filled, 1);
         EXPECT_EQ(ColorOf(3, 4), kOpaque);
         EXPECT_EQ(ColorOf(m.row, m.column), m.column == 4 ? kOpaque : kClear);
-        EXPECT_EQ(hand.gp().TotalMoves, 0);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
         EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
     }
 }
@@ -281,7 +281,7 @@ TEST(HandDrop, LosingFocusWhileHoldingSendsThePieceHomeInsteadOfPlacingIt) {
         EXPECT_FALSE(c->isFilled);
         EXPECT_EQ(c->block->image->color, kClear);
     }
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
 
     hand.engine.input().application_pause(false);
@@ -289,7 +289,7 @@ TEST(HandDrop, LosingFocusWhileHoldingSendsThePieceHomeInsteadOfPlacingIt) {
     hand.Release(hand.HoldOver(0, 4, 2));
     hand.WaitForPlacement();
     EXPECT_TRUE(Cell(4, 2).isFilled) << "back in the game, the same piece places";
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
 }
 
 // --- drops that land ------------------------------------------------------------------------
@@ -313,13 +313,13 @@ TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
         EXPECT_EQ(ColorOf(0, c), kOpaque) << c;
     }
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 1);
-    EXPECT_EQ(hand.gp().TotalMoves, 0) << "the move counts once its clear is over";
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0) << "the move counts once its clear is over";
 
     hand.WaitForPlacement();
     for (int c = 0; c < 8; ++c)
         EXPECT_FALSE(Cell(0, c).isFilled) << c;
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
-    EXPECT_EQ(hand.gp().Score, 10);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.Score, 10);
     // Two pieces left: no deal. The tray check has dimmed the square, which fits nowhere.
     EXPECT_EQ(hand.PieceIn(0), nullptr);
     const Block* square = hand.PieceIn(2)->get<Block>();
@@ -344,8 +344,8 @@ TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
         EXPECT_FALSE(p->get<Block>()->able);
     }
     EXPECT_EQ(hand.engine.routines().running_count("LoadGameOver"), 1);
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
-    EXPECT_EQ(hand.gp().Score, 1);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.Score, 1);
 }
 
 TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
@@ -361,7 +361,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
         hand.WaitForPlacement();
         hand.Release(hand.HoldOver(1, 5, 5));
         hand.WaitForPlacement();
-        EXPECT_EQ(hand.gp().TotalMoves, 2);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 2);
         EXPECT_EQ(first_move_reports(hand), 1);
         EXPECT_EQ(hand.prefs().get_int(PrefKeys::Achievement_first_move), 10);
     }
@@ -371,7 +371,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
                   }});
         hand.Release(hand.HoldOver(0, 2, 2));
         hand.WaitForPlacement();
-        EXPECT_EQ(hand.gp().TotalMoves, 1);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
         EXPECT_EQ(first_move_reports(hand), 0) << "reported from this installation before";
     }
 }
@@ -391,8 +391,8 @@ TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
          ++guard)
         hand.Step();
 
-    EXPECT_EQ(hand.gp().Score, 30 + 1) << "two rows, then one block";
-    EXPECT_EQ(hand.gp().TotalMoves, 2);
+    EXPECT_EQ(hand.gp().scoring.Score, 30 + 1) << "two rows, then one block";
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 2);
     EXPECT_TRUE(Cell(5, 0).isFilled);
     for (int c = 0; c < 8; ++c)
         EXPECT_FALSE(Cell(0, c).isFilled || Cell(1, c).isFilled) << c;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "game_fixture.h"
 #include "game/layout/screen_layout.h"
+#include "game_fixture.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
 
@@ -40,7 +40,7 @@ struct Screens : test::QuietLog, test::GameScene {
     }
     // The game runs out of moves with `score` on the board.
     void RunOutOfMoves(int score) {
-        gp().Score = score;
+        gp().scoring.Score = score;
         ClearTray();
         PutPiece(0, test::Kind("square3"));
         SetBoard({"########", "#.######", "########", "########", "########", "########",
@@ -63,8 +63,8 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     Screens t;
     GamePlay& gp = t.gp();
     EXPECT_FALSE(Entity::IsPlaying);
-    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "0");
-    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "0");
+    EXPECT_EQ(gp.scoring.txtBestScore_Main_Layer->text->text, "0");
+    EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "0");
     // No scores yet: neither home plate has come to its home place.
     EXPECT_NE(gp.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
     EXPECT_NE(gp.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
@@ -114,7 +114,7 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     EXPECT_FALSE(Entity::IsPlaying);
     EXPECT_TRUE(Entity::continue_flag);
     t.StepSeconds(4);
-    EXPECT_EQ(t.gp().txtScore_Main_Layer->text->text, "30");
+    EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "30");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
 }
 
@@ -156,7 +156,7 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     gp.OnGameOver();  // the decline control
     const double t0 = t.engine.time();
     EXPECT_EQ(t.StoredBest(), 150);
-    EXPECT_EQ(gp.BestScore, 150) << "the game and its store agree once the game is final";
+    EXPECT_EQ(gp.scoring.BestScore, 150) << "the game and its store agree once the game is final";
     EXPECT_TRUE(t.Shown(gp.UI_Best_Effect));
     t.StepTo(t0 + 0.15);
     EXPECT_EQ(t.Played("audio_clip_new_record"), 0);
@@ -172,7 +172,7 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     t.StepTo(t0 + 2.05);  // 2.0 s after the popup began to close
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_EQ(Entity::BestScoreCount, 1);
-    EXPECT_TRUE(gp.IsBest);
+    EXPECT_TRUE(gp.scoring.IsBest);
 
     eng::Node* mark = gp.UI_wood_center->find_child("new");
     t.StepTo(t0 + 2.0 + 1.35);
@@ -181,9 +181,9 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     EXPECT_TRUE(t.Shown(mark)) << "1.4 s after the end screen began";
     t.StepSeconds(0.9);
     EXPECT_EQ(t.Played("audio_clip_new_mark2"), 1);
-    EXPECT_FALSE(gp.IsBest);
+    EXPECT_FALSE(gp.scoring.IsBest);
     t.StepSeconds(5);
-    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "150");
+    EXPECT_EQ(gp.scoring.txtBestScore_Main_Layer->text->text, "150");
 
     t.Start();  // the next game's playing screen hides the markers
     EXPECT_FALSE(t.Shown(mark));
@@ -210,7 +210,7 @@ TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer)
     gp.OnHomeActive();
     t.StepSeconds(3);
     EXPECT_EQ(t.StoredBest(), 100) << "the abandoned game's score is not stored";
-    EXPECT_EQ(gp.BestScore, 100);
+    EXPECT_EQ(gp.scoring.BestScore, 100);
     EXPECT_FALSE(t.prefs().has(PrefKeys::latest));
     EXPECT_FALSE(Entity::continue_flag);
 
@@ -261,12 +261,12 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
         EXPECT_TRUE(ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids));
     EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 1.0f) << "the board is bright again";
 
-    const int moves = gp.TotalMoves;
+    const int moves = gp.scoring.TotalMoves;
     const auto move = t.bot.Choose();
     ASSERT_TRUE(move.has_value());
     ASSERT_TRUE(t.bot.Perform(*move));
     t.StepSeconds(1);
-    EXPECT_EQ(gp.TotalMoves, moves + 1) << "play goes on";
+    EXPECT_EQ(gp.scoring.TotalMoves, moves + 1) << "play goes on";
     EXPECT_EQ(gp.GameOverCount, 1);
     EXPECT_EQ(t.StoredBest(), 100) << "the game is not over";
 }
@@ -412,10 +412,10 @@ TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {
 TEST(Screens, ACloudLoadReplacesTheBestEvenWhenLower) {
     Screens t(900);
     t.gp().LoadDataActive(250);
-    EXPECT_EQ(t.gp().BestScore, 250);
+    EXPECT_EQ(t.gp().scoring.BestScore, 250);
     EXPECT_EQ(t.StoredBest(), 250);
-    for (eng::Node* label :
-         {t.gp().UI_GameSave_Score, t.gp().txtBestScore, t.gp().txtBestScore_Main_Layer})
+    for (eng::Node* label : {t.gp().scoring.UI_GameSave_Score, t.gp().scoring.txtBestScore,
+                             t.gp().scoring.txtBestScore_Main_Layer})
         EXPECT_EQ(label->text->text, "250");
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "game_fixture.h"
 #include "game/layout/screen_layout.h"
 #include "game/records/game_data_manager.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -324,8 +324,8 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
         Autoplayer bot(first.engine, first.h);
         Play(first, bot, 7);
         // Lines carried into the statistics come back too.
-        first.h.gamePlay->LinesCleared = 5;
-        first.h.gamePlay->MostLinesAtOnce = 2;
+        first.h.gamePlay->scoring.LinesCleared = 5;
+        first.h.gamePlay->scoring.MostLinesAtOnce = 2;
         GameDataManager::instance->RecordMove(first.h.gamePlay->CurrentGame(), "move=7 piece=0");
         before = first.h.gamePlay->CurrentGame();
         stored = first.prefs().get_string(PrefKeys::GameData);
@@ -347,7 +347,7 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
     EXPECT_TRUE(Entity::IsPlaying);
     EXPECT_TRUE(Entity::continue_flag);
     EXPECT_EQ(gp.CurrentGame(), before) << "board, colours, tray by slot, score, mode, deals";
-    EXPECT_EQ(gp.txtScore->text->text, std::to_string(before.score));
+    EXPECT_EQ(gp.scoring.txtScore->text->text, std::to_string(before.score));
     for (eng::Node* piece : gp.TrayPieces())
         EXPECT_EQ(BlockOf(piece)->able,
                   ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids))
@@ -363,7 +363,7 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
     auto move = bot.Choose();
     ASSERT_TRUE(move && bot.Perform(*move));
     bot.WaitUntilReady();
-    EXPECT_EQ(gp.TotalMoves, before.moves + 1);
+    EXPECT_EQ(gp.scoring.TotalMoves, before.moves + 1);
     EXPECT_EQ(GameDataManager::instance->ReadGame(), gp.CurrentGame());
 }
 
@@ -379,7 +379,7 @@ TEST(GameDocument, AMoveThatEmptiesTheBoardLeavesTheMoveBeforeItStored) {
         t.Release(t.HoldOver(1, 0, 7));
         t.WaitForPlacement();
         ASSERT_FALSE(FindCell(0, 0)->isFilled) << "the row cleared";
-        ASSERT_GT(t.gp().Score, 0);
+        ASSERT_GT(t.gp().scoring.Score, 0);
         EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), before)
             << "a document without a cell would be dropped at the next start";
     }

@@ -75,7 +75,7 @@ TEST(KeyPlay, AMoveByKeysShowsAndScoresWhatTheSameDragWould) {
         dragged = BoardLook();
         drag.Release(finger);
         drag.WaitForPlacement();
-        ASSERT_EQ(drag.gp().Score, 10);
+        ASSERT_EQ(drag.gp().scoring.Score, 10);
         drag_sounds = drag.audio.total();
     }
 
@@ -98,8 +98,8 @@ TEST(KeyPlay, AMoveByKeysShowsAndScoresWhatTheSameDragWould) {
         keys.WaitForPlacement();
         for (int c = 0; c < 8; ++c)
             EXPECT_FALSE(FindCell(0, c)->isFilled) << "row 0 cleared, column " << c;
-        EXPECT_EQ(keys.gp().Score, 10);
-        EXPECT_EQ(keys.gp().TotalMoves, 1);
+        EXPECT_EQ(keys.gp().scoring.Score, 10);
+        EXPECT_EQ(keys.gp().scoring.TotalMoves, 1);
         EXPECT_EQ(keys.audio.total(), drag_sounds) << "the same sounds, as many";
     }
 }

@@ -40,11 +40,11 @@ TEST(SceneDesigner, AReferenceToAMissingOrRepeatedNameFailsLoudly) {
     nodes.add(score);
     nodes.add(canvas.add_child("caption"));
     nodes.add(canvas.add_child("caption"));
-    eng::Node* before = gp(t).txtBestScore;
+    eng::Node* before = gp(t).scoring.txtBestScore;
 
     const NodeBinding table[] = {
-        {"txtScore", &GamePlay::txtScore},
-        {"NoSuchObject", &GamePlay::txtBestScore},
+        {"txtScore", &Scoring::txtScore},
+        {"NoSuchObject", &Scoring::txtBestScore},
         {"caption", &BlockTrayManager::blockContainer},
     };
     eng::LogCapture log;
@@ -52,8 +52,8 @@ TEST(SceneDesigner, AReferenceToAMissingOrRepeatedNameFailsLoudly) {
     EXPECT_EQ(missing, (std::vector<std::string_view>{"NoSuchObject", "caption"}));
     EXPECT_TRUE(log.has_warning("\"NoSuchObject\""));
     EXPECT_TRUE(log.has_warning("\"caption\""));
-    EXPECT_EQ(gp(t).txtScore, &score);
-    EXPECT_EQ(gp(t).txtBestScore, before) << "an unbound reference keeps what it had";
+    EXPECT_EQ(gp(t).scoring.txtScore, &score);
+    EXPECT_EQ(gp(t).scoring.txtBestScore, before) << "an unbound reference keeps what it had";
 }
 
 // Plays into a list, so a test sees which clip each call reached.

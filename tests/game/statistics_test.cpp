@@ -18,7 +18,7 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
     Autoplayer bot(game.engine, game.h);
     game.Step(6);
     const GameResult first = bot.PlayGame();
-    const int firstMost = game.h.gamePlay->MostLinesAtOnce;
+    const int firstMost = game.h.gamePlay->scoring.MostLinesAtOnce;
     const GameResult second = bot.PlayGame();
     ASSERT_GT(first.lines + second.lines, 0) << "the seed should clear lines";
 
@@ -29,7 +29,7 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
     EXPECT_GT(s.all.best_when, 0);
     EXPECT_EQ(s.all.longest_moves, std::max(first.moves, second.moves));
     EXPECT_EQ(s.all.lines, first.lines + second.lines);
-    EXPECT_EQ(s.all.most_lines, std::max(firstMost, game.h.gamePlay->MostLinesAtOnce));
+    EXPECT_EQ(s.all.most_lines, std::max(firstMost, game.h.gamePlay->scoring.MostLinesAtOnce));
     EXPECT_GE(s.all.most_lines, 1);
     EXPECT_EQ(s.recent, (std::deque<std::int64_t>{first.score, second.score}));
     ASSERT_EQ(s.by_mode.size(), 1u);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/log.h"
 #include "game/records/pref_keys.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -252,7 +252,7 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     GamePlay& gp = t.gp();
     t.SetBoard(kAllButLast);
     t.Deal({"square2", "", ""});
-    gp.Score = 25;
+    gp.scoring.Score = 25;
     ASSERT_TRUE(Entity::IsPlaying);
 
     const double t0 = t.engine.time();
@@ -274,10 +274,10 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     EXPECT_FALSE(Entity::IsPlaying);
 
     t.StepSeconds(3);
-    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "25");
+    EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "25");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 25);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::bestscore(GameMode::classic)), 25);
-    EXPECT_EQ(gp.BestScore, 25);
+    EXPECT_EQ(gp.scoring.BestScore, 25);
     EXPECT_FALSE(t.GameOverStarted());
     EXPECT_EQ(gp.GameOverCount, 1);
     EXPECT_EQ(gp.TrayPieces().size(), 1u) << "the end screen leaves the tray as it was";

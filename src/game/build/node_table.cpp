@@ -90,6 +90,9 @@ BlockTrayManager& Holder(const SceneHandles& c, eng::Node* BlockTrayManager::*) 
 Hand& Holder(const SceneHandles& c, eng::Node* Hand::*) {
     return c.gamePlay->hand;
 }
+Scoring& Holder(const SceneHandles& c, eng::Node* Scoring::*) {
+    return c.gamePlay->scoring;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "game/layout/screen_layout.h"
 #include "game/build/screen_builders.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_banner.h"
@@ -35,7 +35,7 @@ void BuildServiceControllers(SceneBuild& build) {
     auto& cloud = build.node("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
     cloud.gamePlay.BestScore = []() -> std::optional<int> {
         if (!GamePlay::instance) return std::nullopt;
-        return GamePlay::instance->BestScore;
+        return GamePlay::instance->scoring.BestScore;
     };
     cloud.gamePlay.LoadDataActive = [](int score) {
         if (GamePlay::instance) GamePlay::instance->LoadDataActive(score);

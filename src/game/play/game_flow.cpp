@@ -33,20 +33,15 @@ eng::TweenEngine& GamePart::Tw() const {
 void GamePlay::Start_Act() {
     eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
-    LatestScore = LoadScore(prefs, PrefKeys::latest);
-    BestScore = LoadScore(prefs, PrefKeys::bestscore(GamePlayMode));
-    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
-    SetLabel(txtBestScore, std::to_string(BestScore));
-    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
-    SetLabel(txtScore_Main_Layer, std::to_string(LatestScore));
+    scoring.ShowStoredScores(prefs);
     blockColor = {0, 0, 0, 0};
-    if (BestScore > 0) {
+    if (scoring.BestScore > 0) {
         Tw().scale(*UI_WC_best, {0.97f, 0.97f, 1}, 0.3f);
         Tw().move_local_y(*UI_WC_best, kScreens.WC_best.home.y, 0.5f)
             .set_ease(in_back)
             .on_start([this] { PlayWood2(); });
     }
-    if (LatestScore > 0) {
+    if (scoring.LatestScore > 0) {
         Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f);
         Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f).set_ease(in_back);
     }
@@ -172,20 +167,21 @@ void GamePlay::OnEndActive() {
         .set_ease(out_back);
     start_routine("BtnAction", BtnAction());
 
-    if (BestScore > 0 || Score > 0) {
+    if (scoring.BestScore > 0 || scoring.Score > 0) {
         Tw().scale(*UI_WC_best, {0.97f, 0.97f, 1}, 0.3f).set_delay(1.4f);
         Tw().move_local_y(*UI_WC_best, kScreens.WC_best.home.y, 0.5f)
             .set_delay(1.4f)
             .set_ease(in_back)
             .on_start([this] { PlayWood2(); });
-        if (BestScore > 0 && IsBest) start_routine("main_new_mark", main_new_mark());
+        if (scoring.BestScore > 0 && scoring.IsBest)
+            start_routine("main_new_mark", main_new_mark());
     }
-    if (Score > 0) {
+    if (scoring.Score > 0) {
         Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f).set_delay(1.4f);
         Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
             .set_delay(1.4f)
             .set_ease(in_back);
-        start_routine("UpdateScore2", UpdateScore2(Score));
+        start_routine("UpdateScore2", UpdateScore2(scoring.Score));
     }
     Entity::IsGameEnd = true;
     Entity::IsPlaying = false;
@@ -197,7 +193,7 @@ eng::Routine GamePlay::main_new_mark() {
         if (eng::Node* mark = panel->find_child("new")) mark->set_active(true);
     co_await eng::wait(0.83);
     PlaySound("new_mark2");
-    IsBest = false;
+    scoring.IsBest = false;
 }
 
 void GamePlay::OnHomeActive() {
@@ -245,14 +241,14 @@ void GamePlay::OnHomeActive() {
         .set_delay(1.5f)
         .set_ease(out_back);
     start_routine("BtnAction", BtnAction());
-    if (BestScore > 0) {
+    if (scoring.BestScore > 0) {
         Tw().scale(*UI_WC_best, {0.97f, 0.97f, 1}, 0.3f).set_delay(1.6f);
         Tw().move_local_y(*UI_WC_best, kScreens.WC_best.home.y, 0.5f)
             .set_delay(1.6f)
             .set_ease(in_back)
             .on_start([this] { PlayWood2(); });
     }
-    if (LatestScore > 0) {
+    if (scoring.LatestScore > 0) {
         Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f).set_delay(1.6f);
         Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
             .set_delay(1.6f)

@@ -1,12 +1,11 @@
 // Game over: the dimmed board, the continue offer with its countdown, the new-best celebration and
-// the way to the end screen; and a best score loaded from the cloud.
-#include <chrono>
+// the way to the end screen.
 #include <string>
 
 #include "engine/engine.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/ad_mob.h"
 #include "game/services/ad_mob_reward.h"
 
@@ -18,7 +17,7 @@ eng::Routine GamePlay::LoadGameOver() {
     all_block_off();
     PlaySound("game_over");
     co_await eng::wait(1.3);
-    if (Entity::continue_flag && BestScore > 0) {
+    if (Entity::continue_flag && scoring.BestScore > 0) {
         OpenContinuePop();
         for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
             n->set_active(true);
@@ -69,8 +68,8 @@ void GamePlay::OnGameOver() {
     Entity::continue_flag = true;
     // The game is final now: a beaten best is kept at once, so closing the game during the
     // celebration and count-up cannot lose it.
-    KeepBestScore();
-    RecordFinishedGame();
+    scoring.KeepBestScore();
+    scoring.RecordFinishedGame();
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     start_routine("GameOverActive", GameOverActive());
@@ -79,8 +78,8 @@ void GamePlay::OnGameOver() {
 eng::Routine GamePlay::GameOverActive() {
     CloseContinuePop();
     // KeepBestScore has already taken a beaten best; the celebration is about the one it beat.
-    const int previousBest = beatenBest.value_or(BestScore);
-    if (Score <= previousBest) {
+    const int previousBest = scoring.beatenBest.value_or(scoring.BestScore);
+    if (scoring.Score <= previousBest) {
         OnEndActive();
         co_return;
     }
@@ -97,7 +96,7 @@ eng::Routine GamePlay::GameOverActive() {
     co_await eng::wait(1.2);
     UI_Best_Effect->set_active(false);
     ++Entity::BestScoreCount;
-    IsBest = true;
+    scoring.IsBest = true;
     co_await eng::wait(0.1);
     OnEndActive();
 }
@@ -115,26 +114,6 @@ void GamePlay::CloseContinuePop_Complete() {
     for (eng::Node* n :
          {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_All_Btn, UI_GameOver_Counter})
         n->set_active(false);
-}
-
-void GamePlay::RecordFinishedGame() {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    engine().seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
-                                         .score = Score,
-                                         .moves = TotalMoves,
-                                         .lines = LinesCleared,
-                                         .most_lines = MostLinesAtOnce,
-                                         .when = now});
-}
-
-void GamePlay::LoadDataActive(int getScore) {
-    BestScore = getScore;
-    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
-    SetLabel(txtBestScore, std::to_string(BestScore));
-    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
 }
 
 }  // namespace tess

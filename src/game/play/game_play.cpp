@@ -1,10 +1,9 @@
-// The game controller's lifecycle, reading the stored scores and resetting for a new game.
+// The game controller's lifecycle and resetting for a new game.
 #include "game/play/game_play.h"
 
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
 #include "game/services/achievements.h"
@@ -51,27 +50,12 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
     if (label && label->text) label->text->text = text;
 }
 
-// No game scores below 0: such a stored score is damaged, and counting up from it would take
-// weeks.
-int GamePlay::LoadScore(eng::PrefStore& prefs, std::string_view key) {
-    const int value = prefs.get_int(key, 0);
-    if (value >= 0) return value;
-    eng::log_warning("Stored score " + std::string(key) + " holds " + std::to_string(value) +
-                     " (below 0, so damaged); read as 0");
-    return 0;
-}
-
 void GamePlay::ResetGameState() {
     // A move of the last game may still be clearing: none of it may reach the new one.
     stop_routines("PlaceObject");
     stop_routines("CheckForRowColumn");
     if (UI_Count_Effect) UI_Count_Effect->set_active(false);
-    SetLabel(txtBestScore, std::to_string(BestScore));
-    SetLabel(txtScore, "0");
-    Score = 0;
-    TotalMoves = 0;
-    LinesCleared = 0;
-    MostLinesAtOnce = 0;
+    scoring.Reset();
     for (const auto& bomb : bombPlacingDetails) {
         if (!bomb.block) continue;
         BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);

@@ -3,12 +3,13 @@
 //
 // Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
 // below the controller and never include it):
-//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test
+//   game_play_rules.cpp  - placement test, clearing, out-of-moves test
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, placing
 //   game_play.cpp        - lifecycle, flow, dimming the board, game over
 // Its parts, each a member with a header of its own:
 //   sound_player.h       - the sounds
 //   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
+//   scoring.h            - the score sheet, the stored scores and the count-ups
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "engine/tween.h"
 #include "game/play/game_part.h"
 #include "game/play/hand.h"
+#include "game/play/scoring.h"
 #include "game/play/sound_player.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
@@ -60,11 +62,6 @@ class GamePlay : public eng::Behaviour {
     std::vector<eng::SpriteId> Sp_Text;
     std::vector<eng::SpriteId> Sp_Num;
     eng::Node* UI_Count_Effect = nullptr;
-    eng::Node* txtScore = nullptr;
-    eng::Node* txtBestScore = nullptr;
-    eng::Node* txtScore_Main_Layer = nullptr;
-    eng::Node* txtBestScore_Main_Layer = nullptr;
-    eng::Node* UI_GameSave_Score = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
     // The screens: home panels and plates, the top bar, the pause panels, the buttons that turn.
     eng::Node* UI_wood_top = nullptr;
@@ -101,17 +98,9 @@ class GamePlay : public eng::Behaviour {
     // The parts, one job each, each holding the scene references it uses.
     SoundPlayer sounds;
     Hand hand{*this};
+    Scoring scoring{*this};
 
     // Game state
-    int Score = 0;
-    int BestScore = 0;
-    // The best a finished game beat, kept until the end screen has counted up from it.
-    std::optional<int> beatenBest;
-    int LatestScore = 0;
-    int TotalMoves = 0;
-    int LinesCleared = 0;     // in this game, for the statistics
-    int MostLinesAtOnce = 0;  // by one move of this game
-    bool IsBest = false;
     eng::Color blockColor{0, 0, 0, 0};
     std::vector<BombModedetails> bombPlacingDetails;
     // Cells that running clears have still to visit (a crossing twice). A full line made only of
@@ -132,10 +121,9 @@ class GamePlay : public eng::Behaviour {
 
     // Clearing and scoring
     eng::Routine CheckForRowColumn(eng::NodeRef sObj);
-    eng::Routine UpdateScore(int ScoreToUpdate);
-    eng::Routine UpdateScore2(int ScoreToUpdate);
+    eng::Routine UpdateScore(int s) { return scoring.UpdateScore(s); }
+    eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
     static int LineBonus(int lines);
-    void KeepBestScore();  // takes and stores a beaten best the moment the game is over
 
     // Out of moves, tray check, selectable pieces, exchange
     void CheckForRestObjectPlacing();
@@ -188,8 +176,7 @@ class GamePlay : public eng::Behaviour {
     eng::Routine GameOverActive();
     void CloseContinuePop();
     void CloseContinuePop_Complete();
-    void LoadDataActive(int getScore);
-    void RecordFinishedGame();  // into the player's statistics
+    void LoadDataActive(int getScore) { scoring.LoadDataActive(getScore); }
 
     // The statistics panel from the home screen (statistics_panel.cpp)
     void OpenStatsPop();
@@ -242,7 +229,6 @@ class GamePlay : public eng::Behaviour {
     eng::Node* TrayContainer() const;
     static void SetLabel(eng::Node* label, const std::string& text);
     static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
-    static int LoadScore(eng::PrefStore& prefs, std::string_view key);  // below 0 reads as 0
     void FitCanvasToScreen();
 
   private:

@@ -1,5 +1,4 @@
-// The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
-// test and the drag preview.
+// The game controller's board rules: the placement test, clearing, and the out-of-moves test.
 #include <algorithm>
 #include <string>
 
@@ -67,8 +66,8 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
         co_return;
     }
 
-    LinesCleared += count;
-    MostLinesAtOnce = std::max(MostLinesAtOnce, count);
+    scoring.LinesCleared += count;
+    scoring.MostLinesAtOnce = std::max(scoring.MostLinesAtOnce, count);
     PlaySound("block_remove1");
     PlaySound(RemoveEffectFor(count).kind);
     int index = std::min(count, 5) - 1;  // which praise and number sprites
@@ -113,61 +112,6 @@ eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
     }
     co_await eng::wait(0.45);
     if (UI_Count_Effect) UI_Count_Effect->set_active(false);
-}
-
-eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
-    int count = Score;
-    Score += ScoreToUpdate;
-    engine().seams().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
-    if (txtScore) txtScore->local_scale = {1.2f, 1.2f, 1.2f};
-    while (count <= Score) {
-        SetLabel(txtScore, std::to_string(count));
-        co_await eng::wait(0.01);
-        count += 2;
-    }
-    SetLabel(txtScore, std::to_string(Score));
-    if (txtScore) txtScore->local_scale = {1, 1, 1};
-    if (Score > BestScore) SetLabel(txtBestScore, std::to_string(Score));
-}
-
-void GamePlay::KeepBestScore() {
-    // The end-screen count-up shows and posts a new best seconds after the game is over; the
-    // store and BestScore take it at once, so neither closing the game in between nor the next
-    // game's score can lose it.
-    beatenBest.reset();
-    if (Score <= BestScore) return;
-    beatenBest = BestScore;
-    BestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
-}
-
-eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
-    co_await eng::wait(1.8);
-    for (int count = 0; count <= ScoreToUpdate; count += 10) {
-        SetLabel(txtScore_Main_Layer, std::to_string(count));
-        PlaySound("score");
-        co_await eng::wait(0.015);
-    }
-    SetLabel(txtScore_Main_Layer, std::to_string(Score));
-    LatestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::latest, LatestScore);
-    if (Global* g = Global::Instance()) g->RecordAchievement(Score);
-    // A best that KeepBestScore took still counts up from the one it beat.
-    const int from = beatenBest && BestScore == Score ? *beatenBest : BestScore;
-    beatenBest.reset();
-    if (from >= Score) co_return;
-
-    SetLabel(txtBestScore, std::to_string(Score));
-    SetLabel(UI_GameSave_Score, std::to_string(Score));
-    for (int count = from; count <= Score; count += 10) {
-        SetLabel(txtBestScore_Main_Layer, std::to_string(count));
-        PlaySound("score");
-        co_await eng::wait(0.015);
-    }
-    SetLabel(txtBestScore_Main_Layer, std::to_string(Score));
-    BestScore = Score;
-    engine().seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
-    if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
 }
 
 void GamePlay::CheckForRestObjectPlacing() {

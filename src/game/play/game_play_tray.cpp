@@ -123,11 +123,11 @@ eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
     if (BlockTrayManager::instance) BlockTrayManager::instance->OnPlacingBlock();
     CheckTray();
     CheckForRestObjectPlacing();
-    TotalMoves += 1;
+    scoring.TotalMoves += 1;
     if (Entity::Achievement_first_move == 0)
         if (Global* g = Global::Instance()) g->RecordFirstAchievement();
-    RecordMove("move=" + std::to_string(TotalMoves) + " " + move +
-               " score=" + std::to_string(Score));
+    RecordMove("move=" + std::to_string(scoring.TotalMoves) + " " + move +
+               " score=" + std::to_string(scoring.Score));
 }
 
 }  // namespace tess

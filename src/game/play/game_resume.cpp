@@ -2,22 +2,22 @@
 // document, and the resume control that puts a stored game back on the board.
 #include <string>
 
-#include "game/layout/screen_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 
 namespace tess {
 
 GameRecord GamePlay::CurrentGame() const {
     GameRecord game;
-    game.score = Score;
+    game.score = scoring.Score;
     game.mode = GamePlayMode;
-    game.moves = TotalMoves;
-    game.lines = LinesCleared;
-    game.most_lines = MostLinesAtOnce;
+    game.moves = scoring.TotalMoves;
+    game.lines = scoring.LinesCleared;
+    game.most_lines = scoring.MostLinesAtOnce;
     if (const BlockManager* board = BlockManager::instance)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
@@ -89,9 +89,7 @@ void GamePlay::OnResumeButton() {
 
 void GamePlay::ResumeGame(const GameRecord& game) {
     GamePlayMode = game.mode;
-    BestScore = LoadScore(engine().seams().prefs(), PrefKeys::bestscore(GamePlayMode));
-    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
-    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+    scoring.ShowStoredBest();
     // Empties the board and the tray and resets the controller's part, as a new game does, then
     // puts the stored pieces back in their slots.
     if (BlockTrayManager* gen = BlockTrayManager::instance)
@@ -108,11 +106,7 @@ void GamePlay::ResumeGame(const GameRecord& game) {
     for (const GameRecord::Bomb& b : game.bombs)
         if (BlockRecord cell = FindCellRecord(b.row, b.column))
             bombPlacingDetails.emplace_back(cell, b.number);
-    Score = game.score;
-    TotalMoves = game.moves;
-    LinesCleared = game.lines;
-    MostLinesAtOnce = game.most_lines;
-    SetLabel(txtScore, std::to_string(Score));
+    scoring.Resume(game);
 
     if (BlockTrayManager* gen = BlockTrayManager::instance; gen && TrayPieces().empty())
         gen->OnPlacingBlock();
