@@ -170,7 +170,7 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
     watch.Look(t);
 
     const int n = static_cast<int>(p.columns.size() + p.rows.size());
-    eng::Node& count = *t.gp().UI_Count_Effect;
+    eng::Node& count = *t.gp().cells.UI_Count_Effect;
     int shown_frames = 0;
     while (t.Running("CheckForRowColumn")) {
         t.Step();
@@ -197,9 +197,9 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
         << "one per visit, crossings twice";
     ASSERT_EQ(watch.texts.size(), 1u);
     if (eng::Node* text = watch.texts[0].get()) {
-        EXPECT_EQ(text->image->sprite, t.gp().Sp_Text[static_cast<std::size_t>(level - 1)]);
+        EXPECT_EQ(text->image->sprite, t.gp().cells.Sp_Text[static_cast<std::size_t>(level - 1)]);
     }
-    EXPECT_EQ(count.image->sprite, t.gp().Sp_Num[static_cast<std::size_t>(level - 1)]);
+    EXPECT_EQ(count.image->sprite, t.gp().cells.Sp_Num[static_cast<std::size_t>(level - 1)]);
     EXPECT_NEAR(shown_frames * kFrame, 0.45, kFrame + 1e-9) << "the count shows for 0.45 s";
     EXPECT_FALSE(count.active_self());
     for (const auto& c : t.h.board->BlockList) {

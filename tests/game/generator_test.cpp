@@ -243,7 +243,7 @@ TEST(GeneratorReset, MidGameResetStartsAFreshGame) {
     eng::Node& cell = *FindCell(2, 3)->block;
     cell.add_child("bomb_overlay");
     cell.image->sprite = g.engine.sprites().id("bomb");
-    gp.bombPlacingDetails.emplace_back(FindCellRecord(2, 3), 3);
+    gp.cells.bombPlacingDetails.emplace_back(FindCellRecord(2, 3), 3);
     gp.scoring.Score = 55;
     gp.scoring.TotalMoves = 12;
     GamePlay::SetLabel(gp.scoring.txtScore, "55");
@@ -259,8 +259,8 @@ TEST(GeneratorReset, MidGameResetStartsAFreshGame) {
     EXPECT_EQ(gp.scoring.TotalMoves, 0);
     EXPECT_EQ(gp.scoring.txtScore->text->text, "0");
     EXPECT_FALSE(g.prefs().has(PrefKeys::GameData));
-    EXPECT_TRUE(gp.bombPlacingDetails.empty());
-    EXPECT_EQ(cell.image->sprite, gp.blockImage);
+    EXPECT_TRUE(gp.cells.bombPlacingDetails.empty());
+    EXPECT_EQ(cell.image->sprite, gp.cells.blockImage);
     for (const auto& c : g.h.board->BlockList) {
         EXPECT_FALSE(c->isFilled);
         EXPECT_EQ(c->block->image->color, (eng::Color{0, 0, 0, 0}));
@@ -299,10 +299,10 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
     EXPECT_EQ(gp.scoring.Score, 0);
     EXPECT_EQ(gp.scoring.TotalMoves, 0);
     EXPECT_EQ(gp.scoring.txtScore->text->text, "0");
-    EXPECT_FALSE(gp.UI_Count_Effect->active_self());
+    EXPECT_FALSE(gp.cells.UI_Count_Effect->active_self());
     EXPECT_EQ(g.gen().Current_Turn, 1) << "one deal, the new game's";
     EXPECT_EQ(gp.TrayPieces().size(), 3u);
-    EXPECT_TRUE(gp.clearingBlocks.empty());
+    EXPECT_TRUE(gp.cells.clearingBlocks.empty());
     for (const auto& c : g.h.board->BlockList)
         EXPECT_FALSE(c->isFilled);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "game/play/themes.h"
+#include "game_fixture.h"
 
 namespace tess {
 namespace {
@@ -123,8 +123,8 @@ TEST(ThemeTable, TheFirstTableWinsAndThePiecesTakeTheirRowsFromIt) {
     }
     ASSERT_GE(t.h.board->ThemeColors.size(), 2u);
     // A clear empties a cell to the game controller's colour: both themes' empty colour.
-    EXPECT_EQ(t.h.board->ThemeColors[0], t.h.gamePlay->blockColor);
-    EXPECT_EQ(t.h.board->ThemeColors[1], t.h.gamePlay->blockColor);
+    EXPECT_EQ(t.h.board->ThemeColors[0], t.h.gamePlay->cells.blockColor);
+    EXPECT_EQ(t.h.board->ThemeColors[1], t.h.gamePlay->cells.blockColor);
 }
 
 struct Switch : DealtTray {

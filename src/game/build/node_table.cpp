@@ -93,6 +93,9 @@ Hand& Holder(const SceneHandles& c, eng::Node* Hand::*) {
 Scoring& Holder(const SceneHandles& c, eng::Node* Scoring::*) {
     return c.gamePlay->scoring;
 }
+BoardCells& Holder(const SceneHandles& c, eng::Node* BoardCells::*) {
+    return c.gamePlay->cells;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

@@ -80,6 +80,7 @@ void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDe
 eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& def,
                           std::string name);
 
+class BoardCells;
 class Hand;
 class Scoring;
 
@@ -88,7 +89,7 @@ class Scoring;
 struct NodeBinding {
     std::string_view node;
     std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
-                 eng::Node * Scoring::*>
+                 eng::Node * Scoring::*, eng::Node * BoardCells::*>
         member;
 };
 

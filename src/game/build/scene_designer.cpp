@@ -39,12 +39,12 @@ void AddControllers(SceneBuild& build) {
     build.controllers.gamePlay = &gp;
     gp.upcomingBlockFillMode = build.options.fill_mode;
     for (int i = 0; i < 5; ++i) {
-        gp.Sp_Text.push_back(sprites.id("Sp_Text_" + std::to_string(i)));
-        gp.Sp_Num.push_back(sprites.id("Sp_Num_" + std::to_string(i)));
+        gp.cells.Sp_Text.push_back(sprites.id("Sp_Text_" + std::to_string(i)));
+        gp.cells.Sp_Num.push_back(sprites.id("Sp_Num_" + std::to_string(i)));
     }
     gp.hand.BlockImage1 = sprites.id("BlockImage1");
     gp.hand.BlockImage2 = sprites.id("BlockImage2");
-    gp.blockImage = gp.hand.BlockImage1;
+    gp.cells.blockImage = gp.hand.BlockImage1;
     for (const SoundDef& sound : Sounds())
         gp.sounds.*(sound.member) = *audio.find(sound.clip);
 
@@ -76,9 +76,9 @@ constexpr void (*kBuilders[])(SceneBuild&) = {
 
 constexpr NodeBinding kNodeBindings[] = {
     {"Canvas", &GamePlay::CanvasObj},
-    {"sampleBlock", &GamePlay::sampleBlock},
-    {"sampleEffect", &GamePlay::sampleEffect},
-    {"UI_Count_Effect", &GamePlay::UI_Count_Effect},
+    {"sampleBlock", &BoardCells::sampleBlock},
+    {"sampleEffect", &BoardCells::sampleEffect},
+    {"UI_Count_Effect", &BoardCells::UI_Count_Effect},
     {"txtScore", &Scoring::txtScore},
     {"txtBestScore", &Scoring::txtBestScore},
     {"txtScore_Main_Layer", &Scoring::txtScore_Main_Layer},

@@ -34,7 +34,7 @@ void GamePlay::Start_Act() {
     eng::PrefStore& prefs = engine().seams().prefs();
     Entity::IsRateUsAble = prefs.get_int(PrefKeys::rateus, 0);
     scoring.ShowStoredScores(prefs);
-    blockColor = {0, 0, 0, 0};
+    cells.blockColor = {0, 0, 0, 0};
     if (scoring.BestScore > 0) {
         Tw().scale(*UI_WC_best, {0.97f, 0.97f, 1}, 0.3f);
         Tw().move_local_y(*UI_WC_best, kScreens.WC_best.home.y, 0.5f)
@@ -284,22 +284,6 @@ void GamePlay::update(float) {
     } else {
         OpenQuitPop();
     }
-}
-
-void GamePlay::all_block_off() {
-    FadeFilledCells(0.5f);
-}
-
-void GamePlay::all_block_on() {
-    FadeFilledCells(1);
-}
-
-void GamePlay::FadeFilledCells(float alpha) {
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block)
-            Tw().color(*cell->block, {1, 1, 1, alpha}, 0.5f)
-                .set_delay(engine().random().range(0.0f, 0.5f));
 }
 
 }  // namespace tess

@@ -14,7 +14,7 @@ namespace tess {
 eng::Routine GamePlay::LoadGameOver() {
     ++GameOverCount;
     Entity::IsSelectingReward = true;
-    all_block_off();
+    cells.all_block_off();
     PlaySound("game_over");
     co_await eng::wait(1.3);
     if (Entity::continue_flag && scoring.BestScore > 0) {

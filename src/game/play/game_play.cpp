@@ -54,21 +54,9 @@ void GamePlay::ResetGameState() {
     // A move of the last game may still be clearing: none of it may reach the new one.
     stop_routines("PlaceObject");
     stop_routines("CheckForRowColumn");
-    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
+    if (cells.UI_Count_Effect) cells.UI_Count_Effect->set_active(false);
     scoring.Reset();
-    for (const auto& bomb : bombPlacingDetails) {
-        if (!bomb.block) continue;
-        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
-        eng::Node* img = cell ? cell->block : nullptr;
-        if (img && img->child_count() > 0) {
-            if (img->image) {
-                img->image->sprite = blockImage;
-                img->image->color = blockColor;
-            }
-            img->first_child()->destroy();
-        }
-    }
-    bombPlacingDetails.clear();
+    cells.ClearBombs();
 }
 
 }  // namespace tess

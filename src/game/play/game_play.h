@@ -3,13 +3,14 @@
 //
 // Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
 // below the controller and never include it):
-//   game_play_rules.cpp  - placement test, clearing, out-of-moves test
+//   game_play_rules.cpp  - placement test, out-of-moves test
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, placing
-//   game_play.cpp        - lifecycle, flow, dimming the board, game over
+//   game_play.cpp        - lifecycle, flow, game over
 // Its parts, each a member with a header of its own:
 //   sound_player.h       - the sounds
 //   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
 //   scoring.h            - the score sheet, the stored scores and the count-ups
+//   board_cells.h        - clearing full lines and their effects, dimming, the bombs' records
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/tween.h"
+#include "game/play/board_cells.h"
 #include "game/play/game_part.h"
 #include "game/play/hand.h"
 #include "game/play/scoring.h"
@@ -34,14 +36,6 @@
 #include "seams/prefs.h"
 
 namespace tess {
-
-// A bomb placed on a board cell (the bomb mode keeps the record; no rule uses it yet).
-struct BombModedetails {
-    BlockRecord block;
-    int counter = 0;
-    BombModedetails(BlockRecord _block, int _counter)
-        : block(std::move(_block)), counter(_counter) {}
-};
 
 struct RowColumnData {
     int RowStartIndex = 0, AddtoRow = 0, columnStartIndex = 0, AddtoColumn = 0;
@@ -57,11 +51,6 @@ class GamePlay : public eng::Behaviour {
     // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
-    eng::Node* sampleBlock = nullptr;
-    eng::Node* sampleEffect = nullptr;
-    std::vector<eng::SpriteId> Sp_Text;
-    std::vector<eng::SpriteId> Sp_Num;
-    eng::Node* UI_Count_Effect = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
     // The screens: home panels and plates, the top bar, the pause panels, the buttons that turn.
     eng::Node* UI_wood_top = nullptr;
@@ -92,21 +81,15 @@ class GamePlay : public eng::Behaviour {
     eng::Node* UI_Cross_Driftstone = nullptr;
     eng::Node* UI_Cross_Quillmere = nullptr;
     eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
-    eng::SpriteId blockImage = 0;       // the cells' normal sprite, for undoing bomb overlays
     int layerMask = 1;
 
     // The parts, one job each, each holding the scene references it uses.
     SoundPlayer sounds;
     Hand hand{*this};
     Scoring scoring{*this};
+    BoardCells cells{*this};
 
     // Game state
-    eng::Color blockColor{0, 0, 0, 0};
-    std::vector<BombModedetails> bombPlacingDetails;
-    // Cells that running clears have still to visit (a crossing twice). A full line made only of
-    // these is already being cleared and must not count again for a piece dropped meanwhile.
-    std::vector<BlockRecord> clearingBlocks;
-
     int GameOverCount = 0;  // game-over sequences started in this process
 
     // Lifecycle
@@ -120,7 +103,7 @@ class GamePlay : public eng::Behaviour {
     bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
 
     // Clearing and scoring
-    eng::Routine CheckForRowColumn(eng::NodeRef sObj);
+    eng::Routine CheckForRowColumn(eng::NodeRef o) { return cells.CheckForRowColumn(std::move(o)); }
     eng::Routine UpdateScore(int s) { return scoring.UpdateScore(s); }
     eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
     static int LineBonus(int lines);
@@ -163,8 +146,6 @@ class GamePlay : public eng::Behaviour {
     void ResumeGame(const GameRecord& game);
     GameRecord CurrentGame() const;
     void ShowResumeButton();
-    void all_block_off();
-    void all_block_on();
 
     // Game over and the continue offer (game_over.cpp)
     eng::Routine LoadGameOver();
@@ -238,7 +219,6 @@ class GamePlay : public eng::Behaviour {
     void RecordMove(std::string_view lastMove);
     void OfferResume();  // the start-up check found a game: the control comes in
     eng::Routine Wiggle(eng::Node* button, std::string name);
-    void FadeFilledCells(float alpha);
     void OpenPopup(eng::Node& popup);
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
     int backClaim = 0;

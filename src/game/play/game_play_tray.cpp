@@ -97,7 +97,7 @@ eng::Routine GamePlay::change_tray_active() {
     if (UI_TrayBLock)
         engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     PlaySound("block_appear");
-    all_block_on();
+    cells.all_block_on();
     RecordMove("tray exchanged");
 }
 

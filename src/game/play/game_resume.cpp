@@ -27,7 +27,7 @@ GameRecord GamePlay::CurrentGame() const {
                 game.cells.push_back(
                     {r, c, img && img->image ? img->image->color : eng::Color{1, 1, 1, 1}});
             }
-    for (const BombModedetails& bomb : bombPlacingDetails)
+    for (const BombModedetails& bomb : cells.bombPlacingDetails)
         if (bomb.block)
             game.bombs.push_back({bomb.block->rowId, bomb.block->columnId, bomb.counter});
     const BlockTrayManager* gen = BlockTrayManager::instance;
@@ -52,7 +52,7 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     // the game up again; the move that lets play go on records it.
     eng::Scheduler& routines = engine().routines();
     if (routines.running_count("LoadGameOver") > 0 || routines.running_count("PlaceObject") > 1 ||
-        !clearingBlocks.empty() || Entity::IsSelectingReward)
+        !cells.clearingBlocks.empty() || Entity::IsSelectingReward)
         return;
     GameRecord game = CurrentGame();
     // The document counts a game without a filled cell as none, and the start-up check drops
@@ -105,7 +105,7 @@ void GamePlay::ResumeGame(const GameRecord& game) {
     // Bombs are records only: no rule of the game uses them yet.
     for (const GameRecord::Bomb& b : game.bombs)
         if (BlockRecord cell = FindCellRecord(b.row, b.column))
-            bombPlacingDetails.emplace_back(cell, b.number);
+            cells.bombPlacingDetails.emplace_back(cell, b.number);
     scoring.Resume(game);
 
     if (BlockTrayManager* gen = BlockTrayManager::instance; gen && TrayPieces().empty())

@@ -211,7 +211,7 @@ void Hand::CheckForHintBlocks(const eng::Node* BlockToCheck) {
 void Hand::ResetBlockColor() {
     for (eng::Node* img : hintColorBlocks)
         if (img && img->image) {
-            img->image->color = game_.blockColor;
+            img->image->color = game_.cells.blockColor;
             img->image->sprite = BlockImage1;
         }
     hintColorBlocks.clear();

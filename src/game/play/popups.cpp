@@ -2,14 +2,14 @@
 // hand over to the game services and the device.
 #include <string>
 
-#include "game/layout/screen_layout.h"
-#include "seams/device_actions.h"
 #include "engine/engine.h"
+#include "game/layout/screen_layout.h"
+#include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
-#include "game/play/game_play.h"
 #include "game/services/cloud_save.h"
 #include "game/services/global.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 
@@ -130,7 +130,7 @@ void GamePlay::OnGameLoad() {
 
 void GamePlay::OnOpenPause() {
     PlaySound("button");
-    all_block_off();
+    cells.all_block_off();
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
     Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.pause.y, 0.6f)
         .set_ease(out_back)
@@ -145,7 +145,7 @@ void GamePlay::OnOpenPause() {
 
 void GamePlay::OnClosePause() {
     PlaySound("button");
-    all_block_on();
+    cells.all_block_on();
     UI_Button_puase->set_as_last_sibling();
     Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.playing.y, 0.6f)
         .set_ease(in_back)
