@@ -50,7 +50,7 @@ int RunResume(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
               int frames) {
     for (int i = 0; i < 30; ++i)  // the check runs 0.2 s in
         engine.step(kDt);
-    const eng::Node* resume = h.gamePlay->UI_Button_resume;
+    const eng::Node* resume = h.gamePlay->screens.UI_Button_resume;
     const bool offered = resume && resume->active_in_hierarchy();
     if (offered) h.gamePlay->OnResumeButton();
     RunFrames(engine, h, heard, frames);

@@ -241,15 +241,15 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         return run.Settle() && Entity::IsQuitPop;
     }
     if (scene == "save") {
-        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         return cloud && run.bot.Press(*cloud) && run.Settle() && Entity::IsSavePop;
     }
     if (scene == "stats") {
-        const eng::Node* stats = gp.UI_wood_bottom->find_child("btn_stats");
+        const eng::Node* stats = gp.screens.UI_wood_bottom->find_child("btn_stats");
         return stats && run.bot.Press(*stats) && run.Settle() && Entity::IsStatsPop;
     }
     if (scene == "saving") {
-        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
         engine.seams().saved_games.install(std::make_unique<SaveUnderWay>());
         const eng::Node* layer = gp.UI_pop_gamesave->find_child("in_layer");
@@ -264,7 +264,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         // The home screen's buttons; offline, the leaderboard's shows the network toast.
         const bool board = scene != "achievements";
         const eng::Node* button =
-            gp.UI_wood_bottom->find_child(board ? "btn_leaderboard" : "btn_achievements");
+            gp.screens.UI_wood_bottom->find_child(board ? "btn_leaderboard" : "btn_achievements");
         if (!button || !run.bot.Press(*button)) return false;
         if (scene == "toast") {
             run.StepSeconds(0.5);  // the post, then the fade in
@@ -278,7 +278,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         run.bot.WaitUntilReady();
         if (scene == "pause") {
             run.Moves(kMovesBeforePause);
-            return run.bot.Press(*gp.UI_Button_puase) && run.Settle() && Entity::IsPause;
+            return run.bot.Press(*gp.screens.UI_Button_puase) && run.Settle() && Entity::IsPause;
         }
         run.Moves(options.autoplay_moves.value_or(0));
         if (options.hold && !run.bot.GameOver())
@@ -297,10 +297,10 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         if (!run.bot.StartGame()) return false;
         run.bot.WaitUntilReady();
         run.Moves(kMovesBeforePause);
-        if (!run.bot.Press(*gp.UI_Button_puase) || !run.Settle()) return false;
+        if (!run.bot.Press(*gp.screens.UI_Button_puase) || !run.Settle()) return false;
         const eng::Node* home = engine.scene().find("btn_home");
         return home && run.bot.Press(*home) && run.Settle() &&
-               gp.UI_Button_resume->active_in_hierarchy();
+               gp.screens.UI_Button_resume->active_in_hierarchy();
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {

@@ -159,9 +159,10 @@ bool Autoplayer::AtEndScreen() const {
 bool Autoplayer::StartGame() {
     GamePlay& gp = *scene_.gamePlay;
     // The start button answers once its screen is in: it has turned back to upright.
-    if (!StepUntil([&] { return gp.UI_Button_start->rotation == 0 && !Entity::IsPlaying; }, 10))
+    if (!StepUntil([&] { return gp.screens.UI_Button_start->rotation == 0 && !Entity::IsPlaying; },
+                   10))
         return false;
-    if (!Press(*gp.UI_Button_start)) return false;
+    if (!Press(*gp.screens.UI_Button_start)) return false;
     if (Entity::IsRateUs) {
         // The popup stands in for the start; its "later" starts the game when it has closed.
         StepUntil([&] { return gp.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);

@@ -119,7 +119,7 @@ TEST_F(DesktopCloudSave, LoadingALowerScoreReplacesTheBestAndBringsThePlateHome)
     EXPECT_EQ(game->prefs().get_int("bestscore_classic"), 250);
     EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
     game->StepSeconds(0.6);
-    const eng::Node& plate = *game->h.gamePlay->UI_WC_best;
+    const eng::Node& plate = *game->h.gamePlay->screens.UI_WC_best;
     EXPECT_FLOAT_EQ(plate.anchored_position.y, 110);
     EXPECT_FLOAT_EQ(plate.local_scale.x, 0.97f);
 }

@@ -422,9 +422,9 @@ TEST(ClearingEffects, TheTopBarDrawsOverEverythingTheClearThrows) {
     Table t;
     t.FullLines({2}, {5});
     t.Clear("single");
-    const std::vector<const eng::Node*> bar = {t.gp().UI_WT_score, t.gp().scoring.txtScore,
-                                               t.gp().UI_WT_best, t.gp().scoring.txtBestScore,
-                                               t.gp().UI_WT_puase};
+    const std::vector<const eng::Node*> bar = {
+        t.gp().screens.UI_WT_score, t.gp().scoring.txtScore, t.gp().screens.UI_WT_best,
+        t.gp().scoring.txtBestScore, t.gp().screens.UI_WT_puase};
     const eng::Node& effects = t.Effects();
     bool sawPraise = false;
     int effectsSeen = 0;

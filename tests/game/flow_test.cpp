@@ -66,22 +66,24 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     EXPECT_EQ(gp.scoring.txtBestScore_Main_Layer->text->text, "0");
     EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "0");
     // No scores yet: neither home plate has come to its home place.
-    EXPECT_NE(gp.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
-    EXPECT_NE(gp.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
-    EXPECT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+    EXPECT_NE(gp.screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
+    EXPECT_NE(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+    EXPECT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
 
     t.gp().OnStartButton();
     t.StepSeconds(1.8);
-    EXPECT_NE(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1)
+    EXPECT_NE(gp.screens.UI_Button_puase->sibling_index(),
+              gp.screens.UI_Button_puase->parent()->child_count() - 1)
         << "the pause button comes on top only once the top bar is in";
     t.StepSeconds(0.2);
     EXPECT_TRUE(Entity::IsPlaying);
-    EXPECT_FLOAT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_wood_bottom->anchored_position.y, kScreens.wood_bottom.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
-    EXPECT_FLOAT_EQ(gp.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_Button_start->rotation, 90);
-    EXPECT_EQ(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_bottom->anchored_position.y, kScreens.wood_bottom.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
+    EXPECT_FLOAT_EQ(gp.screens.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_Button_start->rotation, 90);
+    EXPECT_EQ(gp.screens.UI_Button_puase->sibling_index(),
+              gp.screens.UI_Button_puase->parent()->child_count() - 1);
     EXPECT_EQ(gp.TrayPieces().size(), 3u);
     EXPECT_EQ(t.Played("audio_clip_button"), 1);
     EXPECT_GE(t.Played("audio_clip_wood1"), 1);
@@ -174,7 +176,7 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     EXPECT_EQ(Entity::BestScoreCount, 1);
     EXPECT_TRUE(gp.scoring.IsBest);
 
-    eng::Node* mark = gp.UI_wood_center->find_child("new");
+    eng::Node* mark = gp.screens.UI_wood_center->find_child("new");
     t.StepTo(t0 + 2.0 + 1.35);
     EXPECT_FALSE(t.Shown(mark));
     t.StepTo(t0 + 2.0 + 1.45);
@@ -358,8 +360,8 @@ TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
 TEST(Screens, TurningSoundOffIsSilentAndTurningItOnClicks) {
     Screens t;
     GamePlay& gp = t.gp();
-    eng::Node* on = gp.UI_wood_bottom_pause->find_child("btn_sound_on");
-    eng::Node* off = gp.UI_wood_bottom_pause->find_child("btn_sound_off");
+    eng::Node* on = gp.screens.UI_wood_bottom_pause->find_child("btn_sound_on");
+    eng::Node* off = gp.screens.UI_wood_bottom_pause->find_child("btn_sound_off");
     ASSERT_TRUE(on && off);
     EXPECT_TRUE(off->active_self() && !on->active_self()) << "every launch starts with sound on";
     gp.OnSoundOff();
@@ -401,11 +403,12 @@ TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {
     EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 0.5f);
     EXPECT_FLOAT_EQ(FindCell(7, 7)->block->image->color.a, 0.5f);
     EXPECT_FLOAT_EQ(FindCell(3, 3)->block->image->color.a, 0) << "empty cells are not touched";
-    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y, kScreens.wood_top_pause.pause.y);
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_wood_top_pause->anchored_position.y,
+                    kScreens.wood_top_pause.pause.y);
     t.gp().OnClosePause();
     t.StepSeconds(1.0);
     EXPECT_FLOAT_EQ(FindCell(0, 1)->block->image->color.a, 1);
-    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y,
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_wood_top_pause->anchored_position.y,
                     kScreens.wood_top_pause.playing.y);
 }
 
@@ -421,7 +424,7 @@ TEST(Screens, ACloudLoadReplacesTheBestEvenWhenLower) {
 
 TEST(Screens, TheLeaderboardButtonHidesTheNewBestMarker) {
     Screens t;
-    eng::Node* mark = t.gp().UI_wood_bottom->find_child("new");
+    eng::Node* mark = t.gp().screens.UI_wood_bottom->find_child("new");
     mark->set_active(true);
     t.gp().OnShowBorad();
     EXPECT_FALSE(mark->active_self());

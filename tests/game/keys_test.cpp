@@ -215,35 +215,35 @@ bool Has(const std::vector<const eng::Node*>& list, const eng::Node* n) {
 TEST(KeyPlay, TabAndEnterWorkTheHomeAndPauseScreensButtons) {
     Screens t;
     GamePlay& gp = t.gp();
-    eng::Node* resume = gp.UI_Button_replay;
-    eng::Node* home = gp.UI_wood_bottom_pause->find_child("btn_home");
+    eng::Node* resume = gp.screens.UI_Button_replay;
+    eng::Node* home = gp.screens.UI_wood_bottom_pause->find_child("btn_home");
     t.StepSeconds(2);
     auto on_home = t.Reachable();
-    EXPECT_TRUE(Has(on_home, gp.UI_Button_start));
-    EXPECT_FALSE(Has(on_home, gp.UI_Button_puase));
+    EXPECT_TRUE(Has(on_home, gp.screens.UI_Button_start));
+    EXPECT_FALSE(Has(on_home, gp.screens.UI_Button_puase));
     EXPECT_FALSE(Has(on_home, home));
 
-    ASSERT_TRUE(t.TabTo(gp.UI_Button_start));
+    ASSERT_TRUE(t.TabTo(gp.screens.UI_Button_start));
     // The ring frames the focused button.
     t.Step();
     ASSERT_TRUE(gp.hand.UI_Key_Focus->active_self());
-    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().x, gp.UI_Button_start->world_position().x,
-                1e-3);
-    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().y, gp.UI_Button_start->world_position().y,
-                1e-3);
+    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().x,
+                gp.screens.UI_Button_start->world_position().x, 1e-3);
+    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().y,
+                gp.screens.UI_Button_start->world_position().y, 1e-3);
     t.Press(Key::enter);
     EXPECT_TRUE(Entity::IsPlaying);
 
     t.StepSeconds(2);
-    ASSERT_TRUE(t.TabTo(gp.UI_Button_puase));
+    ASSERT_TRUE(t.TabTo(gp.screens.UI_Button_puase));
     t.Press(Key::enter);
     EXPECT_TRUE(Entity::IsPause);
     t.StepSeconds(1);
     auto on_pause = t.Reachable();
     EXPECT_TRUE(Has(on_pause, resume));
     EXPECT_TRUE(Has(on_pause, home));
-    EXPECT_FALSE(Has(on_pause, gp.UI_Button_puase)) << "under the panels now";
-    EXPECT_FALSE(Has(on_pause, gp.UI_Button_start));
+    EXPECT_FALSE(Has(on_pause, gp.screens.UI_Button_puase)) << "under the panels now";
+    EXPECT_FALSE(Has(on_pause, gp.screens.UI_Button_start));
     ASSERT_TRUE(t.TabTo(resume));
     t.Press(Key::enter);
     EXPECT_FALSE(Entity::IsPause);
@@ -285,7 +285,7 @@ TEST(KeyPlay, MouseAndKeyboardTakeTurnsWithTheHand) {
     // A tap on the pause button with a piece in hand by key: the piece goes home.
     hand.PickTo(2, 4, 4);
     ASSERT_TRUE(hand.Held());
-    const eng::Vec2 pause = hand.ScreenOf(*hand.gp().UI_Button_puase);
+    const eng::Vec2 pause = hand.ScreenOf(*hand.gp().screens.UI_Button_puase);
     hand.engine.input().pointer_down(pause);
     hand.engine.input().pointer_up(pause);
     hand.Step();

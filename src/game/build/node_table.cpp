@@ -96,6 +96,9 @@ Scoring& Holder(const SceneHandles& c, eng::Node* Scoring::*) {
 BoardCells& Holder(const SceneHandles& c, eng::Node* BoardCells::*) {
     return c.gamePlay->cells;
 }
+ScreenFlow& Holder(const SceneHandles& c, eng::Node* ScreenFlow::*) {
+    return c.gamePlay->screens;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

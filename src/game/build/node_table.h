@@ -83,13 +83,14 @@ eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& d
 class BoardCells;
 class Hand;
 class Scoring;
+class ScreenFlow;
 
 // A controller's scene reference, set to the object of that name: a member of the tray's
 // generator, of the game controller, or of one of the game controller's parts.
 struct NodeBinding {
     std::string_view node;
     std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
-                 eng::Node * Scoring::*, eng::Node * BoardCells::*>
+                 eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*>
         member;
 };
 

@@ -80,12 +80,12 @@ eng::Routine GamePlay::GameOverActive() {
     // KeepBestScore has already taken a beaten best; the celebration is about the one it beat.
     const int previousBest = scoring.beatenBest.value_or(scoring.BestScore);
     if (scoring.Score <= previousBest) {
-        OnEndActive();
+        screens.OnEndActive();
         co_return;
     }
     if (previousBest == 0) {
         co_await eng::wait(0.1);
-        OnEndActive();
+        screens.OnEndActive();
         co_return;
     }
     UI_Best_Effect->set_active(true);
@@ -98,7 +98,7 @@ eng::Routine GamePlay::GameOverActive() {
     ++Entity::BestScoreCount;
     scoring.IsBest = true;
     co_await eng::wait(0.1);
-    OnEndActive();
+    screens.OnEndActive();
 }
 
 void GamePlay::CloseContinuePop() {

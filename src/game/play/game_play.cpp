@@ -32,7 +32,7 @@ void GamePlay::start() {
                       .resetGame = [this] { ResetGameState(); }};
     if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
         doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
-                     .gameInProgressFound = [this] { OfferResume(); }};
+                     .gameInProgressFound = [this] { screens.OfferResume(); }};
     invoke(0.1f, [this] { Start_Act(); });
     // Escape with a piece picked by key puts it back; only the next one is the back key.
     backClaim = engine().input().claim_back([this] { return hand.KeyPutBack(); });

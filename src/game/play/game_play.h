@@ -11,6 +11,7 @@
 //   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
 //   scoring.h            - the score sheet, the stored scores and the count-ups
 //   board_cells.h        - clearing full lines and their effects, dimming, the bombs' records
+//   screen_flow.h        - the screens' panels sliding: home, playing, pause, the end's way home
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "game/play/game_part.h"
 #include "game/play/hand.h"
 #include "game/play/scoring.h"
+#include "game/play/screen_flow.h"
 #include "game/play/sound_player.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
@@ -52,22 +54,6 @@ class GamePlay : public eng::Behaviour {
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
-    // The screens: home panels and plates, the top bar, the pause panels, the buttons that turn.
-    eng::Node* UI_wood_top = nullptr;
-    eng::Node* UI_wood_bottom = nullptr;
-    eng::Node* UI_wood_center = nullptr;
-    eng::Node* UI_wood_puzzle = nullptr;
-    eng::Node* UI_WC_best = nullptr;
-    eng::Node* UI_WC_score = nullptr;
-    eng::Node* UI_WT_best = nullptr;
-    eng::Node* UI_WT_score = nullptr;
-    eng::Node* UI_WT_puase = nullptr;
-    eng::Node* UI_Button_start = nullptr;
-    eng::Node* UI_Button_resume = nullptr;  // beside the start button while a game can go on
-    eng::Node* UI_Button_replay = nullptr;
-    eng::Node* UI_Button_puase = nullptr;
-    eng::Node* UI_wood_top_pause = nullptr;
-    eng::Node* UI_wood_bottom_pause = nullptr;
     // Popups, each with a "bg" and an "in_layer"; the continue offer; the new-best effect.
     eng::Node* UI_pop_rateus = nullptr;
     eng::Node* UI_pop_quit = nullptr;
@@ -88,6 +74,7 @@ class GamePlay : public eng::Behaviour {
     Hand hand{*this};
     Scoring scoring{*this};
     BoardCells cells{*this};
+    ScreenFlow screens{*this};
 
     // Game state
     int GameOverCount = 0;  // game-over sequences started in this process
@@ -128,24 +115,22 @@ class GamePlay : public eng::Behaviour {
     eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
     bool KeyHolding() const { return hand.KeyHolding(); }
 
-    // Flow: home, playing and end screens, the back key (game_flow.cpp)
+    // Flow: the start of play and the back key (game_flow.cpp); the screens' own handlers
     void update(float dt) override;  // the keyboard, then the back key
     void Start_Act();
     void OnStartButton();
     void StartButtonActive();
-    void OnStartComplete();
-    void OnEndActive();
-    void OnHomeActive();
-    eng::Routine BtnAction();
-    eng::Routine BtnAction2();
-    eng::Routine main_new_mark();
+    void OnHomeActive() { screens.OnHomeActive(); }
+    void OnOpenPause() { screens.OnOpenPause(); }
+    void OnClosePause() { screens.OnClosePause(); }
+    void OnSoundOn() { screens.OnSoundOn(); }
+    void OnSoundOff() { screens.OnSoundOff(); }
     void ResetGameState();  // the controller's part of the generator's ResetGame
     // A game in progress taken up again (game_resume.cpp): the resume control's handler, the
-    // rebuild from a stored game, the state a completed move leaves, and the control's showing.
+    // rebuild from a stored game, and the state a completed move leaves.
     void OnResumeButton();
     void ResumeGame(const GameRecord& game);
     GameRecord CurrentGame() const;
-    void ShowResumeButton();
 
     // Game over and the continue offer (game_over.cpp)
     eng::Routine LoadGameOver();
@@ -165,11 +150,7 @@ class GamePlay : public eng::Behaviour {
     void CloseStatsPop_Complete();
     void FillStatsPop();
 
-    // Popups, pause, the sound switch and the service buttons (popups.cpp)
-    void OnOpenPause();
-    void OnClosePause();
-    void OnSoundOn();
-    void OnSoundOff();
+    // Popups and the service buttons (popups.cpp)
     // The theme switch: its two faces sit on the pause screen's bottom panel, like the sound's.
     void OnThemeDark();
     void OnThemeLight();
@@ -213,12 +194,9 @@ class GamePlay : public eng::Behaviour {
     void FitCanvasToScreen();
 
   private:
-    eng::TweenEngine& Tw();       // this controller's engine's tweens
-    void BringInPlayingScreen();  // the home screen's panels away, the top bar down
+    eng::TweenEngine& Tw();  // this controller's engine's tweens
     // The document brought up to date once play goes on after a move and no other is under way.
     void RecordMove(std::string_view lastMove);
-    void OfferResume();  // the start-up check found a game: the control comes in
-    eng::Routine Wiggle(eng::Node* button, std::string name);
     void OpenPopup(eng::Node& popup);
     void ClosePopup(eng::Node& popup, std::function<void()> complete);
     int backClaim = 0;

@@ -62,25 +62,12 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     doc->RecordMove(game, lastMove);
 }
 
-void GamePlay::ShowResumeButton() {
-    if (!UI_Button_resume) return;
-    GameDataManager* doc = GameDataManager::instance;
-    UI_Button_resume->set_active(doc && doc->CanResume());
-}
-
-void GamePlay::OfferResume() {
-    if (!UI_Button_resume || Entity::IsPlaying) return;
-    ShowResumeButton();
-    UI_Button_resume->local_scale = {0, 0, 1};
-    Tw().scale(*UI_Button_resume, {1, 1, 1}, 0.4f).set_ease(eng::ease::out_back);
-}
-
 void GamePlay::OnResumeButton() {
     GameDataManager* doc = GameDataManager::instance;
     if (Entity::IsPlaying || !doc || !doc->CanResume()) return;
     std::optional<GameRecord> game = doc->ReadGame();
     if (!game) {
-        UI_Button_resume->set_active(false);
+        screens.UI_Button_resume->set_active(false);
         return;
     }
     eng::log_info("Resuming the game in progress at move " + std::to_string(game->moves));
@@ -116,7 +103,7 @@ void GamePlay::ResumeGame(const GameRecord& game) {
         Tw().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     }
     CheckTray();
-    BringInPlayingScreen();
+    screens.BringInPlayingScreen();
     CheckForRestObjectPlacing();
 }
 

@@ -1,9 +1,8 @@
-// The pause screen, the rate-us, quit and cloud-save popups, the sound switch and the buttons that
-// hand over to the game services and the device.
+// The rate-us, quit and cloud-save popups and the buttons that hand over to the game services and
+// the device.
 #include <string>
 
 #include "engine/engine.h"
-#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
@@ -16,8 +15,6 @@ namespace tess {
 namespace {
 using eng::ease::in_back;
 using eng::ease::out_back;
-using Layout::kPauseButtonUnderPanels;
-using Layout::kScreens;
 
 constexpr eng::Color kDim{0, 0, 0, 0.35f};
 constexpr eng::Color kClear{0, 0, 0, 0};
@@ -126,58 +123,12 @@ void GamePlay::OnGameLoad() {
     if (auto* c = CGoogleplayGameServiceManager::instance) c->OpenLoadGame();
 }
 
-// Pause
-
-void GamePlay::OnOpenPause() {
-    PlaySound("button");
-    cells.all_block_off();
-    UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
-    Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.pause.y, 0.6f)
-        .set_ease(out_back)
-        .on_start([this] { PlayLeather(); });
-    Tw().move_local_y(*UI_wood_bottom_pause, kScreens.wood_bottom_pause.pause.y, 0.6f)
-        .set_ease(out_back);
-    Tw().rotate_z(*UI_Button_replay, kScreens.Button_replay.pause.rotation, 0.8f)
-        .set_delay(0.2f)
-        .set_ease(out_back);
-    Entity::IsPause = true;
-}
-
-void GamePlay::OnClosePause() {
-    PlaySound("button");
-    cells.all_block_on();
-    UI_Button_puase->set_as_last_sibling();
-    Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.playing.y, 0.6f)
-        .set_ease(in_back)
-        .on_start([this] { PlayLeather(); });
-    Tw().move_local_y(*UI_wood_bottom_pause, kScreens.wood_bottom_pause.playing.y, 0.6f)
-        .set_ease(in_back);
-    Tw().rotate_z(*UI_Button_replay, kScreens.Button_replay.playing.rotation, 0.8f)
-        .set_ease(out_back);
-    Entity::IsPause = false;
-}
-
-// Sound switch: its two faces sit on the pause screen's bottom panel.
-
-void GamePlay::OnSoundOn() {
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_on", false);
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_off", true);
-    Entity::IsSound = true;
-    PlaySound("button");
-}
-
-void GamePlay::OnSoundOff() {
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_off", false);
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_on", true);
-    Entity::IsSound = false;
-}
-
 // Services and the device
 
 void GamePlay::OnShowBorad() {
     PlaySound("button");
     if (Global* g = Global::Instance()) g->ShowBoard();
-    SetChildActive(UI_wood_bottom, "new", false);
+    SetChildActive(screens.UI_wood_bottom, "new", false);
 }
 
 void GamePlay::OnShowAchievement() {
