@@ -252,7 +252,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
         engine.seams().saved_games.install(std::make_unique<SaveUnderWay>());
-        const eng::Node* layer = gp.UI_pop_gamesave->find_child("in_layer");
+        const eng::Node* layer = gp.popups.UI_pop_gamesave->find_child("in_layer");
         const eng::Node* save = layer ? layer->find_child("btn_save") : nullptr;
         if (!save || !run.bot.Press(*save)) return false;
         // The popup has begun to go and the wheel to turn.

@@ -165,9 +165,10 @@ bool Autoplayer::StartGame() {
     if (!Press(*gp.screens.UI_Button_start)) return false;
     if (Entity::IsRateUs) {
         // The popup stands in for the start; its "later" starts the game when it has closed.
-        StepUntil([&] { return gp.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);
+        StepUntil(
+            [&] { return gp.popups.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);
         Step();
-        const eng::Node* later = gp.UI_pop_rateus->find_descendant("btn_later");
+        const eng::Node* later = gp.popups.UI_pop_rateus->find_descendant("btn_later");
         if (later) Press(*later);
         if (Entity::IsRateUs) gp.CloseRateUsPop();
     }

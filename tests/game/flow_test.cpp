@@ -304,7 +304,7 @@ TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
     back();
     EXPECT_FALSE(Entity::IsQuitPop);
     t.StepSeconds(0.4);
-    EXPECT_FALSE(t.Shown(gp.UI_pop_quit));
+    EXPECT_FALSE(t.Shown(gp.popups.UI_pop_quit));
 
     t.Start();
     back();
@@ -319,13 +319,13 @@ TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
         EXPECT_FALSE(Entity::IsPause || Entity::IsQuitPop);
     }
 
-    gp.UI_Cross_Driftstone->set_active(true);
-    gp.UI_Cross_Quillmere->set_active(true);
+    gp.popups.UI_Cross_Driftstone->set_active(true);
+    gp.popups.UI_Cross_Quillmere->set_active(true);
     back();
-    EXPECT_FALSE(gp.UI_Cross_Quillmere->active_self());
-    EXPECT_TRUE(gp.UI_Cross_Driftstone->active_self());
+    EXPECT_FALSE(gp.popups.UI_Cross_Quillmere->active_self());
+    EXPECT_TRUE(gp.popups.UI_Cross_Driftstone->active_self());
     back();
-    EXPECT_FALSE(gp.UI_Cross_Driftstone->active_self());
+    EXPECT_FALSE(gp.popups.UI_Cross_Driftstone->active_self());
 }
 
 TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
@@ -350,7 +350,7 @@ TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
         EXPECT_FALSE(Entity::IsPlaying);
         t.StepSeconds(0.35);
         EXPECT_TRUE(Entity::IsPlaying) << "accept " << accept;
-        EXPECT_FALSE(t.Shown(gp.UI_pop_rateus));
+        EXPECT_FALSE(t.Shown(gp.popups.UI_pop_rateus));
         EXPECT_EQ(t.prefs().get_int(PrefKeys::rateus, 0), accept ? 10 : 0);
         t.Step();
         EXPECT_EQ(t.device().urls.size(), accept ? 1u : 0u);
@@ -382,15 +382,15 @@ TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
     t.gp().OpenGameSavePop();
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSavePop);
-    EXPECT_FALSE(t.Shown(t.gp().UI_pop_gamesave));
+    EXPECT_FALSE(t.Shown(t.gp().popups.UI_pop_gamesave));
     EXPECT_EQ(t.device().toasts, (std::vector<std::string>{"Unconnected to the network."}));
 
     t.device().reachability = eng::Reachability::local_network;
     t.gp().OpenGameSavePop();
     t.StepSeconds(1);
     EXPECT_TRUE(Entity::IsSavePop);
-    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
-    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
+    EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
+    EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
 }
 
 TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {

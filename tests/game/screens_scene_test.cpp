@@ -44,7 +44,8 @@ eng::Node& Child(eng::Node* parent, std::string_view name) {
 TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     Scene t;
     GamePlay& gp = t.gp();
-    for (eng::Node* popup : {gp.UI_pop_rateus, gp.UI_pop_quit, gp.UI_pop_gamesave}) {
+    for (eng::Node* popup :
+         {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit, gp.popups.UI_pop_gamesave}) {
         SCOPED_TRACE(popup->name);
         EXPECT_FALSE(popup->active_self());
         EXPECT_EQ(Child(popup, "bg").image->color, (eng::Color{0, 0, 0, 0}));
@@ -53,7 +54,7 @@ TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     }
     for (eng::Node* n :
          {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_All_Btn, gp.UI_GameOver_Counter,
-          gp.UI_Best_Effect, gp.UI_Cross_Driftstone, gp.UI_Cross_Quillmere})
+          gp.UI_Best_Effect, gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere})
         EXPECT_FALSE(n->active_self()) << n->name;
     for (eng::Node* panel : {gp.screens.UI_wood_center, gp.screens.UI_wood_bottom})
         EXPECT_FALSE(Child(panel, "new").active_self()) << panel->name;
@@ -226,7 +227,7 @@ TEST(ScreensScene, TapsReachTheirHandlersAndPanelsKeepTapsOffWhatTheyCover) {
     t.Tap(Child(gp.screens.UI_wood_bottom, "btn_cloud"));
     EXPECT_TRUE(Entity::IsSavePop);
     t.StepSeconds(1.0);
-    t.Tap(Child(&Child(gp.UI_pop_gamesave, "in_layer"), "btn_close_gamesave"));
+    t.Tap(Child(&Child(gp.popups.UI_pop_gamesave, "in_layer"), "btn_close_gamesave"));
     EXPECT_FALSE(Entity::IsSavePop);
 }
 
@@ -268,7 +269,7 @@ TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
     gp.OpenGameSavePop();
     check("cloud save");
     gp.CloseGameSavePop();
-    for (eng::Node* poster : {gp.UI_Cross_Driftstone, gp.UI_Cross_Quillmere}) {
+    for (eng::Node* poster : {gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere}) {
         poster->set_active(true);
         check(poster->name.c_str());
         gp.OnCrossClose();

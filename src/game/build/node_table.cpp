@@ -99,6 +99,9 @@ BoardCells& Holder(const SceneHandles& c, eng::Node* BoardCells::*) {
 ScreenFlow& Holder(const SceneHandles& c, eng::Node* ScreenFlow::*) {
     return c.gamePlay->screens;
 }
+Popups& Holder(const SceneHandles& c, eng::Node* Popups::*) {
+    return c.gamePlay->popups;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

@@ -82,6 +82,7 @@ eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& d
 
 class BoardCells;
 class Hand;
+class Popups;
 class Scoring;
 class ScreenFlow;
 
@@ -90,7 +91,8 @@ class ScreenFlow;
 struct NodeBinding {
     std::string_view node;
     std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
-                 eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*>
+                 eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*,
+                 eng::Node * Popups::*>
         member;
 };
 

@@ -49,12 +49,12 @@ void GamePlay::update(float) {
     hand.OnKeys();
     hand.PlaceKeyMarks();
     if (!engine().input().back_released()) return;
-    if (UI_pop_cross && UI_pop_cross->active_self()) {
-        if (auto* pop = UI_pop_cross->get<CrossPop>()) pop->BtnClose();
-    } else if (UI_Cross_Quillmere && UI_Cross_Quillmere->active_self()) {
-        UI_Cross_Quillmere->set_active(false);
-    } else if (UI_Cross_Driftstone && UI_Cross_Driftstone->active_self()) {
-        UI_Cross_Driftstone->set_active(false);
+    if (popups.UI_pop_cross && popups.UI_pop_cross->active_self()) {
+        if (auto* pop = popups.UI_pop_cross->get<CrossPop>()) pop->BtnClose();
+    } else if (popups.UI_Cross_Quillmere && popups.UI_Cross_Quillmere->active_self()) {
+        popups.UI_Cross_Quillmere->set_active(false);
+    } else if (popups.UI_Cross_Driftstone && popups.UI_Cross_Driftstone->active_self()) {
+        popups.UI_Cross_Driftstone->set_active(false);
     } else if (Entity::IsSelectingReward) {
         // the game-over sequence owns the screen
     } else if (Entity::IsRateUs) {

@@ -1,4 +1,5 @@
-// The game controller's lifecycle and resetting for a new game.
+// The game controller's lifecycle, resetting for a new game, and the buttons that hand over to the
+// game services and the device.
 #include "game/play/game_play.h"
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
 #include "game/services/achievements.h"
+#include "game/services/global.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 
@@ -50,6 +53,11 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
     if (label && label->text) label->text->text = text;
 }
 
+void GamePlay::SetChildActive(eng::Node* parent, std::string_view child, bool active) {
+    if (!parent) return;
+    if (eng::Node* c = parent->find_child(child)) c->set_active(active);
+}
+
 void GamePlay::ResetGameState() {
     // A move of the last game may still be clearing: none of it may reach the new one.
     stop_routines("PlaceObject");
@@ -57,6 +65,34 @@ void GamePlay::ResetGameState() {
     if (cells.UI_Count_Effect) cells.UI_Count_Effect->set_active(false);
     scoring.Reset();
     cells.ClearBombs();
+}
+
+// The buttons that hand over to the game services and the device
+
+void GamePlay::OnShowBorad() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShowBoard();
+    SetChildActive(screens.UI_wood_bottom, "new", false);
+}
+
+void GamePlay::OnShowAchievement() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShowAchievement();
+}
+
+void GamePlay::OnFavor() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->go_market();
+}
+
+void GamePlay::OnShare() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShareAndroidText();
+}
+
+void GamePlay::OnProvision() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) engine().seams().device().open_url(g->settings.termsUrl);
 }
 
 }  // namespace tess

@@ -12,6 +12,7 @@
 //   scoring.h            - the score sheet, the stored scores and the count-ups
 //   board_cells.h        - clearing full lines and their effects, dimming, the bombs' records
 //   screen_flow.h        - the screens' panels sliding: home, playing, pause, the end's way home
+//   popups.h             - rate us, quit, the cloud save, statistics, the cross-promotion
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "game/play/board_cells.h"
 #include "game/play/game_part.h"
 #include "game/play/hand.h"
+#include "game/play/popups.h"
 #include "game/play/scoring.h"
 #include "game/play/screen_flow.h"
 #include "game/play/sound_player.h"
@@ -54,19 +56,12 @@ class GamePlay : public eng::Behaviour {
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
-    // Popups, each with a "bg" and an "in_layer"; the continue offer; the new-best effect.
-    eng::Node* UI_pop_rateus = nullptr;
-    eng::Node* UI_pop_quit = nullptr;
-    eng::Node* UI_pop_gamesave = nullptr;
-    eng::Node* UI_pop_stats = nullptr;
+    // The continue offer; the new-best effect.
     eng::Node* UI_GameOver_Title = nullptr;
     eng::Node* UI_GameOver_Btn = nullptr;
     eng::Node* UI_GameOver_All_Btn = nullptr;
     eng::Node* UI_GameOver_Counter = nullptr;
     eng::Node* UI_Best_Effect = nullptr;
-    eng::Node* UI_Cross_Driftstone = nullptr;
-    eng::Node* UI_Cross_Quillmere = nullptr;
-    eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
     int layerMask = 1;
 
     // The parts, one job each, each holding the scene references it uses.
@@ -75,6 +70,7 @@ class GamePlay : public eng::Behaviour {
     Scoring scoring{*this};
     BoardCells cells{*this};
     ScreenFlow screens{*this};
+    Popups popups{*this};
 
     // Game state
     int GameOverCount = 0;  // game-over sequences started in this process
@@ -144,41 +140,37 @@ class GamePlay : public eng::Behaviour {
     void CloseContinuePop_Complete();
     void LoadDataActive(int getScore) { scoring.LoadDataActive(getScore); }
 
-    // The statistics panel from the home screen (statistics_panel.cpp)
-    void OpenStatsPop();
-    void CloseStatsPop();
-    void CloseStatsPop_Complete();
-    void FillStatsPop();
+    // The popups' (popups.cpp, statistics_panel.cpp)
+    void OpenRateUsPop() { popups.OpenRateUsPop(); }
+    void OnRateUs() { popups.OnRateUs(); }
+    void CloseRateUsPop() { popups.CloseRateUsPop(); }
+    void OpenQuitPop() { popups.OpenQuitPop(); }
+    void CloseQuitPop() { popups.CloseQuitPop(); }
+    void OnQuitGameYes() { popups.OnQuitGameYes(); }
+    void OnQuitGameNo() { popups.OnQuitGameNo(); }
+    void OpenGameSavePop() { popups.OpenGameSavePop(); }
+    void CloseGameSavePop() { popups.CloseGameSavePop(); }
+    void OnGameSaveUI() { popups.OnGameSaveUI(); }
+    void OnGameSave() { popups.OnGameSave(); }
+    void OnGameLoad() { popups.OnGameLoad(); }
+    void OpenStatsPop() { popups.OpenStatsPop(); }
+    void CloseStatsPop() { popups.CloseStatsPop(); }
+    void OnCrossGoDriftstone() { popups.OnCrossGoDriftstone(); }
+    void OnCrossGoQuillmere() { popups.OnCrossGoQuillmere(); }
+    void OnCrossClose() { popups.OnCrossClose(); }
 
-    // Popups and the service buttons (popups.cpp)
-    // The theme switch: its two faces sit on the pause screen's bottom panel, like the sound's.
+    // The theme switch (themes.cpp): its two faces sit on the pause screen's bottom panel, like
+    // the sound's.
     void OnThemeDark();
     void OnThemeLight();
     // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
     void SetTheme(bool isDarkTheme);
-    void OpenRateUsPop();
-    void OnRateUs();
-    void CloseRateUsPop();
-    void CloseRateUsPop_Complete();
-    void OpenQuitPop();
-    void CloseQuitPop();
-    void CloseQuitPop_Complete();
-    void OnQuitGameYes();
-    void OnQuitGameNo();
-    void OpenGameSavePop();
-    void CloseGameSavePop();
-    void CloseGameSavePop_Complete();
-    void OnGameSaveUI();
-    void OnGameSave();
-    void OnGameLoad();
+    // The buttons that hand over to the game services and the device (game_play.cpp)
     void OnShowBorad();
     void OnShowAchievement();
     void OnFavor();
     void OnShare();
     void OnProvision();
-    void OnCrossGoDriftstone();
-    void OnCrossGoQuillmere();
-    void OnCrossClose();
 
     // Sounds
     void PlaySound(std::string_view kind) { sounds.PlaySound(kind); }
@@ -197,8 +189,6 @@ class GamePlay : public eng::Behaviour {
     eng::TweenEngine& Tw();  // this controller's engine's tweens
     // The document brought up to date once play goes on after a move and no other is under way.
     void RecordMove(std::string_view lastMove);
-    void OpenPopup(eng::Node& popup);
-    void ClosePopup(eng::Node& popup, std::function<void()> complete);
     int backClaim = 0;
 };
 
