@@ -76,7 +76,7 @@ struct Run {
         bot.WaitUntilReady();
         while (!bot.GameOver())
             if (!Moves(1)) break;
-        if (!StepUntil([&] { return gp().UI_GameOver_All_Btn->active_in_hierarchy(); }, 5))
+        if (!StepUntil([&] { return gp().gameOver.UI_GameOver_All_Btn->active_in_hierarchy(); }, 5))
             return false;
         return Settle();
     }
@@ -304,9 +304,9 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {
-        if (!run.UntilTheOffer() || !run.bot.Press(*gp.UI_GameOver_All_Btn)) return false;
+        if (!run.UntilTheOffer() || !run.bot.Press(*gp.gameOver.UI_GameOver_All_Btn)) return false;
         // The burst shows for 1.9 s; the offer has closed 0.6 s in.
-        return run.Settle() && gp.UI_Best_Effect->active_in_hierarchy();
+        return run.Settle() && gp.gameOver.UI_Best_Effect->active_in_hierarchy();
     }
     if (scene == "end") {
         run.bot.PlayGame();

@@ -19,7 +19,7 @@ void Autoplayer::Step(int frames) {
 }
 
 bool Autoplayer::GameOver() const {
-    return scene_.gamePlay->GameOverCount > game_over_seen_;
+    return scene_.gamePlay->gameOver.GameOverCount > game_over_seen_;
 }
 
 eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const {
@@ -187,14 +187,15 @@ bool Autoplayer::TakeContinue() {
     };
     // Not loaded yet: the press says so and loads one; the next press, once it has, shows it.
     for (int attempt = 0; attempt < 3 && !showing(); ++attempt) {
-        if (!Entity::IsSelectingReward || !gp.UI_GameOver_Btn->active_in_hierarchy()) return false;
+        if (!Entity::IsSelectingReward || !gp.gameOver.UI_GameOver_Btn->active_in_hierarchy())
+            return false;
         StepUntil(
             [&] {
                 auto live = ads->live(Format::rewarded);
                 return live && live->loaded;
             },
             5);
-        Press(*gp.UI_GameOver_Btn);
+        Press(*gp.gameOver.UI_GameOver_Btn);
         StepUntil(showing, 1);
     }
     if (!showing()) return false;
@@ -214,7 +215,7 @@ bool Autoplayer::TakeContinue() {
 
 GameResult Autoplayer::PlayGame(int max_moves) {
     GamePlay& gp = *scene_.gamePlay;
-    game_over_seen_ = gp.GameOverCount;
+    game_over_seen_ = gp.gameOver.GameOverCount;
     GameResult result;
     // A game already under way (a test's own start) is played as it is.
     if (!Entity::IsPlaying && !StartGame()) return result;
@@ -225,19 +226,21 @@ GameResult Autoplayer::PlayGame(int max_moves) {
             StepUntil(
                 [&] {
                     return !Entity::IsSelectingReward ||
-                           gp.UI_GameOver_All_Btn->active_in_hierarchy();
+                           gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy();
                 },
                 5);
-            if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy()) {
-                StepUntil([&] { return gp.UI_GameOver_Title->local_scale.x >= 1; }, 1);
+            if (Entity::IsSelectingReward &&
+                gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy()) {
+                StepUntil([&] { return gp.gameOver.UI_GameOver_Title->local_scale.x >= 1; }, 1);
                 if (accept_continue && TakeContinue()) {
                     ++result.continues;
-                    game_over_seen_ = gp.GameOverCount;
+                    game_over_seen_ = gp.gameOver.GameOverCount;
                     WaitUntilReady();
                     continue;
                 }
-                if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy())
-                    Press(*gp.UI_GameOver_All_Btn);  // "No thanks"
+                if (Entity::IsSelectingReward &&
+                    gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy())
+                    Press(*gp.gameOver.UI_GameOver_All_Btn);  // "No thanks"
             }
             break;
         }

@@ -109,7 +109,7 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     t.StepSeconds(1.25);
     EXPECT_TRUE(Entity::IsSelectingReward);
     t.StepSeconds(0.1);
-    EXPECT_FALSE(t.Shown(t.gp().UI_GameOver_Title)) << "no best score, so no offer";
+    EXPECT_FALSE(t.Shown(t.gp().gameOver.UI_GameOver_Title)) << "no best score, so no offer";
     EXPECT_EQ(t.StoredBest(), 30) << "a final game's best is kept at once";
     t.StepSeconds(0.2);
     EXPECT_TRUE(Entity::IsGameEnd);
@@ -126,20 +126,20 @@ TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {
     t.RunOutOfMoves(50);
     GamePlay& gp = t.gp();
     t.StepSeconds(1.25);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title));
     t.StepSeconds(0.1);  // 1.3 s after the game-over sound
-    for (eng::Node* n :
-         {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_Counter, gp.UI_GameOver_All_Btn})
+    for (eng::Node* n : {gp.gameOver.UI_GameOver_Title, gp.gameOver.UI_GameOver_Btn,
+                         gp.gameOver.UI_GameOver_Counter, gp.gameOver.UI_GameOver_All_Btn})
         EXPECT_TRUE(t.Shown(n)) << n->name;
     EXPECT_FALSE(Entity::continue_flag);
     std::vector<std::string> digits;
     for (int i = 0; i < 6; ++i) {
-        digits.push_back(gp.UI_GameOver_Counter->text->text);
+        digits.push_back(gp.gameOver.UI_GameOver_Counter->text->text);
         t.StepSeconds(1.0);
     }
     EXPECT_EQ(digits, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
     t.StepSeconds(0.7);  // the popup closes in 0.6 s, and the end screen follows
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title));
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_TRUE(Entity::continue_flag) << "the next game may be offered a continue";
@@ -152,14 +152,14 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     t.RunOutOfMoves(150);
     GamePlay& gp = t.gp();
     t.StepSeconds(1.4);
-    ASSERT_TRUE(t.Shown(gp.UI_GameOver_All_Btn));
+    ASSERT_TRUE(t.Shown(gp.gameOver.UI_GameOver_All_Btn));
     EXPECT_EQ(t.StoredBest(), 100) << "not final while the offer stands";
 
     gp.OnGameOver();  // the decline control
     const double t0 = t.engine.time();
     EXPECT_EQ(t.StoredBest(), 150);
     EXPECT_EQ(gp.scoring.BestScore, 150) << "the game and its store agree once the game is final";
-    EXPECT_TRUE(t.Shown(gp.UI_Best_Effect));
+    EXPECT_TRUE(t.Shown(gp.gameOver.UI_Best_Effect));
     t.StepTo(t0 + 0.15);
     EXPECT_EQ(t.Played("audio_clip_new_record"), 0);
     t.StepTo(t0 + 0.25);
@@ -169,7 +169,7 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     t.StepTo(t0 + 0.75);
     EXPECT_EQ(t.Played("audio_clip_new_mark1"), 1);
     t.StepTo(t0 + 1.95);
-    EXPECT_FALSE(t.Shown(gp.UI_Best_Effect));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_Best_Effect));
     EXPECT_FALSE(Entity::IsGameEnd);
     t.StepTo(t0 + 2.05);  // 2.0 s after the popup began to close
     EXPECT_TRUE(Entity::IsGameEnd);
@@ -198,14 +198,14 @@ TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer)
     GamePlay& gp = t.gp();
     t.StepSeconds(1.4);
     gp.OnMoreChance();
-    const std::string digit = gp.UI_GameOver_Counter->text->text;
+    const std::string digit = gp.gameOver.UI_GameOver_Counter->text->text;
     t.StepSeconds(3);
-    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, digit) << "the countdown stops";
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, digit) << "the countdown stops";
     EXPECT_TRUE(Entity::IsSelectingReward);
     gp.On_change_tray_blocks();  // the reward arrives
     t.StepSeconds(1.5);
     EXPECT_FALSE(Entity::IsSelectingReward);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
 
     gp.OnOpenPause();
     t.StepSeconds(1);
@@ -219,7 +219,7 @@ TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer)
     t.Start();
     t.RunOutOfMoves(120);
     t.StepSeconds(1.4);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title)) << "that game's offer was used";
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title)) << "that game's offer was used";
     EXPECT_TRUE(Entity::continue_flag);
 }
 
@@ -233,12 +233,12 @@ struct Continue : Screens {
         Start();
         RunOutOfMoves(50);
         StepSeconds(2.0);  // the offer is up and has grown in
-        ASSERT_TRUE(Shown(gp().UI_GameOver_Btn));
+        ASSERT_TRUE(Shown(gp().gameOver.UI_GameOver_Btn));
         ASSERT_TRUE(ads().live(Format::rewarded)->loaded);
-        ASSERT_TRUE(bot.Press(*gp().UI_GameOver_Btn));
+        ASSERT_TRUE(bot.Press(*gp().gameOver.UI_GameOver_Btn));
         Step();
         ASSERT_TRUE(ads().live(Format::rewarded)->showing);
-        digit = gp().UI_GameOver_Counter->text->text;
+        digit = gp().gameOver.UI_GameOver_Counter->text->text;
     }
     Autoplayer bot{engine, h};
     std::string digit;
@@ -257,7 +257,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
     t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
     EXPECT_FALSE(Entity::IsSelectingReward);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
     ASSERT_EQ(gp.TrayPieces().size(), 1u) << "the one piece left, exchanged";
     for (eng::Node* piece : gp.TrayPieces())
         EXPECT_TRUE(ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids));
@@ -269,7 +269,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     ASSERT_TRUE(t.bot.Perform(*move));
     t.StepSeconds(1);
     EXPECT_EQ(gp.scoring.TotalMoves, moves + 1) << "play goes on";
-    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(gp.gameOver.GameOverCount, 1);
     EXPECT_EQ(t.StoredBest(), 100) << "the game is not over";
 }
 
@@ -282,11 +282,12 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
     t.StepSeconds(6);
     EXPECT_TRUE(Entity::IsSelectingReward);
-    EXPECT_TRUE(t.Shown(gp.UI_GameOver_Btn));
-    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, t.digit) << "the countdown stays stopped";
+    EXPECT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, t.digit)
+        << "the countdown stays stopped";
     EXPECT_FALSE(Entity::IsGameEnd);
 
-    ASSERT_TRUE(t.bot.Press(*gp.UI_GameOver_All_Btn));
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_All_Btn));
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";

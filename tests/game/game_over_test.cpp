@@ -21,7 +21,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
     const Block* square = t.PieceIn(2)->get<Block>();
     ASSERT_TRUE(ShapeFitsAnywhere(square->ObjectDetails.objectBlocksids));
     EXPECT_TRUE(square->able);
-    EXPECT_EQ(t.h.gamePlay->GameOverCount, 0);
+    EXPECT_EQ(t.h.gamePlay->gameOver.GameOverCount, 0);
     EXPECT_EQ(t.engine.routines().running_count("LoadGameOver"), 0);
 }
 
@@ -58,7 +58,8 @@ TEST(GameOver, ABeatenBestIsKeptTheMomentTheGameIsFinal) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
     t.StepSeconds(1.4);
-    ASSERT_TRUE(gp.UI_GameOver_All_Btn->active_self()) << "a best exists: the continue is offered";
+    ASSERT_TRUE(gp.gameOver.UI_GameOver_All_Btn->active_self())
+        << "a best exists: the continue is offered";
     EXPECT_EQ(t.prefs().get_int(t.key), 40) << "not final while the offer stands";
     EXPECT_EQ(gp.scoring.BestScore, 40);
 

@@ -53,8 +53,9 @@ TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
         EXPECT_EQ(Child(popup, "in_layer").local_scale, (eng::Vec3{0, 0, 1}));
     }
     for (eng::Node* n :
-         {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_All_Btn, gp.UI_GameOver_Counter,
-          gp.UI_Best_Effect, gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere})
+         {gp.gameOver.UI_GameOver_Title, gp.gameOver.UI_GameOver_Btn,
+          gp.gameOver.UI_GameOver_All_Btn, gp.gameOver.UI_GameOver_Counter,
+          gp.gameOver.UI_Best_Effect, gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere})
         EXPECT_FALSE(n->active_self()) << n->name;
     for (eng::Node* panel : {gp.screens.UI_wood_center, gp.screens.UI_wood_bottom})
         EXPECT_FALSE(Child(panel, "new").active_self()) << panel->name;
@@ -288,7 +289,7 @@ TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
                 "#######."});
     gp.CheckForRestObjectPlacing();
     check("continue");
-    EXPECT_TRUE(gp.UI_GameOver_Btn->active_in_hierarchy());
+    EXPECT_TRUE(gp.gameOver.UI_GameOver_Btn->active_in_hierarchy());
 }
 
 // The start and replay buttons wiggle every few seconds, run after run; a game stops the start
@@ -323,7 +324,7 @@ TEST(ScreensScene, TheTurningButtonsWiggleRunAfterRunUntilAGameStopsTheStartButt
 // The countdown draws the number the game writes as its golden digit; anything else as text.
 TEST(ScreensScene, TheCountdownShowsTheDigitOfItsLabel) {
     Scene t;
-    eng::Node& counter = *t.gp().UI_GameOver_Counter;
+    eng::Node& counter = *t.gp().gameOver.UI_GameOver_Counter;
     counter.set_active(true);
     const eng::Node& digit = Child(&counter, "digit");
     for (const char* n : {"5", "3", "0"}) {

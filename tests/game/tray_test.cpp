@@ -219,7 +219,7 @@ TEST_P(OutOfMoves, GameEndsOnlyWhenNoPieceInTheTrayFitsAnywhere) {
     t.Deal(GetParam().tray);
     t.gp().CheckForRestObjectPlacing();
     EXPECT_EQ(t.GameOverStarted(), GetParam().over);
-    EXPECT_EQ(t.gp().GameOverCount, GetParam().over ? 1 : 0);
+    EXPECT_EQ(t.gp().gameOver.GameOverCount, GetParam().over ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +279,7 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     EXPECT_EQ(t.prefs().get_int(PrefKeys::bestscore(GameMode::classic)), 25);
     EXPECT_EQ(gp.scoring.BestScore, 25);
     EXPECT_FALSE(t.GameOverStarted());
-    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(gp.gameOver.GameOverCount, 1);
     EXPECT_EQ(gp.TrayPieces().size(), 1u) << "the end screen leaves the tray as it was";
 }
 

@@ -102,6 +102,9 @@ ScreenFlow& Holder(const SceneHandles& c, eng::Node* ScreenFlow::*) {
 Popups& Holder(const SceneHandles& c, eng::Node* Popups::*) {
     return c.gamePlay->popups;
 }
+GameOver& Holder(const SceneHandles& c, eng::Node* GameOver::*) {
+    return c.gamePlay->gameOver;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

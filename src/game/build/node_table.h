@@ -81,6 +81,7 @@ eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& d
                           std::string name);
 
 class BoardCells;
+class GameOver;
 class Hand;
 class Popups;
 class Scoring;
@@ -92,7 +93,7 @@ struct NodeBinding {
     std::string_view node;
     std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
                  eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*,
-                 eng::Node * Popups::*>
+                 eng::Node * Popups::*, eng::Node * GameOver::*>
         member;
 };
 

@@ -5,7 +5,7 @@
 // below the controller and never include it):
 //   game_play_rules.cpp  - placement test, out-of-moves test
 //   game_play_tray.cpp   - tray check, selectable pieces, the exchange, placing
-//   game_play.cpp        - lifecycle, flow, game over
+//   game_play.cpp        - lifecycle, flow
 // Its parts, each a member with a header of its own:
 //   sound_player.h       - the sounds
 //   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
@@ -13,6 +13,7 @@
 //   board_cells.h        - clearing full lines and their effects, dimming, the bombs' records
 //   screen_flow.h        - the screens' panels sliding: home, playing, pause, the end's way home
 //   popups.h             - rate us, quit, the cloud save, statistics, the cross-promotion
+//   game_over.h          - the game over: the continue offer, the new-best celebration
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "engine/node.h"
 #include "engine/tween.h"
 #include "game/play/board_cells.h"
+#include "game/play/game_over.h"
 #include "game/play/game_part.h"
 #include "game/play/hand.h"
 #include "game/play/popups.h"
@@ -56,12 +58,6 @@ class GamePlay : public eng::Behaviour {
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
     eng::Node* UI_TrayBLock = nullptr;
-    // The continue offer; the new-best effect.
-    eng::Node* UI_GameOver_Title = nullptr;
-    eng::Node* UI_GameOver_Btn = nullptr;
-    eng::Node* UI_GameOver_All_Btn = nullptr;
-    eng::Node* UI_GameOver_Counter = nullptr;
-    eng::Node* UI_Best_Effect = nullptr;
     int layerMask = 1;
 
     // The parts, one job each, each holding the scene references it uses.
@@ -71,9 +67,7 @@ class GamePlay : public eng::Behaviour {
     BoardCells cells{*this};
     ScreenFlow screens{*this};
     Popups popups{*this};
-
-    // Game state
-    int GameOverCount = 0;  // game-over sequences started in this process
+    GameOver gameOver{*this};
 
     // Lifecycle
     void awake() override;
@@ -128,16 +122,12 @@ class GamePlay : public eng::Behaviour {
     void ResumeGame(const GameRecord& game);
     GameRecord CurrentGame() const;
 
-    // Game over and the continue offer (game_over.cpp)
-    eng::Routine LoadGameOver();
-    void OpenContinuePop();
-    eng::Routine More_Chance_Counter();
-    void DoMoreCounter();
-    void OnMoreChance();
-    void OnGameOver();
-    eng::Routine GameOverActive();
-    void CloseContinuePop();
-    void CloseContinuePop_Complete();
+    // Game over and the continue offer: the game over's
+    eng::Routine LoadGameOver() { return gameOver.LoadGameOver(); }
+    void OnMoreChance() { gameOver.OnMoreChance(); }
+    void OnGameOver() { gameOver.OnGameOver(); }
+    eng::Routine GameOverActive() { return gameOver.GameOverActive(); }
+    void CloseContinuePop() { gameOver.CloseContinuePop(); }
     void LoadDataActive(int getScore) { scoring.LoadDataActive(getScore); }
 
     // The popups' (popups.cpp, statistics_panel.cpp)
