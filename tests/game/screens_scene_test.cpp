@@ -151,7 +151,8 @@ TEST(ScreensScene, ThePauseButtonsTwoPlacesAreUnderEveryPanelAndOverEverything) 
         for (eng::Node* p : panels)
             EXPECT_EQ(p->sibling_index() < at, playing) << p->name;
         // The board, the tray and the plate it sits on stay under it either way.
-        for (const eng::Node* n : {&t.boardNode(), gp.UI_TrayBLock, gp.screens.UI_WT_puase}) {
+        for (const eng::Node* n :
+             {&t.boardNode(), gp.trayPlay.UI_TrayBLock, gp.screens.UI_WT_puase}) {
             const eng::Node* holder = n;
             while (holder->parent() != screen)
                 holder = holder->parent();

@@ -113,7 +113,7 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
         if (c->isFilled) c->block->image->color = kHalf;  // dimmed, as a game over leaves it
     t.Deal({"square3", "", "square2"});
     std::vector<eng::NodeRef> old = {t.PieceIn(0)->ref(), t.PieceIn(2)->ref()};
-    eng::Node& tray = *t.gp().UI_TrayBLock;
+    eng::Node& tray = *t.gp().trayPlay.UI_TrayBLock;
     Entity::IsSelectingReward = true;
 
     const double t0 = t.engine.time();
@@ -191,7 +191,7 @@ TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
     EXPECT_TRUE(log.has_warning("no piece kind fits"));
     EXPECT_EQ(t.gp().TrayPieces(), before);
     EXPECT_EQ(t.Played("audio_clip_block_appear"), 2);
-    EXPECT_FLOAT_EQ(t.gp().UI_TrayBLock->local_position().x, 0);
+    EXPECT_FLOAT_EQ(t.gp().trayPlay.UI_TrayBLock->local_position().x, 0);
     EXPECT_EQ(t.engine.routines().running_count("change_tray_active"), 0);
 }
 

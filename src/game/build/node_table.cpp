@@ -105,6 +105,9 @@ Popups& Holder(const SceneHandles& c, eng::Node* Popups::*) {
 GameOver& Holder(const SceneHandles& c, eng::Node* GameOver::*) {
     return c.gamePlay->gameOver;
 }
+TrayPlay& Holder(const SceneHandles& c, eng::Node* TrayPlay::*) {
+    return c.gamePlay->trayPlay;
+}
 }  // namespace
 
 eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {

@@ -86,6 +86,7 @@ class Hand;
 class Popups;
 class Scoring;
 class ScreenFlow;
+class TrayPlay;
 
 // A controller's scene reference, set to the object of that name: a member of the tray's
 // generator, of the game controller, or of one of the game controller's parts.
@@ -93,7 +94,7 @@ struct NodeBinding {
     std::string_view node;
     std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
                  eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*,
-                 eng::Node * Popups::*, eng::Node * GameOver::*>
+                 eng::Node * Popups::*, eng::Node * GameOver::*, eng::Node * TrayPlay::*>
         member;
 };
 

@@ -84,7 +84,7 @@ constexpr NodeBinding kNodeBindings[] = {
     {"txtScore_Main_Layer", &Scoring::txtScore_Main_Layer},
     {"txtBestScore_Main_Layer", &Scoring::txtBestScore_Main_Layer},
     {"UI_GameSave_Score", &Scoring::UI_GameSave_Score},
-    {"NextBlocks-Container", &GamePlay::UI_TrayBLock},
+    {"NextBlocks-Container", &TrayPlay::UI_TrayBLock},
     {"NextBlocks-Container", &BlockTrayManager::blockContainer},
     {"UI_wood_top", &ScreenFlow::UI_wood_top},
     {"UI_wood_bottom", &ScreenFlow::UI_wood_bottom},

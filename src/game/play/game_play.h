@@ -14,6 +14,7 @@
 //   screen_flow.h        - the screens' panels sliding: home, playing, pause, the end's way home
 //   popups.h             - rate us, quit, the cloud save, statistics, the cross-promotion
 //   game_over.h          - the game over: the continue offer, the new-best celebration
+//   tray_play.h          - the tray's pieces, the check that dims them, the exchange
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "game/play/scoring.h"
 #include "game/play/screen_flow.h"
 #include "game/play/sound_player.h"
+#include "game/play/tray_play.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
 #include "game/rules/block.h"
@@ -57,7 +59,6 @@ class GamePlay : public eng::Behaviour {
     // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
-    eng::Node* UI_TrayBLock = nullptr;
     int layerMask = 1;
 
     // The parts, one job each, each holding the scene references it uses.
@@ -68,6 +69,7 @@ class GamePlay : public eng::Behaviour {
     ScreenFlow screens{*this};
     Popups popups{*this};
     GameOver gameOver{*this};
+    TrayPlay trayPlay{*this};
 
     // Lifecycle
     void awake() override;
@@ -85,12 +87,14 @@ class GamePlay : public eng::Behaviour {
     eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
     static int LineBonus(int lines);
 
-    // Out of moves, tray check, selectable pieces, exchange
+    // Out of moves; the tray's check, selectable pieces and exchange
     void CheckForRestObjectPlacing();
-    void CheckTray();
-    std::vector<eng::Node*> Select_able_block() const;
-    void On_change_tray_blocks();
-    eng::Routine change_tray_active();
+    void CheckTray() { trayPlay.CheckTray(); }
+    std::vector<eng::Node*> Select_able_block() const { return trayPlay.Select_able_block(); }
+    void On_change_tray_blocks() { trayPlay.On_change_tray_blocks(); }
+    eng::Routine change_tray_active() { return trayPlay.change_tray_active(); }
+    std::vector<eng::Node*> TrayPieces() const { return trayPlay.TrayPieces(); }
+    eng::Node* TrayContainer() const { return trayPlay.TrayContainer(); }
 
     // Preview
     void CheckForHintBlocks(const eng::Node* b) { hand.CheckForHintBlocks(b); }
@@ -121,6 +125,8 @@ class GamePlay : public eng::Behaviour {
     void OnResumeButton();
     void ResumeGame(const GameRecord& game);
     GameRecord CurrentGame() const;
+    // The document brought up to date once play goes on after a move and no other is under way.
+    void RecordMove(std::string_view lastMove);
 
     // Game over and the continue offer: the game over's
     eng::Routine LoadGameOver() { return gameOver.LoadGameOver(); }
@@ -169,16 +175,12 @@ class GamePlay : public eng::Behaviour {
     void PlayLeather() { sounds.PlayLeather(); }
 
     // Helpers
-    std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
-    eng::Node* TrayContainer() const;
     static void SetLabel(eng::Node* label, const std::string& text);
     static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
     void FitCanvasToScreen();
 
   private:
     eng::TweenEngine& Tw();  // this controller's engine's tweens
-    // The document brought up to date once play goes on after a move and no other is under way.
-    void RecordMove(std::string_view lastMove);
     int backClaim = 0;
 };
 

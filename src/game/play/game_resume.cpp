@@ -97,10 +97,10 @@ void GamePlay::ResumeGame(const GameRecord& game) {
 
     if (BlockTrayManager* gen = BlockTrayManager::instance; gen && TrayPieces().empty())
         gen->OnPlacingBlock();
-    if (UI_TrayBLock) {
+    if (trayPlay.UI_TrayBLock) {
         // The tray comes in as a deal does.
-        UI_TrayBLock->set_local_position(Layout::kPlaces.tray.away.position());
-        Tw().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
+        trayPlay.UI_TrayBLock->set_local_position(Layout::kPlaces.tray.away.position());
+        Tw().move_local_x(*trayPlay.UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     }
     CheckTray();
     screens.BringInPlayingScreen();

@@ -1,15 +1,13 @@
-// The game controller's tray work: the tray check, the selectable pieces, the exchange after a
-// reward, and placing the piece the hand let go of.
-#include <optional>
+// The tray as play sees it: the tray check, the selectable pieces, the exchange after a reward.
+#include "game/play/tray_play.h"
+
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
-#include "game/records/entity.h"
 #include "game/rules/board_rules.h"
-#include "game/services/global.h"
 
 namespace tess {
 
@@ -21,12 +19,12 @@ void TintPiece(eng::Node& piece, eng::Color c) {
 }
 }  // namespace
 
-eng::Node* GamePlay::TrayContainer() const {
+eng::Node* TrayPlay::TrayContainer() const {
     eng::Node* content = node().find_child("GamePlay-Content");
     return content ? content->find_child("NextBlocks-Container") : nullptr;
 }
 
-std::vector<eng::Node*> GamePlay::TrayPieces() const {
+std::vector<eng::Node*> TrayPlay::TrayPieces() const {
     std::vector<eng::Node*> pieces;
     pieces.reserve(3);
     if (eng::Node* tray = TrayContainer())
@@ -35,7 +33,7 @@ std::vector<eng::Node*> GamePlay::TrayPieces() const {
     return pieces;
 }
 
-void GamePlay::CheckTray() {
+void TrayPlay::CheckTray() {
     for (eng::Node* piece : TrayPieces()) {
         Block* b = BlockOf(piece);
         if (!b) continue;
@@ -45,7 +43,7 @@ void GamePlay::CheckTray() {
     }
 }
 
-std::vector<eng::Node*> GamePlay::Select_able_block() const {
+std::vector<eng::Node*> TrayPlay::Select_able_block() const {
     std::vector<eng::Node*> result;
     BlockTrayManager* gen = BlockTrayManager::instance;
     if (!gen) return result;
@@ -58,12 +56,12 @@ std::vector<eng::Node*> GamePlay::Select_able_block() const {
     return result;
 }
 
-void GamePlay::On_change_tray_blocks() {
+void TrayPlay::On_change_tray_blocks() {
     start_routine("change_tray_active", change_tray_active());
 }
 
-eng::Routine GamePlay::change_tray_active() {
-    CloseContinuePop();
+eng::Routine TrayPlay::change_tray_active() {
+    game_.CloseContinuePop();
     co_await eng::wait(0.6);
 
     std::vector<eng::NodeRef> old;
@@ -97,37 +95,8 @@ eng::Routine GamePlay::change_tray_active() {
     if (UI_TrayBLock)
         engine().tweens().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     PlaySound("block_appear");
-    cells.all_block_on();
-    RecordMove("tray exchanged");
-}
-
-eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
-    eng::NodeRef placed = hand.SelectedObject;
-    const Block* b = BlockOf(placed.get());
-    eng::Node* target = BlockToCheck.get();
-    std::string move = "piece=" + std::to_string(b ? b->ObjectDetails.blockID : -1);
-    if (auto cell = target ? ParseCellName(target->name) : std::nullopt)
-        move += " row=" + std::to_string(cell->first) + " col=" + std::to_string(cell->second);
-    // The release has just found that the piece fits here.
-    if (auto cells = b ? ShapeCellsOn(b->ObjectDetails.objectBlocksids, target) : std::nullopt) {
-        for (const BlockRecord& cell : *cells) {
-            if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
-            cell->isFilled = true;
-        }
-    }
-    hand.blockSelected = false;
-    if (eng::Node* piece = placed.get()) piece->destroy();
-    hand.SelectedObject = {};
-    co_await start_routine("CheckForRowColumn", CheckForRowColumn(placed));
-
-    if (BlockTrayManager::instance) BlockTrayManager::instance->OnPlacingBlock();
-    CheckTray();
-    CheckForRestObjectPlacing();
-    scoring.TotalMoves += 1;
-    if (Entity::Achievement_first_move == 0)
-        if (Global* g = Global::Instance()) g->RecordFirstAchievement();
-    RecordMove("move=" + std::to_string(scoring.TotalMoves) + " " + move +
-               " score=" + std::to_string(scoring.Score));
+    game_.cells.all_block_on();
+    game_.RecordMove("tray exchanged");
 }
 
 }  // namespace tess
