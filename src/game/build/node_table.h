@@ -1,8 +1,9 @@
 #pragma once
 // Scene objects from tables. A builder (one per screen or popup) lists its objects as rows of
-// NodeDef, in drawing order, parents before children; `BuildNodes` makes them. Controllers get
-// their scene references by name through one table of NodeBinding rows, and buttons their
-// handlers through one table of ButtonBinding rows, both checked when the scene is built.
+// NodeDef, in drawing order, parents before children; `BuildNodes` makes them. Controllers and the
+// game controller's parts get their scene references by name through one table of NodeBinding
+// rows, and buttons their handlers through one table of ButtonBinding rows, both checked when the
+// scene is built.
 #include <map>
 #include <optional>
 #include <span>

@@ -1,12 +1,16 @@
 #pragma once
-// The game controller: board input, rules, scoring, sounds and the course of play.
+// The game controller: the one behaviour the rest of the game, the bot and the tests reach. Its
+// parts each do one job and hold the scene references that job uses (bound by name through the
+// scene designer's table); the controller keeps the work that leads several of them. The game
+// rules (game/rules) sit below it and never include it.
 //
-// Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
-// below the controller and never include it):
-//   game_play_rules.cpp  - placement test, out-of-moves test
-//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, placing
-//   game_play.cpp        - lifecycle, flow
-// Its parts, each a member with a header of its own:
+// The controller's own work:
+//   game_play.cpp        - lifecycle, a new game's reset, the buttons that hand over to services
+//   game_flow.cpp        - the first home screen, the start of a game, the back key
+//   game_play_rules.cpp  - the placement test, placing the piece let go of, the out-of-moves test
+//   game_resume.cpp      - the game recorded after each move, and taking a stored one up again
+//   themes.cpp           - the theme switch
+// Its parts, each a member with a header of its own (game_part.h is their base):
 //   sound_player.h       - the sounds
 //   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
 //   scoring.h            - the score sheet, the stored scores and the count-ups
@@ -15,9 +19,9 @@
 //   popups.h             - rate us, quit, the cloud save, statistics, the cross-promotion
 //   game_over.h          - the game over: the continue offer, the new-best celebration
 //   tray_play.h          - the tray's pieces, the check that dims them, the exchange
-#include <functional>
+// The handlers that the button table, the services, the bot and the tests call keep their names
+// on the controller; those that are one part's work are one-line calls into it.
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,7 +65,7 @@ class GamePlay : public eng::Behaviour {
     eng::Node* CanvasObj = nullptr;
     int layerMask = 1;
 
-    // The parts, one job each, each holding the scene references it uses.
+    // The parts, one job each.
     SoundPlayer sounds;
     Hand hand{*this};
     Scoring scoring{*this};
@@ -71,55 +75,28 @@ class GamePlay : public eng::Behaviour {
     GameOver gameOver{*this};
     TrayPlay trayPlay{*this};
 
-    // Lifecycle
+    // Lifecycle. The pointer's events are the hand's, defined beside it (hand.cpp).
     void awake() override;
     void start() override;
     void on_destroy() override;
+    void update(float dt) override;  // the keyboard, then the back key
     bool wants_pointer() const override { return true; }
-
-    // Placement test
-    bool CheckForEmptyBlocks(const eng::Node* b) const { return hand.CheckForEmptyBlocks(b); }
-    bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
-
-    // Clearing and scoring
-    eng::Routine CheckForRowColumn(eng::NodeRef o) { return cells.CheckForRowColumn(std::move(o)); }
-    eng::Routine UpdateScore(int s) { return scoring.UpdateScore(s); }
-    eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
-    static int LineBonus(int lines);
-
-    // Out of moves; the tray's check, selectable pieces and exchange
-    void CheckForRestObjectPlacing();
-    void CheckTray() { trayPlay.CheckTray(); }
-    std::vector<eng::Node*> Select_able_block() const { return trayPlay.Select_able_block(); }
-    void On_change_tray_blocks() { trayPlay.On_change_tray_blocks(); }
-    eng::Routine change_tray_active() { return trayPlay.change_tray_active(); }
-    std::vector<eng::Node*> TrayPieces() const { return trayPlay.TrayPieces(); }
-    eng::Node* TrayContainer() const { return trayPlay.TrayContainer(); }
-
-    // Preview
-    void CheckForHintBlocks(const eng::Node* b) { hand.CheckForHintBlocks(b); }
-    void ResetBlockColor() { hand.ResetBlockColor(); }
-
-    // Drag and drop: the hand's (hand.cpp)
     void on_pointer_down(const eng::PointerEvent& e) override;
     void on_begin_drag(const eng::PointerEvent& e) override;
     void on_drag(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
     void on_application_pause(bool paused) override;
-    eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
-    bool KeyHolding() const { return hand.KeyHolding(); }
+    void FitCanvasToScreen();
 
-    // Flow: the start of play and the back key (game_flow.cpp); the screens' own handlers
-    void update(float dt) override;  // the keyboard, then the back key
+    // The course of play
     void Start_Act();
     void OnStartButton();
     void StartButtonActive();
-    void OnHomeActive() { screens.OnHomeActive(); }
-    void OnOpenPause() { screens.OnOpenPause(); }
-    void OnClosePause() { screens.OnClosePause(); }
-    void OnSoundOn() { screens.OnSoundOn(); }
-    void OnSoundOff() { screens.OnSoundOff(); }
     void ResetGameState();  // the controller's part of the generator's ResetGame
+    bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
+    static int LineBonus(int lines);
+    eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
+    void CheckForRestObjectPlacing();
     // A game in progress taken up again (game_resume.cpp): the resume control's handler, the
     // rebuild from a stored game, and the state a completed move leaves.
     void OnResumeButton();
@@ -127,16 +104,44 @@ class GamePlay : public eng::Behaviour {
     GameRecord CurrentGame() const;
     // The document brought up to date once play goes on after a move and no other is under way.
     void RecordMove(std::string_view lastMove);
+    // The theme switch (themes.cpp): its two faces sit on the pause screen's bottom panel, like
+    // the sound's.
+    void OnThemeDark();
+    void OnThemeLight();
+    // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
+    void SetTheme(bool isDarkTheme);
+    // The buttons that hand over to the game services and the device (game_play.cpp)
+    void OnShowBorad();
+    void OnShowAchievement();
+    void OnFavor();
+    void OnShare();
+    void OnProvision();
+    static void SetLabel(eng::Node* label, const std::string& text);
+    static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
 
-    // Game over and the continue offer: the game over's
-    eng::Routine LoadGameOver() { return gameOver.LoadGameOver(); }
-    void OnMoreChance() { gameOver.OnMoreChance(); }
-    void OnGameOver() { gameOver.OnGameOver(); }
-    eng::Routine GameOverActive() { return gameOver.GameOverActive(); }
-    void CloseContinuePop() { gameOver.CloseContinuePop(); }
+    // The parts' work, by the names the game calls it
+    void PlaySound(std::string_view kind) { sounds.PlaySound(kind); }
+    void PlayWood1() { sounds.PlayWood1(); }
+    void PlayWood2() { sounds.PlayWood2(); }
+    void PlayLeather() { sounds.PlayLeather(); }
+
+    bool CheckForEmptyBlocks(const eng::Node* b) const { return hand.CheckForEmptyBlocks(b); }
+    void CheckForHintBlocks(const eng::Node* b) { hand.CheckForHintBlocks(b); }
+    void ResetBlockColor() { hand.ResetBlockColor(); }
+    bool KeyHolding() const { return hand.KeyHolding(); }
+
+    eng::Routine UpdateScore(int s) { return scoring.UpdateScore(s); }
+    eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
     void LoadDataActive(int getScore) { scoring.LoadDataActive(getScore); }
 
-    // The popups' (popups.cpp, statistics_panel.cpp)
+    eng::Routine CheckForRowColumn(eng::NodeRef o) { return cells.CheckForRowColumn(std::move(o)); }
+
+    void OnHomeActive() { screens.OnHomeActive(); }
+    void OnOpenPause() { screens.OnOpenPause(); }
+    void OnClosePause() { screens.OnClosePause(); }
+    void OnSoundOn() { screens.OnSoundOn(); }
+    void OnSoundOff() { screens.OnSoundOff(); }
+
     void OpenRateUsPop() { popups.OpenRateUsPop(); }
     void OnRateUs() { popups.OnRateUs(); }
     void CloseRateUsPop() { popups.CloseRateUsPop(); }
@@ -155,29 +160,18 @@ class GamePlay : public eng::Behaviour {
     void OnCrossGoQuillmere() { popups.OnCrossGoQuillmere(); }
     void OnCrossClose() { popups.OnCrossClose(); }
 
-    // The theme switch (themes.cpp): its two faces sit on the pause screen's bottom panel, like
-    // the sound's.
-    void OnThemeDark();
-    void OnThemeLight();
-    // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
-    void SetTheme(bool isDarkTheme);
-    // The buttons that hand over to the game services and the device (game_play.cpp)
-    void OnShowBorad();
-    void OnShowAchievement();
-    void OnFavor();
-    void OnShare();
-    void OnProvision();
+    eng::Routine LoadGameOver() { return gameOver.LoadGameOver(); }
+    void OnMoreChance() { gameOver.OnMoreChance(); }
+    void OnGameOver() { gameOver.OnGameOver(); }
+    eng::Routine GameOverActive() { return gameOver.GameOverActive(); }
+    void CloseContinuePop() { gameOver.CloseContinuePop(); }
 
-    // Sounds
-    void PlaySound(std::string_view kind) { sounds.PlaySound(kind); }
-    void PlayWood1() { sounds.PlayWood1(); }
-    void PlayWood2() { sounds.PlayWood2(); }
-    void PlayLeather() { sounds.PlayLeather(); }
-
-    // Helpers
-    static void SetLabel(eng::Node* label, const std::string& text);
-    static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
-    void FitCanvasToScreen();
+    std::vector<eng::Node*> TrayPieces() const { return trayPlay.TrayPieces(); }
+    eng::Node* TrayContainer() const { return trayPlay.TrayContainer(); }
+    void CheckTray() { trayPlay.CheckTray(); }
+    std::vector<eng::Node*> Select_able_block() const { return trayPlay.Select_able_block(); }
+    void On_change_tray_blocks() { trayPlay.On_change_tray_blocks(); }
+    eng::Routine change_tray_active() { return trayPlay.change_tray_active(); }
 
   private:
     eng::TweenEngine& Tw();  // this controller's engine's tweens
