@@ -38,13 +38,13 @@ void BM_Move_TwoLineClear(benchmark::State& state) {
         state.PauseTiming();
         g.SetBoard(board);
         g.Deal({"slab-wide", "square2", "line3-h"});
-        int before = g.h.gamePlay->TotalMoves;
+        int before = g.h.gamePlay->scoring.TotalMoves;
         state.ResumeTiming();
 
         bot.Perform({0, 1, 5, 2});
 
         state.PauseTiming();
-        if (g.h.gamePlay->TotalMoves != before + 1 || FindCell(0, 0)->isFilled) {
+        if (g.h.gamePlay->scoring.TotalMoves != before + 1 || FindCell(0, 0)->isFilled) {
             state.SkipWithError("the move did not land and clear");
             break;
         }
@@ -64,7 +64,7 @@ void BM_Move_RecordGameDocument(benchmark::State& state) {
     g.SetBoard(std::vector<std::string>(8, "######.."));
     g.Deal({"slab-wide", "square2", "line3-h"});
     GamePlay& gp = *g.h.gamePlay;
-    gp.Score = 120;
+    gp.scoring.Score = 120;
     GameDataManager& doc = *GameDataManager::instance;
     for (auto _ : state)
         doc.RecordMove(gp.CurrentGame(), "move=1 piece=0 row=0 col=0 score=1");

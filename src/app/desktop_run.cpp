@@ -327,8 +327,8 @@ int RunScreenshot(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(), h.gamePlay->Score,
-                h.gamePlay->TotalMoves);
+    std::printf("screenshot=%s score=%d moves=%d\n", options.screenshot->c_str(),
+                h.gamePlay->scoring.Score, h.gamePlay->scoring.TotalMoves);
     return 0;
 }
 

@@ -37,7 +37,7 @@ int RunFrames(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
         filled += c->isFilled;
     std::printf("frames=%d time=%.3fs nodes=%d cells=%zu filled=%d tray=%d score=%d sounds=%lld\n",
                 frames, engine.time(), engine.scene().node_count(), h.board->BlockList.size(),
-                filled, tray, h.gamePlay->Score, heard.total());
+                filled, tray, h.gamePlay->scoring.Score, heard.total());
     return 0;
 }
 
@@ -48,7 +48,7 @@ int RunResume(eng::Engine& engine, const SceneHandles& h, const eng::RecordingAu
               int frames) {
     for (int i = 0; i < 30; ++i)  // the check runs 0.2 s in
         engine.step(kDt);
-    const eng::Node* resume = h.gamePlay->UI_Button_resume;
+    const eng::Node* resume = h.gamePlay->screens.UI_Button_resume;
     const bool offered = resume && resume->active_in_hierarchy();
     if (offered) h.gamePlay->OnResumeButton();
     RunFrames(engine, h, heard, frames);
@@ -106,7 +106,7 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
     }
     const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
     std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
-                h.gamePlay->BestScore);
+                h.gamePlay->scoring.BestScore);
     return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
                    toast == CGoogleplayGameServiceManager::kLoadSuccessToast
                ? 0

@@ -76,7 +76,7 @@ struct Run {
         bot.WaitUntilReady();
         while (!bot.GameOver())
             if (!Moves(1)) break;
-        if (!StepUntil([&] { return gp().UI_GameOver_All_Btn->active_in_hierarchy(); }, 5))
+        if (!StepUntil([&] { return gp().gameOver.UI_GameOver_All_Btn->active_in_hierarchy(); }, 5))
             return false;
         return Settle();
     }
@@ -202,12 +202,12 @@ bool ReachKeys(Run& run) {
         run.engine.step(kDt);
     };
     key(static_cast<eng::Key>(static_cast<int>(eng::Key::slot1) + move->slot));
-    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyRow != move->row; ++guard)
-        key(gp.KeyRow < move->row ? eng::Key::down : eng::Key::up);
-    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.KeyColumn != move->column; ++guard)
-        key(gp.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
-    return run.Settle() && gp.KeyHolding() && gp.KeyRow == move->row &&
-           gp.KeyColumn == move->column;
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.hand.KeyRow != move->row; ++guard)
+        key(gp.hand.KeyRow < move->row ? eng::Key::down : eng::Key::up);
+    for (int guard = 0; guard < 16 && gp.KeyHolding() && gp.hand.KeyColumn != move->column; ++guard)
+        key(gp.hand.KeyColumn < move->column ? eng::Key::right : eng::Key::left);
+    return run.Settle() && gp.KeyHolding() && gp.hand.KeyRow == move->row &&
+           gp.hand.KeyColumn == move->column;
 }
 }  // namespace
 
@@ -241,18 +241,18 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         return run.Settle() && Entity::IsQuitPop;
     }
     if (scene == "save") {
-        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         return cloud && run.bot.Press(*cloud) && run.Settle() && Entity::IsSavePop;
     }
     if (scene == "stats") {
-        const eng::Node* stats = gp.UI_wood_bottom->find_child("btn_stats");
+        const eng::Node* stats = gp.screens.UI_wood_bottom->find_child("btn_stats");
         return stats && run.bot.Press(*stats) && run.Settle() && Entity::IsStatsPop;
     }
     if (scene == "saving") {
-        const eng::Node* cloud = gp.UI_wood_bottom->find_child("btn_cloud");
+        const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
         seams().saved_games.install(std::make_unique<SaveUnderWay>());
-        const eng::Node* layer = gp.UI_pop_gamesave->find_child("in_layer");
+        const eng::Node* layer = gp.popups.UI_pop_gamesave->find_child("in_layer");
         const eng::Node* save = layer ? layer->find_child("btn_save") : nullptr;
         if (!save || !run.bot.Press(*save)) return false;
         // The popup has begun to go and the wheel to turn.
@@ -264,7 +264,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         // The home screen's buttons; offline, the leaderboard's shows the network toast.
         const bool board = scene != "achievements";
         const eng::Node* button =
-            gp.UI_wood_bottom->find_child(board ? "btn_leaderboard" : "btn_achievements");
+            gp.screens.UI_wood_bottom->find_child(board ? "btn_leaderboard" : "btn_achievements");
         if (!button || !run.bot.Press(*button)) return false;
         if (scene == "toast") {
             run.StepSeconds(0.5);  // the post, then the fade in
@@ -278,7 +278,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         run.bot.WaitUntilReady();
         if (scene == "pause") {
             run.Moves(kMovesBeforePause);
-            return run.bot.Press(*gp.UI_Button_puase) && run.Settle() && Entity::IsPause;
+            return run.bot.Press(*gp.screens.UI_Button_puase) && run.Settle() && Entity::IsPause;
         }
         run.Moves(options.autoplay_moves.value_or(0));
         if (options.hold && !run.bot.GameOver())
@@ -297,16 +297,16 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         if (!run.bot.StartGame()) return false;
         run.bot.WaitUntilReady();
         run.Moves(kMovesBeforePause);
-        if (!run.bot.Press(*gp.UI_Button_puase) || !run.Settle()) return false;
+        if (!run.bot.Press(*gp.screens.UI_Button_puase) || !run.Settle()) return false;
         const eng::Node* home = engine.scene().find("btn_home");
         return home && run.bot.Press(*home) && run.Settle() &&
-               gp.UI_Button_resume->active_in_hierarchy();
+               gp.screens.UI_Button_resume->active_in_hierarchy();
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {
-        if (!run.UntilTheOffer() || !run.bot.Press(*gp.UI_GameOver_All_Btn)) return false;
+        if (!run.UntilTheOffer() || !run.bot.Press(*gp.gameOver.UI_GameOver_All_Btn)) return false;
         // The burst shows for 1.9 s; the offer has closed 0.6 s in.
-        return run.Settle() && gp.UI_Best_Effect->active_in_hierarchy();
+        return run.Settle() && gp.gameOver.UI_Best_Effect->active_in_hierarchy();
     }
     if (scene == "end") {
         run.bot.PlayGame();

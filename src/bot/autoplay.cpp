@@ -19,7 +19,7 @@ void Autoplayer::Step(int frames) {
 }
 
 bool Autoplayer::GameOver() const {
-    return scene_.gamePlay->GameOverCount > game_over_seen_;
+    return scene_.gamePlay->gameOver.GameOverCount > game_over_seen_;
 }
 
 eng::Vec2 Autoplayer::ToScreen(eng::Vec3 world) const {
@@ -86,7 +86,7 @@ std::optional<eng::Vec2> Autoplayer::DragOver(const PlannedMove& move) {
     eng::Vec2 press = ToScreen(slot->world_position());
     engine_.input().pointer_down(press);
     Step();
-    eng::Node* piece = gp.SelectedObject.get();
+    eng::Node* piece = gp.hand.SelectedObject.get();
     const Block* b = BlockOf(piece);
     if (!b || !b->ObjectDetails.ColliderObject) {
         engine_.input().pointer_up(press);
@@ -157,14 +157,16 @@ bool Autoplayer::AtEndScreen() const {
 bool Autoplayer::StartGame() {
     GamePlay& gp = *scene_.gamePlay;
     // The start button answers once its screen is in: it has turned back to upright.
-    if (!StepUntil([&] { return gp.UI_Button_start->rotation == 0 && !Entity::IsPlaying; }, 10))
+    if (!StepUntil([&] { return gp.screens.UI_Button_start->rotation == 0 && !Entity::IsPlaying; },
+                   10))
         return false;
-    if (!Press(*gp.UI_Button_start)) return false;
+    if (!Press(*gp.screens.UI_Button_start)) return false;
     if (Entity::IsRateUs) {
         // The popup stands in for the start; its "later" starts the game when it has closed.
-        StepUntil([&] { return gp.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);
+        StepUntil(
+            [&] { return gp.popups.UI_pop_rateus->find_child("in_layer")->local_scale.x >= 1; }, 2);
         Step();
-        const eng::Node* later = gp.UI_pop_rateus->find_descendant("btn_later");
+        const eng::Node* later = gp.popups.UI_pop_rateus->find_descendant("btn_later");
         if (later) Press(*later);
         if (Entity::IsRateUs) gp.CloseRateUsPop();
     }
@@ -183,14 +185,15 @@ bool Autoplayer::TakeContinue() {
     };
     // Not loaded yet: the press says so and loads one; the next press, once it has, shows it.
     for (int attempt = 0; attempt < 3 && !showing(); ++attempt) {
-        if (!Entity::IsSelectingReward || !gp.UI_GameOver_Btn->active_in_hierarchy()) return false;
+        if (!Entity::IsSelectingReward || !gp.gameOver.UI_GameOver_Btn->active_in_hierarchy())
+            return false;
         StepUntil(
             [&] {
                 auto live = ads->live(Format::rewarded);
                 return live && live->loaded;
             },
             5);
-        Press(*gp.UI_GameOver_Btn);
+        Press(*gp.gameOver.UI_GameOver_Btn);
         StepUntil(showing, 1);
     }
     if (!showing()) return false;
@@ -205,7 +208,7 @@ bool Autoplayer::TakeContinue() {
 
 GameResult Autoplayer::PlayGame(int max_moves) {
     GamePlay& gp = *scene_.gamePlay;
-    game_over_seen_ = gp.GameOverCount;
+    game_over_seen_ = gp.gameOver.GameOverCount;
     GameResult result;
     // A game already under way (a test's own start) is played as it is.
     if (!Entity::IsPlaying && !StartGame()) return result;
@@ -216,19 +219,21 @@ GameResult Autoplayer::PlayGame(int max_moves) {
             StepUntil(
                 [&] {
                     return !Entity::IsSelectingReward ||
-                           gp.UI_GameOver_All_Btn->active_in_hierarchy();
+                           gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy();
                 },
                 5);
-            if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy()) {
-                StepUntil([&] { return gp.UI_GameOver_Title->local_scale.x >= 1; }, 1);
+            if (Entity::IsSelectingReward &&
+                gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy()) {
+                StepUntil([&] { return gp.gameOver.UI_GameOver_Title->local_scale.x >= 1; }, 1);
                 if (accept_continue && TakeContinue()) {
                     ++result.continues;
-                    game_over_seen_ = gp.GameOverCount;
+                    game_over_seen_ = gp.gameOver.GameOverCount;
                     WaitUntilReady();
                     continue;
                 }
-                if (Entity::IsSelectingReward && gp.UI_GameOver_All_Btn->active_in_hierarchy())
-                    Press(*gp.UI_GameOver_All_Btn);  // "No thanks"
+                if (Entity::IsSelectingReward &&
+                    gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy())
+                    Press(*gp.gameOver.UI_GameOver_All_Btn);  // "No thanks"
             }
             break;
         }
@@ -239,16 +244,16 @@ GameResult Autoplayer::PlayGame(int max_moves) {
             if (!GameOver()) break;
             continue;
         }
-        int before = gp.TotalMoves;
+        int before = gp.scoring.TotalMoves;
         if (!Perform(*move)) break;
-        if (gp.TotalMoves == before) break;  // the drop did not land; stop rather than spin
+        if (gp.scoring.TotalMoves == before) break;  // the drop did not land; stop rather than spin
         ++result.moves;
         result.lines += move->lines;
         WaitUntilReady();
     }
     // Let the end screen count the score up and store it (a game stopped by max_moves goes on).
     if (GameOver()) StepUntil([&] { return AtEndScreen(); }, 600);
-    result.score = gp.Score;
+    result.score = gp.scoring.Score;
     return result;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
-// The engine's seams to the world outside the game: one member per outside client (preferences,
+// The seams to the world outside the game: one member per outside client (preferences,
 // the player's profile, game services, saved games, advertising, the device, the web, the picture
-// codec).
+// codec, the data files). The program makes them and hands them to the game (game_context.h).
 // Every seam always holds an implementation, a local one until the program installs its own, so
 // game code never checks for null:
 //
-//   engine().seams().game_services().authenticate(guard([this](bool ok) { ... }));
-//   engine.seams().prefs.install(SqlitePrefStore::open(file));
+//   seams().game_services().authenticate(guard([this](bool ok) { ... }));  // the game
+//   seams.prefs.install(SqlitePrefStore::open(file));                       // the program
 //
 // Adding a seam: its interface in a header of its own (services.h shows the shape), then one
-// member below, initialised with what a bare engine runs with. A client that finishes later or
+// member below, initialised with what a bare run has. A client that finishes later or
 // on another thread is handed `main_thread` and posts its completions there.
 #include <cassert>
 #include <memory>

@@ -71,7 +71,7 @@ class DesktopCloudSave : public ::testing::Test, protected QuietLog {
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
     }
     void SetBest(int best) {
-        game->h.gamePlay->BestScore = best;
+        game->h.gamePlay->scoring.BestScore = best;
         game->prefs().set_int("bestscore_classic", best);
     }
     bool OverlayUp() {
@@ -115,11 +115,11 @@ TEST_F(DesktopCloudSave, LoadingALowerScoreReplacesTheBestAndBringsThePlateHome)
     EXPECT_TRUE(cloud().POP_loading->active_self());
     Settle();
     EXPECT_FALSE(OverlayUp());
-    EXPECT_EQ(game->h.gamePlay->BestScore, 250);
+    EXPECT_EQ(game->h.gamePlay->scoring.BestScore, 250);
     EXPECT_EQ(game->prefs().get_int("bestscore_classic"), 250);
     EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
     game->StepSeconds(0.6);
-    const eng::Node& plate = *game->h.gamePlay->UI_WC_best;
+    const eng::Node& plate = *game->h.gamePlay->screens.UI_WC_best;
     EXPECT_FLOAT_EQ(plate.anchored_position.y, 110);
     EXPECT_FLOAT_EQ(plate.local_scale.x, 0.97f);
 }
@@ -151,13 +151,13 @@ TEST_F(DesktopCloudSave, SignedOutSavingStartsSignInAndOpensAtOnceAndAFailedOpen
 TEST_F(DesktopCloudSave, AStartLoadOfANeverWrittenSlotShowsNone) {
     game.reset();
     game = std::make_unique<GameScene>(Setup(Cloud(), false));
-    game->h.gamePlay->BestScore = 900;
+    game->h.gamePlay->scoring.BestScore = 900;
     cloud().StartLoad = true;
     // The open and the read, both before the home screen's set-up at 0.1 s writes the local best
     // over the label (why the scene leaves StartLoad off).
     Settle(*game, 4);
-    EXPECT_EQ(game->h.gamePlay->UI_GameSave_Score->text->text, "NONE");
-    EXPECT_EQ(game->h.gamePlay->BestScore, 900);
+    EXPECT_EQ(game->h.gamePlay->scoring.UI_GameSave_Score->text->text, "NONE");
+    EXPECT_EQ(game->h.gamePlay->scoring.BestScore, 900);
     EXPECT_FALSE(cloud().StartLoad);
     EXPECT_TRUE(game->device().toasts.empty());
     EXPECT_FALSE(fs::exists(Cloud() / "TessarooBestScore.slot")) << "reading writes nothing";
@@ -194,7 +194,7 @@ TEST_F(DesktopCloudSave, OfThreeVersionsTheLongestPlayedTimeWins) {
         SetBest(900);
         cloud().OpenLoadGame();
         Settle();
-        EXPECT_EQ(game->h.gamePlay->BestScore, 700);
+        EXPECT_EQ(game->h.gamePlay->scoring.BestScore, 700);
         EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
     }
 }
@@ -213,7 +213,7 @@ TEST_F(DesktopCloudSave, ATornOrEditedSlotIsALoadFailureAndASaveMendsIt) {
         SetBest(900);
         cloud().OpenLoadGame();
         Settle();
-        EXPECT_EQ(game->h.gamePlay->BestScore, 900);
+        EXPECT_EQ(game->h.gamePlay->scoring.BestScore, 900);
         EXPECT_EQ(game->prefs().get_int("bestscore_classic"), 900);
         EXPECT_EQ(game->device().toasts, Strings{"Game data load failure."});
         EXPECT_FALSE(OverlayUp());

@@ -173,9 +173,9 @@ TEST(Autoplayer, ItsResultsAreTheGamesOwnCountsGameAfterGame) {
         SCOPED_TRACE("game " + std::to_string(g));
         GameResult r = bot.PlayGame();
         GamePlay& gp = *game.h.gamePlay;
-        EXPECT_EQ(gp.GameOverCount, g);
-        EXPECT_EQ(r.moves, gp.TotalMoves);
-        EXPECT_EQ(r.score, gp.Score);
+        EXPECT_EQ(gp.gameOver.GameOverCount, g);
+        EXPECT_EQ(r.moves, gp.scoring.TotalMoves);
+        EXPECT_EQ(r.score, gp.scoring.Score);
         EXPECT_GT(r.moves, 3);
         EXPECT_FALSE(bot.Choose().has_value()) << "it stopped because nothing fits";
         EXPECT_EQ(game.prefs().get_int(PrefKeys::latest), r.score);

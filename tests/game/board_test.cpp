@@ -270,7 +270,7 @@ TEST_P(PlacementTest, EveryFormAnswersTheSame) {
     eng::Node& piece = MakePiece(game.engine, c.offsets);
     eng::Node& target = TargetFor(game, c.anchor.first, c.anchor.second);
     GamePlay& gp = *game.h.gamePlay;
-    gp.SelectedObject = piece.ref();
+    gp.hand.SelectedObject = piece.ref();
 
     EXPECT_EQ(ShapeFitsAt(c.offsets, c.anchor.first, c.anchor.second), c.fits);
     EXPECT_EQ(ShapeFitsOn(c.offsets, &target), c.fits);
@@ -323,13 +323,13 @@ TEST(PlacementTargets, NoTargetNoCellNameOrNoPieceNeverFits) {
     for (const char* name : {"Board", "Block_2", "Block_x_2", "Block_-1_2"}) {
         eng::Node& n = game.engine.scene().create(name);
         EXPECT_FALSE(gp.CheckForEmptyBlocks2(&n, &piece)) << name;
-        gp.SelectedObject = piece.ref();
+        gp.hand.SelectedObject = piece.ref();
         EXPECT_FALSE(gp.CheckForEmptyBlocks(&n)) << name;
     }
 
-    gp.SelectedObject = {};
+    gp.hand.SelectedObject = {};
     EXPECT_FALSE(gp.CheckForEmptyBlocks(&cell)) << "nothing held";
-    gp.SelectedObject = piece.ref();
+    gp.hand.SelectedObject = piece.ref();
     EXPECT_TRUE(gp.CheckForEmptyBlocks(&cell));
     piece.destroy();
     game.Step();
@@ -362,7 +362,7 @@ TEST(PlacementTargets, BothOperationsAgreeOverEveryTargetAndPiece) {
     int fits = 0;
     for (eng::Node* piece : game.h.tray->blockList) {
         const Offsets& offsets = piece->get<Block>()->ObjectDetails.objectBlocksids;
-        gp.SelectedObject = piece->ref();
+        gp.hand.SelectedObject = piece->ref();
         for (eng::Node* target : targets) {
             // Names with a -1 are no cell at all; the rest are positions on or off the board.
             auto rc = ParseCellName(target->name);

@@ -141,7 +141,7 @@ TEST(Clearing, ColumnsLeftToRightThenRowsTopDownOneCellPerFrame) {
     }
     EXPECT_EQ(watch.Look(t), 0);
     t.Settle();
-    EXPECT_EQ(t.gp().Score, 60) << "three lines";
+    EXPECT_EQ(t.gp().scoring.Score, 60) << "three lines";
 }
 
 // --- bonus, sounds and praise by the number of lines ----------------------------------------
@@ -170,7 +170,7 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
     watch.Look(t);
 
     const int n = static_cast<int>(p.columns.size() + p.rows.size());
-    eng::Node& count = *t.gp().UI_Count_Effect;
+    eng::Node& count = *t.gp().cells.UI_Count_Effect;
     int shown_frames = 0;
     while (t.Running("CheckForRowColumn")) {
         t.Step();
@@ -178,8 +178,8 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
         shown_frames += count.active_self();
     }
     t.Settle();
-    EXPECT_EQ(t.gp().Score, p.score);
-    EXPECT_EQ(t.gp().txtScore->text->text, std::to_string(p.score));
+    EXPECT_EQ(t.gp().scoring.Score, p.score);
+    EXPECT_EQ(t.gp().scoring.txtScore->text->text, std::to_string(p.score));
 
     if (n == 0) {
         EXPECT_EQ(t.audio.total(), 0);
@@ -197,9 +197,9 @@ TEST_P(ClearingByLines, BonusSoundsPraiseAndCount) {
         << "one per visit, crossings twice";
     ASSERT_EQ(watch.texts.size(), 1u);
     if (eng::Node* text = watch.texts[0].get()) {
-        EXPECT_EQ(text->image->sprite, t.gp().Sp_Text[static_cast<std::size_t>(level - 1)]);
+        EXPECT_EQ(text->image->sprite, t.gp().cells.Sp_Text[static_cast<std::size_t>(level - 1)]);
     }
-    EXPECT_EQ(count.image->sprite, t.gp().Sp_Num[static_cast<std::size_t>(level - 1)]);
+    EXPECT_EQ(count.image->sprite, t.gp().cells.Sp_Num[static_cast<std::size_t>(level - 1)]);
     EXPECT_NEAR(shown_frames * kFrame, 0.45, kFrame + 1e-9) << "the count shows for 0.45 s";
     EXPECT_FALSE(count.active_self());
     for (const auto& c : t.h.board->BlockList) {
@@ -241,7 +241,7 @@ TEST(Clearing, NoSoundWhileSoundIsOff) {
     t.Clear("single");
     t.Settle();
     EXPECT_EQ(t.audio.total(), 0);
-    EXPECT_EQ(t.gp().Score, 10);
+    EXPECT_EQ(t.gp().scoring.Score, 10);
 }
 
 // --- score count-up during play -------------------------------------------------------------
@@ -262,32 +262,32 @@ TEST_P(ScoreCountUp, StoresAtOnceCountsByTwoEveryHundredthThenShowsTheScore) {
     const CountUpCase& p = GetParam();
     Table t;
     GamePlay& gp = t.gp();
-    gp.Score = p.start;
-    gp.BestScore = p.best;
-    GamePlay::SetLabel(gp.txtBestScore, std::to_string(p.best));
+    gp.scoring.Score = p.start;
+    gp.scoring.BestScore = p.best;
+    GamePlay::SetLabel(gp.scoring.txtBestScore, std::to_string(p.best));
 
     gp.start_routine("UpdateScore", gp.UpdateScore(p.add));
-    EXPECT_EQ(gp.Score, p.start + p.add);
+    EXPECT_EQ(gp.scoring.Score, p.start + p.add);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::lastscore(GameMode::classic)), p.start + p.add)
         << "stored at once";
 
     // Short frames, so the count's own pace shows.
     constexpr double dt = 0.0025;
-    std::vector<std::string> labels{gp.txtScore->text->text};
+    std::vector<std::string> labels{gp.scoring.txtScore->text->text};
     std::vector<double> changed{t.engine.time()};
     for (int guard = 0; guard < 4000 && t.engine.routines().running_count("UpdateScore") > 0;
          ++guard) {
         t.engine.step(dt);
-        if (gp.txtScore->text->text != labels.back()) {
-            labels.push_back(gp.txtScore->text->text);
+        if (gp.scoring.txtScore->text->text != labels.back()) {
+            labels.push_back(gp.scoring.txtScore->text->text);
             changed.push_back(t.engine.time());
         }
     }
     EXPECT_EQ(labels, p.labels);
     for (std::size_t i = 1; i < changed.size(); ++i)
         EXPECT_NEAR(changed[i] - changed[i - 1], 0.01, dt + 1e-9) << "step " << i;
-    EXPECT_EQ(gp.txtBestScore->text->text, p.best_label);
-    EXPECT_EQ(gp.BestScore, p.best) << "the best itself changes only when a game ends";
+    EXPECT_EQ(gp.scoring.txtBestScore->text->text, p.best_label);
+    EXPECT_EQ(gp.scoring.BestScore, p.best) << "the best itself changes only when a game ends";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,13 +318,13 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     const FinalCase& p = GetParam();
     Table t;
     GamePlay& gp = t.gp();
-    gp.Score = p.score;
-    gp.BestScore = p.best;
-    eng::Node& main = *gp.txtScore_Main_Layer;
-    eng::Node& best = *gp.txtBestScore_Main_Layer;
+    gp.scoring.Score = p.score;
+    gp.scoring.BestScore = p.best;
+    eng::Node& main = *gp.scoring.txtScore_Main_Layer;
+    eng::Node& best = *gp.scoring.txtBestScore_Main_Layer;
     GamePlay::SetLabel(&main, "-");
     GamePlay::SetLabel(&best, "-");
-    GamePlay::SetLabel(gp.txtBestScore, "-");
+    GamePlay::SetLabel(gp.scoring.txtBestScore, "-");
     t.audio.clear();
 
     const eng::RoutineHandle countUp = gp.start_routine("UpdateScore2", gp.UpdateScore2(p.score));
@@ -344,22 +344,22 @@ TEST_P(FinalScore, CountsUpStoresAndReportsANewBestOnly) {
     EXPECT_EQ(bests, p.best_labels);
     EXPECT_EQ(t.audio.count("audio_clip_score"), p.ticks);
 
-    EXPECT_EQ(gp.LatestScore, p.score);
+    EXPECT_EQ(gp.scoring.LatestScore, p.score);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), p.score);
     EXPECT_EQ(static_cast<int>(t.services().progress.size()), p.achievements);
     const bool new_best = p.score > p.best;
-    EXPECT_EQ(gp.BestScore, new_best ? p.score : p.best);
+    EXPECT_EQ(gp.scoring.BestScore, new_best ? p.score : p.best);
     EXPECT_EQ(t.prefs().has(PrefKeys::bestscore(GameMode::classic)), new_best);
     if (new_best) {
         EXPECT_EQ(t.prefs().get_int(PrefKeys::bestscore(GameMode::classic)), p.score);
         ASSERT_EQ(t.services().scores.size(), 1u);
         EXPECT_EQ(t.services().scores[0].score, p.score);
         EXPECT_EQ(t.services().scores[0].leaderboard, GPGSIds::leaderboard_best_score);
-        EXPECT_EQ(gp.txtBestScore->text->text, std::to_string(p.score));
-        EXPECT_EQ(gp.UI_GameSave_Score->text->text, std::to_string(p.score));
+        EXPECT_EQ(gp.scoring.txtBestScore->text->text, std::to_string(p.score));
+        EXPECT_EQ(gp.scoring.UI_GameSave_Score->text->text, std::to_string(p.score));
     } else {
         EXPECT_TRUE(t.services().scores.empty());
-        EXPECT_EQ(gp.txtBestScore->text->text, "-");
+        EXPECT_EQ(gp.scoring.txtBestScore->text->text, "-");
     }
 }
 
@@ -421,9 +421,9 @@ TEST(ClearingEffects, TheTopBarDrawsOverEverythingTheClearThrows) {
     Table t;
     t.FullLines({2}, {5});
     t.Clear("single");
-    const std::vector<const eng::Node*> bar = {t.gp().UI_WT_score, t.gp().txtScore,
-                                               t.gp().UI_WT_best, t.gp().txtBestScore,
-                                               t.gp().UI_WT_puase};
+    const std::vector<const eng::Node*> bar = {
+        t.gp().screens.UI_WT_score, t.gp().scoring.txtScore, t.gp().screens.UI_WT_best,
+        t.gp().scoring.txtBestScore, t.gp().screens.UI_WT_puase};
     const eng::Node& effects = t.Effects();
     bool sawPraise = false;
     int effectsSeen = 0;

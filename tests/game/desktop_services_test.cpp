@@ -48,7 +48,7 @@ struct DesktopServicesGame : QuietLog {
         game.Step();
     }
     const eng::Node& HomeButton(std::string_view name) {
-        return *game.h.gamePlay->UI_wood_bottom->find_child(name);
+        return *game.h.gamePlay->screens.UI_wood_bottom->find_child(name);
     }
 
     std::int64_t now = kNow;
@@ -104,7 +104,7 @@ TEST(DesktopServicesGameTest, PressesOnTheScreenDoNotReachTheGameBeneath) {
     DesktopServicesGame t;
     t.Tap(t.HomeButton("btn_achievements"));
     ASSERT_NE(t.services().screen(), nullptr);
-    t.Tap(*t.game.h.gamePlay->UI_Button_start);  // under the panel's shade
+    t.Tap(*t.game.h.gamePlay->screens.UI_Button_start);  // under the panel's shade
     EXPECT_FALSE(Entity::IsPlaying);
     EXPECT_NE(t.services().screen(), nullptr);
 }

@@ -62,7 +62,7 @@ void ExpectInSlot(Hand& hand, int s, eng::Node* piece) {
     EXPECT_FALSE(piece->sorting && piece->sorting->enabled);
     EXPECT_EQ(piece->find_child("blocksContainer")->local_scale,
               (eng::Vec3{Layout::kTrayContainerScale, Layout::kTrayContainerScale, 1}));
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
 }
 
 int HintCount() {
@@ -79,7 +79,7 @@ TEST(HandPickUp, PressOnASlotLiftsItsPieceAboveEverythingUnderTheFinger) {
     eng::Node* piece = hand.PieceIn(1);
     eng::Vec2 px = hand.Press(1);
 
-    ASSERT_EQ(hand.gp().SelectedObject.get(), piece);
+    ASSERT_EQ(hand.gp().hand.SelectedObject.get(), piece);
     EXPECT_EQ(piece->local_scale, (eng::Vec3{0.9f, 0.9f, 0.9f}));
     EXPECT_EQ(piece->find_child("blocksContainer")->local_scale, (eng::Vec3{1, 1, 1}));
     EXPECT_EQ(piece->pivot, (eng::Vec2{0.5f, 0}));
@@ -115,7 +115,7 @@ TEST(HandPickUp, DimmedPieceStaysInItsSlot) {
     ASSERT_FALSE(square->get<Block>()->able);
 
     eng::Vec2 px = hand.Press(0);
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     hand.MoveTo({px.x, px.y - 300});
     hand.Release({px.x, px.y - 300});
     ExpectInSlot(hand, 0, square);
@@ -127,7 +127,7 @@ TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
     eng::Vec2 board = hand.ScreenOf(*Cell(3, 3).block);
     hand.engine.input().pointer_down(board);
     hand.Step();
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     hand.Release(board);
     for (int s = 0; s < 3; ++s)
         ExpectInSlot(hand, s, hand.PieceIn(s));
@@ -160,11 +160,11 @@ TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
                         const eng::Vec2 px = scene.world_to_screen(m.apply(local));
                         hand.engine.input().pointer_down(px);
                         hand.Step();
-                        ASSERT_EQ(hand.gp().SelectedObject.get(), hand.PieceIn(s))
+                        ASSERT_EQ(hand.gp().hand.SelectedObject.get(), hand.PieceIn(s))
                             << test::KindNameOf(hand.PieceIn(s)) << " lifts";
                         hand.Release(px);
                         ++taps;
-                        ASSERT_EQ(hand.gp().TotalMoves, 0)
+                        ASSERT_EQ(hand.gp().scoring.TotalMoves, 0)
                             << test::KindNameOf(hand.PieceIn(s)) << " in slot " << s << " at (" << i
                             << ", " << j << ") of the slot";
                         ExpectInSlot(hand, s, hand.PieceIn(s));
@@ -199,7 +199,7 @@ TEST_P(CancelZone, FingerInTheZoneSendsThePieceHomeAndClearsThePreview) {
     hand.Release(px);
     hand.StepSeconds(0.5);
     ExpectInSlot(hand, 0, piece);
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_FALSE(Cell(4, 2).isFilled);
 }
 
@@ -234,7 +234,7 @@ TEST(CancelZoneUnderTheFinger, WinsOverAPieceStillOverTheBoard) {
     EXPECT_EQ(HintCount(), 0);
     EXPECT_EQ(ColorOf(3, 3), kClear);
     hand.Release(next);
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
 }
 
@@ -259,7 +259,7 @@ TEST(HandDrop, MissReturnsThePieceAndLeavesTheBoard) {
         EXPECT_EQ(filled, 1);
         EXPECT_EQ(ColorOf(3, 4), kOpaque);
         EXPECT_EQ(ColorOf(m.row, m.column), m.column == 4 ? kOpaque : kClear);
-        EXPECT_EQ(hand.gp().TotalMoves, 0);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
         EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
     }
 }
@@ -281,7 +281,7 @@ TEST(HandDrop, LosingFocusWhileHoldingSendsThePieceHomeInsteadOfPlacingIt) {
         EXPECT_FALSE(c->isFilled);
         EXPECT_EQ(c->block->image->color, kClear);
     }
-    EXPECT_EQ(hand.gp().TotalMoves, 0);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0);
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
 
     hand.engine.input().application_pause(false);
@@ -289,7 +289,7 @@ TEST(HandDrop, LosingFocusWhileHoldingSendsThePieceHomeInsteadOfPlacingIt) {
     hand.Release(hand.HoldOver(0, 4, 2));
     hand.WaitForPlacement();
     EXPECT_TRUE(Cell(4, 2).isFilled) << "back in the game, the same piece places";
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
 }
 
 // --- drops that land ------------------------------------------------------------------------
@@ -307,19 +307,19 @@ TEST(HandDrop, LandingFillsTheCellsThenClearsThenDealsChecksAndCounts) {
 
     // The release frame: the piece is gone, its cells are filled and opaque, the lay sounds.
     EXPECT_EQ(hand.PieceIn(0), nullptr);
-    EXPECT_FALSE(hand.gp().SelectedObject);
+    EXPECT_FALSE(hand.gp().hand.SelectedObject);
     for (int c = 5; c < 8; ++c) {
         EXPECT_TRUE(Cell(0, c).isFilled) << c;
         EXPECT_EQ(ColorOf(0, c), kOpaque) << c;
     }
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 1);
-    EXPECT_EQ(hand.gp().TotalMoves, 0) << "the move counts once its clear is over";
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 0) << "the move counts once its clear is over";
 
     hand.WaitForPlacement();
     for (int c = 0; c < 8; ++c)
         EXPECT_FALSE(Cell(0, c).isFilled) << c;
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
-    EXPECT_EQ(hand.gp().Score, 10);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.Score, 10);
     // Two pieces left: no deal. The tray check has dimmed the square, which fits nowhere.
     EXPECT_EQ(hand.PieceIn(0), nullptr);
     const Block* square = hand.PieceIn(2)->get<Block>();
@@ -344,9 +344,9 @@ TEST(HandDrop, LastPieceDealsThenTheNewTrayIsCheckedThenTheGameEnds) {
         EXPECT_FALSE(p->get<Block>()->able);
     }
     EXPECT_TRUE(hand.gp().LoadingGameOver());
-    EXPECT_EQ(hand.gp().GameOverCount, 1);
-    EXPECT_EQ(hand.gp().TotalMoves, 1);
-    EXPECT_EQ(hand.gp().Score, 1);
+    EXPECT_EQ(hand.gp().gameOver.GameOverCount, 1);
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
+    EXPECT_EQ(hand.gp().scoring.Score, 1);
 }
 
 TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
@@ -362,7 +362,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
         hand.WaitForPlacement();
         hand.Release(hand.HoldOver(1, 5, 5));
         hand.WaitForPlacement();
-        EXPECT_EQ(hand.gp().TotalMoves, 2);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 2);
         EXPECT_EQ(first_move_reports(hand), 1);
         EXPECT_EQ(hand.prefs().get_int(PrefKeys::Achievement_first_move), 10);
     }
@@ -372,7 +372,7 @@ TEST(HandDrop, FirstMoveIsReportedOncePerInstallation) {
                   }});
         hand.Release(hand.HoldOver(0, 2, 2));
         hand.WaitForPlacement();
-        EXPECT_EQ(hand.gp().TotalMoves, 1);
+        EXPECT_EQ(hand.gp().scoring.TotalMoves, 1);
         EXPECT_EQ(first_move_reports(hand), 0) << "reported from this installation before";
     }
 }
@@ -392,8 +392,8 @@ TEST_P(QuickSecondDrop, LinesStillClearingCountOnceAndTheTrayStaysWhole) {
          ++guard)
         hand.Step();
 
-    EXPECT_EQ(hand.gp().Score, 30 + 1) << "two rows, then one block";
-    EXPECT_EQ(hand.gp().TotalMoves, 2);
+    EXPECT_EQ(hand.gp().scoring.Score, 30 + 1) << "two rows, then one block";
+    EXPECT_EQ(hand.gp().scoring.TotalMoves, 2);
     EXPECT_TRUE(Cell(5, 0).isFilled);
     for (int c = 0; c < 8; ++c)
         EXPECT_FALSE(Cell(0, c).isFilled || Cell(1, c).isFilled) << c;
@@ -466,7 +466,7 @@ TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
     Hand hand({p.kind});
     GamePlay& gp = hand.gp();
     hand.SetBoard(p.board);
-    gp.SelectedObject = hand.PieceIn(0)->ref();
+    gp.hand.SelectedObject = hand.PieceIn(0)->ref();
 
     // A preview elsewhere first: the next one replaces it.
     gp.CheckForHintBlocks(Cell(6, 0).block);
@@ -482,17 +482,17 @@ TEST_P(Preview, MarksTheCellsAndTheLinesADropWouldCompleteAndResetUndoesIt) {
         const bool line = in(p.rows, c->rowId) || in(p.columns, c->columnId);
         EXPECT_EQ(c->isHint, hint);
         const eng::ImagePart& img = *c->block->image;
-        EXPECT_EQ(img.sprite, line ? gp.BlockImage2 : gp.BlockImage1);
+        EXPECT_EQ(img.sprite, line ? gp.hand.BlockImage2 : gp.hand.BlockImage1);
         EXPECT_EQ(img.color, line || c->isFilled ? kOpaque : hint ? kHalf : kClear);
     }
-    EXPECT_EQ(gp.hintBlockData.size(), p.hinted.size());
+    EXPECT_EQ(gp.hand.hintBlockData.size(), p.hinted.size());
 
     gp.ResetBlockColor();
     EXPECT_EQ(HintCount(), 0);
-    EXPECT_TRUE(gp.hintBlockData.empty());
-    EXPECT_TRUE(gp.hintColorBlocks.empty());
+    EXPECT_TRUE(gp.hand.hintBlockData.empty());
+    EXPECT_TRUE(gp.hand.hintColorBlocks.empty());
     for (const auto& c : hand.h.board->BlockList) {
-        EXPECT_EQ(c->block->image->sprite, gp.BlockImage1);
+        EXPECT_EQ(c->block->image->sprite, gp.hand.BlockImage1);
         EXPECT_EQ(c->block->image->color, c->isFilled ? kOpaque : kClear);
     }
 }

@@ -40,7 +40,7 @@ struct Screens : test::QuietLog, test::GameScene {
     }
     // The game runs out of moves with `score` on the board.
     void RunOutOfMoves(int score) {
-        gp().Score = score;
+        gp().scoring.Score = score;
         ClearTray();
         PutPiece(0, test::Kind("square3"));
         SetBoard({"########", "#.######", "########", "########", "########", "########",
@@ -63,25 +63,27 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     Screens t;
     GamePlay& gp = t.gp();
     EXPECT_FALSE(Entity::IsPlaying);
-    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "0");
-    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "0");
+    EXPECT_EQ(gp.scoring.txtBestScore_Main_Layer->text->text, "0");
+    EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "0");
     // No scores yet: neither home plate has come to its home place.
-    EXPECT_NE(gp.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
-    EXPECT_NE(gp.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
-    EXPECT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+    EXPECT_NE(gp.screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
+    EXPECT_NE(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+    EXPECT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
 
     t.gp().OnStartButton();
     t.StepSeconds(1.8);
-    EXPECT_NE(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1)
+    EXPECT_NE(gp.screens.UI_Button_puase->sibling_index(),
+              gp.screens.UI_Button_puase->parent()->child_count() - 1)
         << "the pause button comes on top only once the top bar is in";
     t.StepSeconds(0.2);
     EXPECT_TRUE(Entity::IsPlaying);
-    EXPECT_FLOAT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_wood_bottom->anchored_position.y, kScreens.wood_bottom.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
-    EXPECT_FLOAT_EQ(gp.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_Button_start->rotation, 90);
-    EXPECT_EQ(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_bottom->anchored_position.y, kScreens.wood_bottom.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
+    EXPECT_FLOAT_EQ(gp.screens.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_Button_start->rotation, 90);
+    EXPECT_EQ(gp.screens.UI_Button_puase->sibling_index(),
+              gp.screens.UI_Button_puase->parent()->child_count() - 1);
     EXPECT_EQ(gp.TrayPieces().size(), 3u);
     EXPECT_EQ(t.Played("audio_clip_button"), 1);
     EXPECT_GE(t.Played("audio_clip_wood1"), 1);
@@ -107,14 +109,14 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     t.StepSeconds(1.25);
     EXPECT_TRUE(Entity::IsSelectingReward);
     t.StepSeconds(0.1);
-    EXPECT_FALSE(t.Shown(t.gp().UI_GameOver_Title)) << "no best score, so no offer";
+    EXPECT_FALSE(t.Shown(t.gp().gameOver.UI_GameOver_Title)) << "no best score, so no offer";
     EXPECT_EQ(t.StoredBest(), 30) << "a final game's best is kept at once";
     t.StepSeconds(0.2);
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_FALSE(Entity::IsPlaying);
     EXPECT_TRUE(Entity::continue_flag);
     t.StepSeconds(4);
-    EXPECT_EQ(t.gp().txtScore_Main_Layer->text->text, "30");
+    EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "30");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
 }
 
@@ -124,20 +126,20 @@ TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {
     t.RunOutOfMoves(50);
     GamePlay& gp = t.gp();
     t.StepSeconds(1.25);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title));
     t.StepSeconds(0.1);  // 1.3 s after the game-over sound
-    for (eng::Node* n :
-         {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_Counter, gp.UI_GameOver_All_Btn})
+    for (eng::Node* n : {gp.gameOver.UI_GameOver_Title, gp.gameOver.UI_GameOver_Btn,
+                         gp.gameOver.UI_GameOver_Counter, gp.gameOver.UI_GameOver_All_Btn})
         EXPECT_TRUE(t.Shown(n)) << n->name;
     EXPECT_FALSE(Entity::continue_flag);
     std::vector<std::string> digits;
     for (int i = 0; i < 6; ++i) {
-        digits.push_back(gp.UI_GameOver_Counter->text->text);
+        digits.push_back(gp.gameOver.UI_GameOver_Counter->text->text);
         t.StepSeconds(1.0);
     }
     EXPECT_EQ(digits, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
     t.StepSeconds(0.7);  // the popup closes in 0.6 s, and the end screen follows
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title));
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_TRUE(Entity::continue_flag) << "the next game may be offered a continue";
@@ -150,14 +152,14 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     t.RunOutOfMoves(150);
     GamePlay& gp = t.gp();
     t.StepSeconds(1.4);
-    ASSERT_TRUE(t.Shown(gp.UI_GameOver_All_Btn));
+    ASSERT_TRUE(t.Shown(gp.gameOver.UI_GameOver_All_Btn));
     EXPECT_EQ(t.StoredBest(), 100) << "not final while the offer stands";
 
     gp.OnGameOver();  // the decline control
     const double t0 = t.engine.time();
     EXPECT_EQ(t.StoredBest(), 150);
-    EXPECT_EQ(gp.BestScore, 150) << "the game and its store agree once the game is final";
-    EXPECT_TRUE(t.Shown(gp.UI_Best_Effect));
+    EXPECT_EQ(gp.scoring.BestScore, 150) << "the game and its store agree once the game is final";
+    EXPECT_TRUE(t.Shown(gp.gameOver.UI_Best_Effect));
     t.StepTo(t0 + 0.15);
     EXPECT_EQ(t.Played("audio_clip_new_record"), 0);
     t.StepTo(t0 + 0.25);
@@ -167,23 +169,23 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     t.StepTo(t0 + 0.75);
     EXPECT_EQ(t.Played("audio_clip_new_mark1"), 1);
     t.StepTo(t0 + 1.95);
-    EXPECT_FALSE(t.Shown(gp.UI_Best_Effect));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_Best_Effect));
     EXPECT_FALSE(Entity::IsGameEnd);
     t.StepTo(t0 + 2.05);  // 2.0 s after the popup began to close
     EXPECT_TRUE(Entity::IsGameEnd);
     EXPECT_EQ(Entity::BestScoreCount, 1);
-    EXPECT_TRUE(gp.IsBest);
+    EXPECT_TRUE(gp.scoring.IsBest);
 
-    eng::Node* mark = gp.UI_wood_center->find_child("new");
+    eng::Node* mark = gp.screens.UI_wood_center->find_child("new");
     t.StepTo(t0 + 2.0 + 1.35);
     EXPECT_FALSE(t.Shown(mark));
     t.StepTo(t0 + 2.0 + 1.45);
     EXPECT_TRUE(t.Shown(mark)) << "1.4 s after the end screen began";
     t.StepSeconds(0.9);
     EXPECT_EQ(t.Played("audio_clip_new_mark2"), 1);
-    EXPECT_FALSE(gp.IsBest);
+    EXPECT_FALSE(gp.scoring.IsBest);
     t.StepSeconds(5);
-    EXPECT_EQ(gp.txtBestScore_Main_Layer->text->text, "150");
+    EXPECT_EQ(gp.scoring.txtBestScore_Main_Layer->text->text, "150");
 
     t.Start();  // the next game's playing screen hides the markers
     EXPECT_FALSE(t.Shown(mark));
@@ -196,28 +198,28 @@ TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer)
     GamePlay& gp = t.gp();
     t.StepSeconds(1.4);
     gp.OnMoreChance();
-    const std::string digit = gp.UI_GameOver_Counter->text->text;
+    const std::string digit = gp.gameOver.UI_GameOver_Counter->text->text;
     t.StepSeconds(3);
-    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, digit) << "the countdown stops";
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, digit) << "the countdown stops";
     EXPECT_TRUE(Entity::IsSelectingReward);
     gp.On_change_tray_blocks();  // the reward arrives
     t.StepSeconds(1.5);
     EXPECT_FALSE(Entity::IsSelectingReward);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
 
     gp.OnOpenPause();
     t.StepSeconds(1);
     gp.OnHomeActive();
     t.StepSeconds(3);
     EXPECT_EQ(t.StoredBest(), 100) << "the abandoned game's score is not stored";
-    EXPECT_EQ(gp.BestScore, 100);
+    EXPECT_EQ(gp.scoring.BestScore, 100);
     EXPECT_FALSE(t.prefs().has(PrefKeys::latest));
     EXPECT_FALSE(Entity::continue_flag);
 
     t.Start();
     t.RunOutOfMoves(120);
     t.StepSeconds(1.4);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Title)) << "that game's offer was used";
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Title)) << "that game's offer was used";
     EXPECT_TRUE(Entity::continue_flag);
 }
 
@@ -231,12 +233,12 @@ struct Continue : Screens {
         Start();
         RunOutOfMoves(50);
         StepSeconds(2.0);  // the offer is up and has grown in
-        ASSERT_TRUE(Shown(gp().UI_GameOver_Btn));
+        ASSERT_TRUE(Shown(gp().gameOver.UI_GameOver_Btn));
         ASSERT_TRUE(ads().live(Format::rewarded)->loaded);
-        ASSERT_TRUE(bot.Press(*gp().UI_GameOver_Btn));
+        ASSERT_TRUE(bot.Press(*gp().gameOver.UI_GameOver_Btn));
         Step();
         ASSERT_TRUE(ads().live(Format::rewarded)->showing);
-        digit = gp().UI_GameOver_Counter->text->text;
+        digit = gp().gameOver.UI_GameOver_Counter->text->text;
     }
     Autoplayer bot{engine, h};
     std::string digit;
@@ -254,19 +256,19 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
     t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
     EXPECT_FALSE(Entity::IsSelectingReward);
-    EXPECT_FALSE(t.Shown(gp.UI_GameOver_Counter));
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
     ASSERT_EQ(gp.TrayPieces().size(), 1u) << "the one piece left, exchanged";
     for (eng::Node* piece : gp.TrayPieces())
         EXPECT_TRUE(ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids));
     EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 1.0f) << "the board is bright again";
 
-    const int moves = gp.TotalMoves;
+    const int moves = gp.scoring.TotalMoves;
     const auto move = t.bot.Choose();
     ASSERT_TRUE(move.has_value());
     ASSERT_TRUE(t.bot.Perform(*move));
     t.StepSeconds(1);
-    EXPECT_EQ(gp.TotalMoves, moves + 1) << "play goes on";
-    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(gp.scoring.TotalMoves, moves + 1) << "play goes on";
+    EXPECT_EQ(gp.gameOver.GameOverCount, 1);
     EXPECT_EQ(t.StoredBest(), 100) << "the game is not over";
 }
 
@@ -279,11 +281,12 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
     t.StepSeconds(6);
     EXPECT_TRUE(Entity::IsSelectingReward);
-    EXPECT_TRUE(t.Shown(gp.UI_GameOver_Btn));
-    EXPECT_EQ(gp.UI_GameOver_Counter->text->text, t.digit) << "the countdown stays stopped";
+    EXPECT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, t.digit)
+        << "the countdown stays stopped";
     EXPECT_FALSE(Entity::IsGameEnd);
 
-    ASSERT_TRUE(t.bot.Press(*gp.UI_GameOver_All_Btn));
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_All_Btn));
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";
@@ -301,7 +304,7 @@ TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
     back();
     EXPECT_FALSE(Entity::IsQuitPop);
     t.StepSeconds(0.4);
-    EXPECT_FALSE(t.Shown(gp.UI_pop_quit));
+    EXPECT_FALSE(t.Shown(gp.popups.UI_pop_quit));
 
     t.Start();
     back();
@@ -316,13 +319,13 @@ TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
         EXPECT_FALSE(Entity::IsPause || Entity::IsQuitPop);
     }
 
-    gp.UI_Cross_Driftstone->set_active(true);
-    gp.UI_Cross_Quillmere->set_active(true);
+    gp.popups.UI_Cross_Driftstone->set_active(true);
+    gp.popups.UI_Cross_Quillmere->set_active(true);
     back();
-    EXPECT_FALSE(gp.UI_Cross_Quillmere->active_self());
-    EXPECT_TRUE(gp.UI_Cross_Driftstone->active_self());
+    EXPECT_FALSE(gp.popups.UI_Cross_Quillmere->active_self());
+    EXPECT_TRUE(gp.popups.UI_Cross_Driftstone->active_self());
     back();
-    EXPECT_FALSE(gp.UI_Cross_Driftstone->active_self());
+    EXPECT_FALSE(gp.popups.UI_Cross_Driftstone->active_self());
 }
 
 TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
@@ -347,7 +350,7 @@ TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
         EXPECT_FALSE(Entity::IsPlaying);
         t.StepSeconds(0.35);
         EXPECT_TRUE(Entity::IsPlaying) << "accept " << accept;
-        EXPECT_FALSE(t.Shown(gp.UI_pop_rateus));
+        EXPECT_FALSE(t.Shown(gp.popups.UI_pop_rateus));
         EXPECT_EQ(t.prefs().get_int(PrefKeys::rateus, 0), accept ? 10 : 0);
         t.Step();
         EXPECT_EQ(t.device().urls.size(), accept ? 1u : 0u);
@@ -357,8 +360,8 @@ TEST(Screens, TheRateUsOfferReplacesAStartAndEveryWayOutStartsTheGame) {
 TEST(Screens, TurningSoundOffIsSilentAndTurningItOnClicks) {
     Screens t;
     GamePlay& gp = t.gp();
-    eng::Node* on = gp.UI_wood_bottom_pause->find_child("btn_sound_on");
-    eng::Node* off = gp.UI_wood_bottom_pause->find_child("btn_sound_off");
+    eng::Node* on = gp.screens.UI_wood_bottom_pause->find_child("btn_sound_on");
+    eng::Node* off = gp.screens.UI_wood_bottom_pause->find_child("btn_sound_off");
     ASSERT_TRUE(on && off);
     EXPECT_TRUE(off->active_self() && !on->active_self()) << "every launch starts with sound on";
     gp.OnSoundOff();
@@ -379,15 +382,15 @@ TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
     t.gp().OpenGameSavePop();
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSavePop);
-    EXPECT_FALSE(t.Shown(t.gp().UI_pop_gamesave));
+    EXPECT_FALSE(t.Shown(t.gp().popups.UI_pop_gamesave));
     EXPECT_EQ(t.device().toasts, (std::vector<std::string>{"Unconnected to the network."}));
 
     t.device().reachability = eng::Reachability::local_network;
     t.gp().OpenGameSavePop();
     t.StepSeconds(1);
     EXPECT_TRUE(Entity::IsSavePop);
-    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
-    EXPECT_FLOAT_EQ(t.gp().UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
+    EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
+    EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
 }
 
 TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {
@@ -400,27 +403,28 @@ TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {
     EXPECT_FLOAT_EQ(FindCell(0, 0)->block->image->color.a, 0.5f);
     EXPECT_FLOAT_EQ(FindCell(7, 7)->block->image->color.a, 0.5f);
     EXPECT_FLOAT_EQ(FindCell(3, 3)->block->image->color.a, 0) << "empty cells are not touched";
-    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y, kScreens.wood_top_pause.pause.y);
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_wood_top_pause->anchored_position.y,
+                    kScreens.wood_top_pause.pause.y);
     t.gp().OnClosePause();
     t.StepSeconds(1.0);
     EXPECT_FLOAT_EQ(FindCell(0, 1)->block->image->color.a, 1);
-    EXPECT_FLOAT_EQ(t.gp().UI_wood_top_pause->anchored_position.y,
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_wood_top_pause->anchored_position.y,
                     kScreens.wood_top_pause.playing.y);
 }
 
 TEST(Screens, ACloudLoadReplacesTheBestEvenWhenLower) {
     Screens t(900);
     t.gp().LoadDataActive(250);
-    EXPECT_EQ(t.gp().BestScore, 250);
+    EXPECT_EQ(t.gp().scoring.BestScore, 250);
     EXPECT_EQ(t.StoredBest(), 250);
-    for (eng::Node* label :
-         {t.gp().UI_GameSave_Score, t.gp().txtBestScore, t.gp().txtBestScore_Main_Layer})
+    for (eng::Node* label : {t.gp().scoring.UI_GameSave_Score, t.gp().scoring.txtBestScore,
+                             t.gp().scoring.txtBestScore_Main_Layer})
         EXPECT_EQ(label->text->text, "250");
 }
 
 TEST(Screens, TheLeaderboardButtonHidesTheNewBestMarker) {
     Screens t;
-    eng::Node* mark = t.gp().UI_wood_bottom->find_child("new");
+    eng::Node* mark = t.gp().screens.UI_wood_bottom->find_child("new");
     mark->set_active(true);
     t.gp().OnShowBorad();
     EXPECT_FALSE(mark->active_self());

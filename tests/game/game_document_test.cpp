@@ -204,7 +204,7 @@ struct Restart : test::QuietLog, test::GameScene {
     }
     GameDataManager& doc() { return *GameDataManager::instance; }
     GamePlay& gp() { return *h.gamePlay; }
-    bool Offered() { return gp().UI_Button_resume->active_in_hierarchy(); }
+    bool Offered() { return gp().screens.UI_Button_resume->active_in_hierarchy(); }
     eng::LogCapture log;  // made before the scene: sees the check's lines
 };
 
@@ -324,8 +324,8 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
         Autoplayer bot(first.engine, first.h);
         Play(first, bot, 7);
         // Lines carried into the statistics come back too.
-        first.h.gamePlay->LinesCleared = 5;
-        first.h.gamePlay->MostLinesAtOnce = 2;
+        first.h.gamePlay->scoring.LinesCleared = 5;
+        first.h.gamePlay->scoring.MostLinesAtOnce = 2;
         GameDataManager::instance->RecordMove(first.h.gamePlay->CurrentGame(), "move=7 piece=0");
         before = first.h.gamePlay->CurrentGame();
         stored = first.prefs().get_string(PrefKeys::GameData);
@@ -338,32 +338,33 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
     Restart t(stored, lastMove);
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.Offered());
-    EXPECT_TRUE(gp.UI_Button_start->active_in_hierarchy());
+    EXPECT_TRUE(gp.screens.UI_Button_start->active_in_hierarchy());
     EXPECT_EQ(t.doc().lastMoveData, lastMove);
 
     Autoplayer bot(t.engine, t.h);
-    ASSERT_TRUE(bot.Press(*gp.UI_Button_resume));
+    ASSERT_TRUE(bot.Press(*gp.screens.UI_Button_resume));
     t.StepSeconds(2.0);
     EXPECT_TRUE(Entity::IsPlaying);
     EXPECT_TRUE(Entity::continue_flag);
     EXPECT_EQ(gp.CurrentGame(), before) << "board, colours, tray by slot, score, mode, deals";
-    EXPECT_EQ(gp.txtScore->text->text, std::to_string(before.score));
+    EXPECT_EQ(gp.scoring.txtScore->text->text, std::to_string(before.score));
     for (eng::Node* piece : gp.TrayPieces())
         EXPECT_EQ(BlockOf(piece)->able,
                   ShapeFitsAnywhere(BlockOf(piece)->ObjectDetails.objectBlocksids))
             << "the tray check ran";
     // The playing screen came in as from the start button.
-    EXPECT_FLOAT_EQ(gp.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
-    EXPECT_FLOAT_EQ(gp.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
-    EXPECT_FLOAT_EQ(gp.UI_Button_start->rotation, 90);
-    EXPECT_EQ(gp.UI_Button_puase->sibling_index(), gp.UI_Button_puase->parent()->child_count() - 1);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_wood_center->anchored_position.x, kScreens.wood_center.playing.x);
+    EXPECT_FLOAT_EQ(gp.screens.UI_WT_best->anchored_position.y, kScreens.WT_best.playing.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_Button_start->rotation, 90);
+    EXPECT_EQ(gp.screens.UI_Button_puase->sibling_index(),
+              gp.screens.UI_Button_puase->parent()->child_count() - 1);
 
     // And play goes on from there.
     auto move = bot.Choose();
     ASSERT_TRUE(move && bot.Perform(*move));
     bot.WaitUntilReady();
-    EXPECT_EQ(gp.TotalMoves, before.moves + 1);
+    EXPECT_EQ(gp.scoring.TotalMoves, before.moves + 1);
     EXPECT_EQ(GameDataManager::instance->ReadGame(), gp.CurrentGame());
 }
 
@@ -379,7 +380,7 @@ TEST(GameDocument, AMoveThatEmptiesTheBoardLeavesTheMoveBeforeItStored) {
         t.Release(t.HoldOver(1, 0, 7));
         t.WaitForPlacement();
         ASSERT_FALSE(FindCell(0, 0)->isFilled) << "the row cleared";
-        ASSERT_GT(t.gp().Score, 0);
+        ASSERT_GT(t.gp().scoring.Score, 0);
         EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), before)
             << "a document without a cell would be dropped at the next start";
     }
@@ -409,7 +410,7 @@ TEST(GameDocument, AGameLeftForHomeWaitsBesideTheStartButtonUntilItEnds) {
     t.StepSeconds(1);
     gp.OnHomeActive();
     t.StepSeconds(3);
-    EXPECT_TRUE(gp.UI_Button_resume->active_in_hierarchy());
+    EXPECT_TRUE(gp.screens.UI_Button_resume->active_in_hierarchy());
     EXPECT_FALSE(t.prefs().has(PrefKeys::latest)) << "its score is not counted up or kept";
 
     // Minimising stores it again, as it stands.
@@ -418,7 +419,7 @@ TEST(GameDocument, AGameLeftForHomeWaitsBesideTheStartButtonUntilItEnds) {
     t.Step();
     EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), Text(GameDataManager::instance->GameDoc));
 
-    ASSERT_TRUE(bot.Press(*gp.UI_Button_resume));
+    ASSERT_TRUE(bot.Press(*gp.screens.UI_Button_resume));
     t.StepSeconds(2);
     EXPECT_TRUE(Entity::IsPlaying);
     EXPECT_EQ(gp.CurrentGame(), before);
@@ -426,7 +427,7 @@ TEST(GameDocument, AGameLeftForHomeWaitsBesideTheStartButtonUntilItEnds) {
     // Played out, the game is final: nothing is left to resume.
     bot.PlayGame();
     EXPECT_FALSE(t.prefs().has(PrefKeys::GameData));
-    EXPECT_FALSE(gp.UI_Button_resume->active_self());
+    EXPECT_FALSE(gp.screens.UI_Button_resume->active_self());
 }
 
 TEST(GameDocument, TheGeneratorComesBackWithTheLevelBandsItsDealsBroughtIn) {

@@ -141,8 +141,9 @@ class GameScene {
         finger.y -= 2 * engine.input().drag_threshold_px;  // starts the drag
         engine.input().pointer_move(finger);
         Step();
-        const Block* b =
-            h.gamePlay->SelectedObject ? h.gamePlay->SelectedObject->get<Block>() : nullptr;
+        const Block* b = h.gamePlay->hand.SelectedObject
+                             ? h.gamePlay->hand.SelectedObject->get<Block>()
+                             : nullptr;
         if (!b) return finger;
         eng::Vec2 anchor = ScreenOf(*b->ObjectDetails.ColliderObject);
         eng::Vec2 cell = ScreenOf(*FindCell(r, c)->block);

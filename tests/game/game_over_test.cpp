@@ -21,7 +21,7 @@ TEST(GameOver, ASecondDropDuringAClearDoesNotEndAGameThatStillHasMoves) {
     const Block* square = t.PieceIn(2)->get<Block>();
     ASSERT_TRUE(ShapeFitsAnywhere(square->ObjectDetails.objectBlocksids));
     EXPECT_TRUE(square->able);
-    EXPECT_EQ(t.h.gamePlay->GameOverCount, 0);
+    EXPECT_EQ(t.h.gamePlay->gameOver.GameOverCount, 0);
     EXPECT_FALSE(t.h.gamePlay->LoadingGameOver());
 }
 
@@ -45,8 +45,8 @@ TEST(GameOver, ATapOnTheDimmedBoardLeavesItDimmed) {
 struct EndedGame : Table {
     EndedGame(int score, int best) : Table({"square3", "", ""}) {
         prefs().set_int(key, best);
-        h.gamePlay->BestScore = best;
-        h.gamePlay->Score = score;
+        h.gamePlay->scoring.BestScore = best;
+        h.gamePlay->scoring.Score = score;
         SetBoard({"########", "#.######", "########", "########", "########", "########",
                   "########", "#######."});
         h.gamePlay->CheckForRestObjectPlacing();
@@ -58,24 +58,26 @@ TEST(GameOver, ABeatenBestIsKeptTheMomentTheGameIsFinal) {
     EndedGame t(75, 40);
     GamePlay& gp = *t.h.gamePlay;
     t.StepSeconds(1.4);
-    ASSERT_TRUE(gp.UI_GameOver_All_Btn->active_self()) << "a best exists: the continue is offered";
+    ASSERT_TRUE(gp.gameOver.UI_GameOver_All_Btn->active_self())
+        << "a best exists: the continue is offered";
     EXPECT_EQ(t.prefs().get_int(t.key), 40) << "not final while the offer stands";
-    EXPECT_EQ(gp.BestScore, 40);
+    EXPECT_EQ(gp.scoring.BestScore, 40);
 
     gp.OnGameOver();  // declined
     EXPECT_EQ(t.prefs().get_int(t.key), 75) << "kept before the count-up, which is seconds away";
-    EXPECT_EQ(gp.BestScore, 75) << "the game and its store agree from the end of the game on";
+    EXPECT_EQ(gp.scoring.BestScore, 75)
+        << "the game and its store agree from the end of the game on";
     EXPECT_TRUE(t.services().scores.empty()) << "posted only when the count-up shows it";
 
     std::vector<std::string> shown;  // the end screen's best, each time it changes
     for (int i = 0; i < 8 * 60; ++i) {
         t.Step();
-        const std::string& text = gp.txtBestScore_Main_Layer->text->text;
+        const std::string& text = gp.scoring.txtBestScore_Main_Layer->text->text;
         if (shown.empty() || shown.back() != text) shown.push_back(text);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"0", "40", "50", "60", "70", "75"}))
         << "the count-up still starts from the old best";
-    EXPECT_EQ(gp.BestScore, 75);
+    EXPECT_EQ(gp.scoring.BestScore, 75);
     EXPECT_EQ(t.prefs().get_int(t.key), 75);
     ASSERT_EQ(t.services().scores.size(), 1u);
 }
@@ -90,7 +92,7 @@ TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
     t.StepSeconds(0.5);
     t.h.tray->ResetGame();
     t.StepSeconds(1);
-    gp.Score = 50;
+    gp.scoring.Score = 50;
     t.SetBoard({"########", "#.######", "########", "########", "########", "########", "########",
                 "#######."});
     t.ClearTray();
@@ -98,7 +100,7 @@ TEST(GameOver, TheNextGameCannotLowerABestStillCountingUp) {
     gp.CheckForRestObjectPlacing();
     t.StepSeconds(10);  // its offer runs out
     EXPECT_EQ(t.prefs().get_int(t.key), 75);
-    EXPECT_EQ(gp.BestScore, 75);
+    EXPECT_EQ(gp.scoring.BestScore, 75);
 }
 
 TEST(GameOver, AStoredScoreBelowZeroIsDamagedAndReadsAsZero) {
@@ -110,9 +112,9 @@ TEST(GameOver, AStoredScoreBelowZeroIsDamagedAndReadsAsZero) {
               }}) {}
     } t;
     t.StartGame();
-    EXPECT_EQ(t.h.gamePlay->BestScore, 0);
-    EXPECT_EQ(t.h.gamePlay->LatestScore, 0);
-    EXPECT_EQ(t.h.gamePlay->txtBestScore->text->text, "0");
+    EXPECT_EQ(t.h.gamePlay->scoring.BestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->scoring.LatestScore, 0);
+    EXPECT_EQ(t.h.gamePlay->scoring.txtBestScore->text->text, "0");
     EXPECT_TRUE(t.quiet_log.has_warning("bestscore_classic holds -1000000"));
     EXPECT_TRUE(t.quiet_log.has_warning("latest holds -3"));
 }
@@ -121,7 +123,7 @@ TEST(GameOver, AScoreBelowTheBestLeavesTheStoredBestAlone) {
     EndedGame t(75, 90);
     t.StepSeconds(8);
     EXPECT_EQ(t.prefs().get_int(t.key), 90);
-    EXPECT_EQ(t.h.gamePlay->BestScore, 90);
+    EXPECT_EQ(t.h.gamePlay->scoring.BestScore, 90);
     EXPECT_TRUE(t.services().scores.empty());
 }
 

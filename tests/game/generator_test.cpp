@@ -243,10 +243,10 @@ TEST(GeneratorReset, MidGameResetStartsAFreshGame) {
     eng::Node& cell = *FindCell(2, 3)->block;
     cell.add_child("bomb_overlay");
     cell.image->sprite = g.engine.sprites().id("bomb");
-    gp.bombPlacingDetails.emplace_back(FindCellRecord(2, 3), 3);
-    gp.Score = 55;
-    gp.TotalMoves = 12;
-    GamePlay::SetLabel(gp.txtScore, "55");
+    gp.cells.bombPlacingDetails.emplace_back(FindCellRecord(2, 3), 3);
+    gp.scoring.Score = 55;
+    gp.scoring.TotalMoves = 12;
+    GamePlay::SetLabel(gp.scoring.txtScore, "55");
     g.prefs().set_string(PrefKeys::GameData, "saved board");
     std::vector<eng::Node*> old = gp.TrayPieces();
     ASSERT_EQ(old.size(), 3u);
@@ -255,12 +255,12 @@ TEST(GeneratorReset, MidGameResetStartsAFreshGame) {
     EXPECT_EQ(Census(g.gen().ProbabilityPool), ExpectedPool(15, 4));
     EXPECT_EQ(g.gen().block0_Amount, 4);
     EXPECT_EQ(g.gen().block14_Amount, 4);
-    EXPECT_EQ(gp.Score, 0);
-    EXPECT_EQ(gp.TotalMoves, 0);
-    EXPECT_EQ(gp.txtScore->text->text, "0");
+    EXPECT_EQ(gp.scoring.Score, 0);
+    EXPECT_EQ(gp.scoring.TotalMoves, 0);
+    EXPECT_EQ(gp.scoring.txtScore->text->text, "0");
     EXPECT_FALSE(g.prefs().has(PrefKeys::GameData));
-    EXPECT_TRUE(gp.bombPlacingDetails.empty());
-    EXPECT_EQ(cell.image->sprite, gp.blockImage);
+    EXPECT_TRUE(gp.cells.bombPlacingDetails.empty());
+    EXPECT_EQ(cell.image->sprite, gp.cells.blockImage);
     for (const auto& c : g.h.board->BlockList) {
         EXPECT_FALSE(c->isFilled);
         EXPECT_EQ(c->block->image->color, (eng::Color{0, 0, 0, 0}));
@@ -296,13 +296,13 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
 
     g.gen().ResetGame();
     g.StepSeconds(3);
-    EXPECT_EQ(gp.Score, 0);
-    EXPECT_EQ(gp.TotalMoves, 0);
-    EXPECT_EQ(gp.txtScore->text->text, "0");
-    EXPECT_FALSE(gp.UI_Count_Effect->active_self());
+    EXPECT_EQ(gp.scoring.Score, 0);
+    EXPECT_EQ(gp.scoring.TotalMoves, 0);
+    EXPECT_EQ(gp.scoring.txtScore->text->text, "0");
+    EXPECT_FALSE(gp.cells.UI_Count_Effect->active_self());
     EXPECT_EQ(g.gen().Current_Turn, 1) << "one deal, the new game's";
     EXPECT_EQ(gp.TrayPieces().size(), 3u);
-    EXPECT_TRUE(gp.clearingBlocks.empty());
+    EXPECT_TRUE(gp.cells.clearingBlocks.empty());
     for (const auto& c : g.h.board->BlockList)
         EXPECT_FALSE(c->isFilled);
 
@@ -312,8 +312,8 @@ TEST(GeneratorReset, ResetWhileAMoveIsClearingKeepsThatMoveOutOfTheNewGame) {
     g.PutPiece(0, Kind("single"));
     g.Release(g.HoldOver(0, 7, 0));
     g.StepSeconds(1);
-    EXPECT_EQ(gp.Score, 10);
-    EXPECT_EQ(gp.TotalMoves, 1);
+    EXPECT_EQ(gp.scoring.Score, 10);
+    EXPECT_EQ(gp.scoring.TotalMoves, 1);
 }
 
 TEST(GeneratorReset, SameSeedDealsTheSamePieces) {

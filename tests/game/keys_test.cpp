@@ -36,12 +36,12 @@ struct KeyHand : test::DealtTray {
     // Picks slot s by its number and walks the piece's anchor to (r, c) with the arrows.
     void PickTo(int s, int r, int c) {
         Press(static_cast<Key>(static_cast<int>(Key::slot1) + s));
-        for (int guard = 0; guard < 16 && gp().KeyRow != r; ++guard)
-            Press(gp().KeyRow < r ? Key::down : Key::up);
-        for (int guard = 0; guard < 16 && gp().KeyColumn != c; ++guard)
-            Press(gp().KeyColumn < c ? Key::right : Key::left);
+        for (int guard = 0; guard < 16 && gp().hand.KeyRow != r; ++guard)
+            Press(gp().hand.KeyRow < r ? Key::down : Key::up);
+        for (int guard = 0; guard < 16 && gp().hand.KeyColumn != c; ++guard)
+            Press(gp().hand.KeyColumn < c ? Key::right : Key::left);
     }
-    const eng::Node* Held() { return gp().SelectedObject.get(); }
+    const eng::Node* Held() { return gp().hand.SelectedObject.get(); }
 };
 
 // What the board shows: per cell, filled, previewed, and its sprite and colour.
@@ -75,7 +75,7 @@ TEST(KeyPlay, AMoveByKeysShowsAndScoresWhatTheSameDragWould) {
         dragged = BoardLook();
         drag.Release(finger);
         drag.WaitForPlacement();
-        ASSERT_EQ(drag.gp().Score, 10);
+        ASSERT_EQ(drag.gp().scoring.Score, 10);
         drag_sounds = drag.audio.total();
     }
 
@@ -90,7 +90,7 @@ TEST(KeyPlay, AMoveByKeysShowsAndScoresWhatTheSameDragWould) {
         const eng::Node* anchor = piece->get<Block>()->ObjectDetails.ColliderObject;
         EXPECT_NEAR(anchor->world_position().x, FindCell(0, 5)->block->world_position().x, 1e-4);
         EXPECT_NEAR(anchor->world_position().y, FindCell(0, 5)->block->world_position().y, 1e-4);
-        EXPECT_TRUE(keys.gp().UI_Key_Cursor->active_self());
+        EXPECT_TRUE(keys.gp().hand.UI_Key_Cursor->active_self());
 
         keys.Press(place);
         EXPECT_EQ(keys.PieceIn(0), nullptr);
@@ -98,8 +98,8 @@ TEST(KeyPlay, AMoveByKeysShowsAndScoresWhatTheSameDragWould) {
         keys.WaitForPlacement();
         for (int c = 0; c < 8; ++c)
             EXPECT_FALSE(FindCell(0, c)->isFilled) << "row 0 cleared, column " << c;
-        EXPECT_EQ(keys.gp().Score, 10);
-        EXPECT_EQ(keys.gp().TotalMoves, 1);
+        EXPECT_EQ(keys.gp().scoring.Score, 10);
+        EXPECT_EQ(keys.gp().scoring.TotalMoves, 1);
         EXPECT_EQ(keys.audio.total(), drag_sounds) << "the same sounds, as many";
     }
 }
@@ -127,7 +127,7 @@ TEST(KeyPlay, APickIsRefusedWhereAPressWouldBe) {
     ASSERT_TRUE(Entity::IsPause);
     hand.Press(Key::slot2);
     EXPECT_FALSE(hand.Held());
-    EXPECT_FALSE(hand.gp().UI_Key_Cursor->active_self());
+    EXPECT_FALSE(hand.gp().hand.UI_Key_Cursor->active_self());
 }
 
 TEST(KeyPlay, EscapePutsThePieceBackAndOnlyTheNextEscapePauses) {
@@ -166,10 +166,10 @@ TEST(KeyPlay, TheHeldPieceStaysOnTheBoardAndNoRoomKeepsItInHand) {
         hand.Press(Key::up);
     for (int i = 0; i < 10; ++i)
         hand.Press(Key::right);
-    EXPECT_EQ(hand.gp().KeyRow, 1);
-    EXPECT_EQ(hand.gp().KeyColumn, 6);
+    EXPECT_EQ(hand.gp().hand.KeyRow, 1);
+    EXPECT_EQ(hand.gp().hand.KeyColumn, 6);
 
-    auto cursor_tint = [&] { return hand.gp().UI_Key_Cursor->first_child()->image->color; };
+    auto cursor_tint = [&] { return hand.gp().hand.UI_Key_Cursor->first_child()->image->color; };
     EXPECT_EQ(cursor_tint(), (eng::Color{1, 1, 1, 1}));
     hand.PickTo(2, 7, 0);  // over the filled corner
     EXPECT_NE(cursor_tint(), (eng::Color{1, 1, 1, 1})) << "the cursor warns of no room";
@@ -215,33 +215,35 @@ bool Has(const std::vector<const eng::Node*>& list, const eng::Node* n) {
 TEST(KeyPlay, TabAndEnterWorkTheHomeAndPauseScreensButtons) {
     Screens t;
     GamePlay& gp = t.gp();
-    eng::Node* resume = gp.UI_Button_replay;
-    eng::Node* home = gp.UI_wood_bottom_pause->find_child("btn_home");
+    eng::Node* resume = gp.screens.UI_Button_replay;
+    eng::Node* home = gp.screens.UI_wood_bottom_pause->find_child("btn_home");
     t.StepSeconds(2);
     auto on_home = t.Reachable();
-    EXPECT_TRUE(Has(on_home, gp.UI_Button_start));
-    EXPECT_FALSE(Has(on_home, gp.UI_Button_puase));
+    EXPECT_TRUE(Has(on_home, gp.screens.UI_Button_start));
+    EXPECT_FALSE(Has(on_home, gp.screens.UI_Button_puase));
     EXPECT_FALSE(Has(on_home, home));
 
-    ASSERT_TRUE(t.TabTo(gp.UI_Button_start));
+    ASSERT_TRUE(t.TabTo(gp.screens.UI_Button_start));
     // The ring frames the focused button.
     t.Step();
-    ASSERT_TRUE(gp.UI_Key_Focus->active_self());
-    EXPECT_NEAR(gp.UI_Key_Focus->world_position().x, gp.UI_Button_start->world_position().x, 1e-3);
-    EXPECT_NEAR(gp.UI_Key_Focus->world_position().y, gp.UI_Button_start->world_position().y, 1e-3);
+    ASSERT_TRUE(gp.hand.UI_Key_Focus->active_self());
+    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().x,
+                gp.screens.UI_Button_start->world_position().x, 1e-3);
+    EXPECT_NEAR(gp.hand.UI_Key_Focus->world_position().y,
+                gp.screens.UI_Button_start->world_position().y, 1e-3);
     t.Press(Key::enter);
     EXPECT_TRUE(Entity::IsPlaying);
 
     t.StepSeconds(2);
-    ASSERT_TRUE(t.TabTo(gp.UI_Button_puase));
+    ASSERT_TRUE(t.TabTo(gp.screens.UI_Button_puase));
     t.Press(Key::enter);
     EXPECT_TRUE(Entity::IsPause);
     t.StepSeconds(1);
     auto on_pause = t.Reachable();
     EXPECT_TRUE(Has(on_pause, resume));
     EXPECT_TRUE(Has(on_pause, home));
-    EXPECT_FALSE(Has(on_pause, gp.UI_Button_puase)) << "under the panels now";
-    EXPECT_FALSE(Has(on_pause, gp.UI_Button_start));
+    EXPECT_FALSE(Has(on_pause, gp.screens.UI_Button_puase)) << "under the panels now";
+    EXPECT_FALSE(Has(on_pause, gp.screens.UI_Button_start));
     ASSERT_TRUE(t.TabTo(resume));
     t.Press(Key::enter);
     EXPECT_FALSE(Entity::IsPause);
@@ -260,14 +262,14 @@ TEST(KeyPlay, MouseAndKeyboardTakeTurnsWithTheHand) {
     hand.Step();
     EXPECT_EQ(hand.Held(), second);
     EXPECT_EQ(first->parent(), &hand.Slot(0));
-    EXPECT_FALSE(hand.gp().UI_Key_Cursor->active_self());
+    EXPECT_FALSE(hand.gp().hand.UI_Key_Cursor->active_self());
 
     // While the finger holds it, keys leave the hand alone.
-    const int row = hand.gp().KeyRow;
+    const int row = hand.gp().hand.KeyRow;
     for (Key k : {Key::slot1, Key::up, Key::enter, Key::space})
         hand.Press(k);
     EXPECT_EQ(hand.Held(), second);
-    EXPECT_EQ(hand.gp().KeyRow, row);
+    EXPECT_EQ(hand.gp().hand.KeyRow, row);
     hand.Release(finger);
     EXPECT_FALSE(hand.Held());
 
@@ -283,7 +285,7 @@ TEST(KeyPlay, MouseAndKeyboardTakeTurnsWithTheHand) {
     // A tap on the pause button with a piece in hand by key: the piece goes home.
     hand.PickTo(2, 4, 4);
     ASSERT_TRUE(hand.Held());
-    const eng::Vec2 pause = hand.ScreenOf(*hand.gp().UI_Button_puase);
+    const eng::Vec2 pause = hand.ScreenOf(*hand.gp().screens.UI_Button_puase);
     hand.engine.input().pointer_down(pause);
     hand.engine.input().pointer_up(pause);
     hand.Step();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "game/build/screen_builders.h"
@@ -22,23 +21,12 @@ GamePlay& gp(GameScene& t) {
     return *t.h.gamePlay;
 }
 
-eng::Node* Bound(const SceneHandles& h, const NodeBinding& b) {
-    return std::visit(
-        [&](auto member) -> eng::Node* {
-            if constexpr (std::is_same_v<decltype(member), eng::Node * GamePlay::*>)
-                return h.gamePlay->*member;
-            else
-                return h.tray->*member;
-        },
-        b.member);
-}
-
 TEST(SceneDesigner, EveryControllerReferenceHoldsTheObjectOfItsName) {
     eng::LogCapture log;
     GameScene t(GameSceneSetup{.first_frame = false});
     EXPECT_FALSE(log.contains("scene designer"));
     for (const NodeBinding& b : NodeBindings()) {
-        eng::Node* n = Bound(t.h, b);
+        eng::Node* n = BoundMember(t.h, b);
         ASSERT_NE(n, nullptr) << b.node;
         EXPECT_EQ(n->name, b.node);
     }
@@ -52,11 +40,11 @@ TEST(SceneDesigner, AReferenceToAMissingOrRepeatedNameFailsLoudly) {
     nodes.add(score);
     nodes.add(canvas.add_child("caption"));
     nodes.add(canvas.add_child("caption"));
-    eng::Node* before = gp(t).txtBestScore;
+    eng::Node* before = gp(t).scoring.txtBestScore;
 
     const NodeBinding table[] = {
-        {"txtScore", &GamePlay::txtScore},
-        {"NoSuchObject", &GamePlay::txtBestScore},
+        {"txtScore", &Scoring::txtScore},
+        {"NoSuchObject", &Scoring::txtBestScore},
         {"caption", &BlockTrayManager::blockContainer},
     };
     eng::LogCapture log;
@@ -64,8 +52,8 @@ TEST(SceneDesigner, AReferenceToAMissingOrRepeatedNameFailsLoudly) {
     EXPECT_EQ(missing, (std::vector<std::string_view>{"NoSuchObject", "caption"}));
     EXPECT_TRUE(log.has_warning("\"NoSuchObject\""));
     EXPECT_TRUE(log.has_warning("\"caption\""));
-    EXPECT_EQ(gp(t).txtScore, &score);
-    EXPECT_EQ(gp(t).txtBestScore, before) << "an unbound reference keeps what it had";
+    EXPECT_EQ(gp(t).scoring.txtScore, &score);
+    EXPECT_EQ(gp(t).scoring.txtBestScore, before) << "an unbound reference keeps what it had";
 }
 
 // Plays into a list, so a test sees which clip each call reached.
@@ -83,7 +71,7 @@ TEST(SceneDesigner, EverySoundRowPlaysItsOwnClip) {
     for (const SoundDef& s : Sounds()) {
         SCOPED_TRACE(s.clip);
         // Two rows sharing a member would leave one of them playing the other's clip.
-        EXPECT_EQ(t.engine.audio().name(gp(t).*(s.member)), s.clip);
+        EXPECT_EQ(t.engine.audio().name(gp(t).sounds.*(s.member)), s.clip);
         if (s.kind.empty()) continue;
         gp(t).PlaySound(s.kind);
         ASSERT_FALSE(tap.names.empty());
@@ -93,7 +81,7 @@ TEST(SceneDesigner, EverySoundRowPlaysItsOwnClip) {
     gp(t).PlaySound("");
     gp(t).PlaySound("wood1");  // the panels' sounds have their own calls
     EXPECT_TRUE(tap.names.empty());
-    EXPECT_EQ(t.h.tray->audio_clip_block_appear, gp(t).audio_clip_block_appear);
+    EXPECT_EQ(t.h.tray->audio_clip_block_appear, gp(t).sounds.audio_clip_block_appear);
     t.engine.audio().set_output(nullptr);
 }
 

@@ -44,7 +44,8 @@ eng::Node& Child(eng::Node* parent, std::string_view name) {
 TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     Scene t;
     GamePlay& gp = t.gp();
-    for (eng::Node* popup : {gp.UI_pop_rateus, gp.UI_pop_quit, gp.UI_pop_gamesave}) {
+    for (eng::Node* popup :
+         {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit, gp.popups.UI_pop_gamesave}) {
         SCOPED_TRACE(popup->name);
         EXPECT_FALSE(popup->active_self());
         EXPECT_EQ(Child(popup, "bg").image->color, (eng::Color{0, 0, 0, 0}));
@@ -52,30 +53,32 @@ TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
         EXPECT_EQ(Child(popup, "in_layer").local_scale, (eng::Vec3{0, 0, 1}));
     }
     for (eng::Node* n :
-         {gp.UI_GameOver_Title, gp.UI_GameOver_Btn, gp.UI_GameOver_All_Btn, gp.UI_GameOver_Counter,
-          gp.UI_Best_Effect, gp.UI_Cross_Driftstone, gp.UI_Cross_Quillmere})
+         {gp.gameOver.UI_GameOver_Title, gp.gameOver.UI_GameOver_Btn,
+          gp.gameOver.UI_GameOver_All_Btn, gp.gameOver.UI_GameOver_Counter,
+          gp.gameOver.UI_Best_Effect, gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere})
         EXPECT_FALSE(n->active_self()) << n->name;
-    for (eng::Node* panel : {gp.UI_wood_center, gp.UI_wood_bottom})
+    for (eng::Node* panel : {gp.screens.UI_wood_center, gp.screens.UI_wood_bottom})
         EXPECT_FALSE(Child(panel, "new").active_self()) << panel->name;
-    EXPECT_TRUE(Child(gp.UI_wood_bottom_pause, "btn_sound_off").active_self());
-    EXPECT_FALSE(Child(gp.UI_wood_bottom_pause, "btn_sound_on").active_self());
+    EXPECT_TRUE(Child(gp.screens.UI_wood_bottom_pause, "btn_sound_off").active_self());
+    EXPECT_FALSE(Child(gp.screens.UI_wood_bottom_pause, "btn_sound_on").active_self());
 
     // The home panels in, the pause panels and the top bar away, the turning buttons as they
     // stand on the home screen.
-    EXPECT_EQ(gp.UI_wood_top->local_position().y, kScreens.wood_top.home.y);
-    EXPECT_EQ(gp.UI_wood_bottom->local_position().y, kScreens.wood_bottom.home.y);
-    EXPECT_EQ(gp.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
-    EXPECT_EQ(gp.UI_wood_top_pause->local_position().y, kScreens.wood_top_pause.home.y);
-    EXPECT_EQ(gp.UI_wood_bottom_pause->local_position().y, kScreens.wood_bottom_pause.home.y);
-    for (eng::Node* plate : {gp.UI_WT_best, gp.UI_WT_score, gp.UI_WT_puase})
+    EXPECT_EQ(gp.screens.UI_wood_top->local_position().y, kScreens.wood_top.home.y);
+    EXPECT_EQ(gp.screens.UI_wood_bottom->local_position().y, kScreens.wood_bottom.home.y);
+    EXPECT_EQ(gp.screens.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
+    EXPECT_EQ(gp.screens.UI_wood_top_pause->local_position().y, kScreens.wood_top_pause.home.y);
+    EXPECT_EQ(gp.screens.UI_wood_bottom_pause->local_position().y,
+              kScreens.wood_bottom_pause.home.y);
+    for (eng::Node* plate : {gp.screens.UI_WT_best, gp.screens.UI_WT_score, gp.screens.UI_WT_puase})
         EXPECT_EQ(plate->local_position().y, kScreens.WT_best.home.y) << plate->name;
-    EXPECT_EQ(gp.UI_Button_start->rotation, kScreens.Button_start.home.rotation);
-    EXPECT_EQ(gp.UI_Button_replay->rotation, kScreens.Button_replay.home.rotation);
+    EXPECT_EQ(gp.screens.UI_Button_start->rotation, kScreens.Button_start.home.rotation);
+    EXPECT_EQ(gp.screens.UI_Button_replay->rotation, kScreens.Button_replay.home.rotation);
     // No scores: the home plates stay where a game keeps them, out of sight.
-    EXPECT_EQ(gp.UI_WC_best->local_position().y, kScreens.WC_best.playing.y);
-    EXPECT_EQ(gp.UI_WC_score->local_position().y, kScreens.WC_score.playing.y);
-    EXPECT_EQ(gp.UI_WC_best->group_alpha, 0);
-    EXPECT_EQ(gp.UI_WC_score->group_alpha, 0);
+    EXPECT_EQ(gp.screens.UI_WC_best->local_position().y, kScreens.WC_best.playing.y);
+    EXPECT_EQ(gp.screens.UI_WC_score->local_position().y, kScreens.WC_score.playing.y);
+    EXPECT_EQ(gp.screens.UI_WC_best->group_alpha, 0);
+    EXPECT_EQ(gp.screens.UI_WC_score->group_alpha, 0);
 }
 
 // A plate only shows once a score has brought it home: a first game left through pause and home
@@ -90,8 +93,8 @@ TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
     gp.OnHomeActive();
     t.StepSeconds(2.5);
     EXPECT_FALSE(Entity::IsPlaying);
-    EXPECT_EQ(gp.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
-    for (eng::Node* plate : {gp.UI_WC_best, gp.UI_WC_score}) {
+    EXPECT_EQ(gp.screens.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
+    for (eng::Node* plate : {gp.screens.UI_WC_best, gp.screens.UI_WC_score}) {
         EXPECT_EQ(plate->local_scale.x, 1) << plate->name;
         EXPECT_EQ(plate->group_alpha, 0) << plate->name;
     }
@@ -103,26 +106,26 @@ TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
     }});
     t.StepSeconds(0.6);
     GamePlay& gp = t.gp();
-    EXPECT_FLOAT_EQ(gp.UI_WC_best->local_position().y, kScreens.WC_best.home.y);
-    EXPECT_FLOAT_EQ(gp.UI_WC_best->local_scale.x, 0.97f);
-    EXPECT_EQ(gp.UI_WC_best->group_alpha, 1);
+    EXPECT_FLOAT_EQ(gp.screens.UI_WC_best->local_position().y, kScreens.WC_best.home.y);
+    EXPECT_FLOAT_EQ(gp.screens.UI_WC_best->local_scale.x, 0.97f);
+    EXPECT_EQ(gp.screens.UI_WC_best->group_alpha, 1);
     // Its place reads in canvas units: the plate sits on the centre panel's wood.
-    const eng::Node& wood = Child(gp.UI_wood_center, "wood_center_face");
+    const eng::Node& wood = Child(gp.screens.UI_wood_center, "wood_center_face");
     const float per_unit = t.engine.scene().world_per_canvas_unit();
-    const float plate_y = gp.UI_WC_best->world_position().y / per_unit;
+    const float plate_y = gp.screens.UI_WC_best->world_position().y / per_unit;
     const float wood_y = wood.world_position().y / per_unit;
     EXPECT_FLOAT_EQ(plate_y, kScreens.WC_best.home.y);
     EXPECT_LT(std::abs(plate_y - wood_y) + 50, wood.size.y / 2);
-    EXPECT_EQ(gp.UI_WC_score->group_alpha, 0) << "no last score yet";
+    EXPECT_EQ(gp.screens.UI_WC_score->group_alpha, 0) << "no last score yet";
 
     // A game begins: the plate fades as it sinks, and is gone before its panel slides away.
     gp.OnStartButton();
     t.StepSeconds(0.1);
-    EXPECT_GT(*gp.UI_WC_best->group_alpha, 0);
-    EXPECT_LT(*gp.UI_WC_best->group_alpha, 1);
+    EXPECT_GT(*gp.screens.UI_WC_best->group_alpha, 0);
+    EXPECT_LT(*gp.screens.UI_WC_best->group_alpha, 1);
     t.StepSeconds(0.3);
-    EXPECT_EQ(gp.UI_WC_best->group_alpha, 0);
-    EXPECT_EQ(gp.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
+    EXPECT_EQ(gp.screens.UI_WC_best->group_alpha, 0);
+    EXPECT_EQ(gp.screens.UI_wood_center->local_position().x, kScreens.wood_center.home.x);
 }
 
 // The flow moves the pause button between the third place among its siblings (under the panels)
@@ -130,25 +133,26 @@ TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {
 TEST(ScreensScene, ThePauseButtonsTwoPlacesAreUnderEveryPanelAndOverEverything) {
     Scene t;
     GamePlay& gp = t.gp();
-    eng::Node* screen = gp.UI_Button_puase->parent();
-    const std::vector<eng::Node*> panels = {gp.UI_wood_top,       gp.UI_wood_bottom,
-                                            gp.UI_wood_center,    gp.UI_wood_puzzle,
-                                            gp.UI_wood_top_pause, gp.UI_wood_bottom_pause};
+    eng::Node* screen = gp.screens.UI_Button_puase->parent();
+    const std::vector<eng::Node*> panels = {
+        gp.screens.UI_wood_top,    gp.screens.UI_wood_bottom,    gp.screens.UI_wood_center,
+        gp.screens.UI_wood_puzzle, gp.screens.UI_wood_top_pause, gp.screens.UI_wood_bottom_pause};
     for (eng::Node* p : panels)
         ASSERT_EQ(p->parent(), screen) << p->name << " is the pause button's sibling";
-    EXPECT_EQ(gp.UI_Button_puase->sibling_index(), Layout::kPauseButtonUnderPanels)
+    EXPECT_EQ(gp.screens.UI_Button_puase->sibling_index(), Layout::kPauseButtonUnderPanels)
         << "built there: the game starts on the home screen";
 
     for (bool playing : {true, false, true}) {
         if (playing)
-            gp.UI_Button_puase->set_as_last_sibling();
+            gp.screens.UI_Button_puase->set_as_last_sibling();
         else
-            gp.UI_Button_puase->set_sibling_index(Layout::kPauseButtonUnderPanels);
-        const int at = gp.UI_Button_puase->sibling_index();
+            gp.screens.UI_Button_puase->set_sibling_index(Layout::kPauseButtonUnderPanels);
+        const int at = gp.screens.UI_Button_puase->sibling_index();
         for (eng::Node* p : panels)
             EXPECT_EQ(p->sibling_index() < at, playing) << p->name;
         // The board, the tray and the plate it sits on stay under it either way.
-        for (const eng::Node* n : {&t.boardNode(), gp.UI_TrayBLock, gp.UI_WT_puase}) {
+        for (const eng::Node* n :
+             {&t.boardNode(), gp.trayPlay.UI_TrayBLock, gp.screens.UI_WT_puase}) {
             const eng::Node* holder = n;
             while (holder->parent() != screen)
                 holder = holder->parent();
@@ -193,24 +197,24 @@ TEST(ScreensScene, AButtonThatCannotBePressedFailsLoudly) {
 TEST(ScreensScene, TapsReachTheirHandlersAndPanelsKeepTapsOffWhatTheyCover) {
     Scene t;
     GamePlay& gp = t.gp();
-    t.Tap(*gp.UI_Button_start);
+    t.Tap(*gp.screens.UI_Button_start);
     EXPECT_TRUE(Entity::IsPlaying);
     t.StepSeconds(2.0);
-    t.Tap(*gp.UI_Button_puase);
+    t.Tap(*gp.screens.UI_Button_puase);
     EXPECT_TRUE(Entity::IsPause);
     t.StepSeconds(1.0);
-    t.Tap(Child(gp.UI_wood_bottom_pause, "btn_sound_off"));
+    t.Tap(Child(gp.screens.UI_wood_bottom_pause, "btn_sound_off"));
     EXPECT_FALSE(Entity::IsSound);
-    t.Tap(Child(gp.UI_wood_bottom_pause, "btn_sound_on"));
+    t.Tap(Child(gp.screens.UI_wood_bottom_pause, "btn_sound_on"));
     EXPECT_TRUE(Entity::IsSound);
-    t.Tap(*gp.UI_Button_replay);
+    t.Tap(*gp.screens.UI_Button_replay);
     EXPECT_FALSE(Entity::IsPause) << "the turning button is the resume control";
     t.StepSeconds(1.0);
 
     // Leave for home with the tray still dealt: the bottom panel covers it and takes the tap.
-    t.Tap(*gp.UI_Button_puase);
+    t.Tap(*gp.screens.UI_Button_puase);
     t.StepSeconds(1.0);
-    t.Tap(Child(gp.UI_wood_bottom_pause, "btn_home"));
+    t.Tap(Child(gp.screens.UI_wood_bottom_pause, "btn_home"));
     EXPECT_FALSE(Entity::IsPlaying);
     t.StepSeconds(2.5);
     // The middle slot lies between the share and cloud buttons, under bare wood.
@@ -218,14 +222,14 @@ TEST(ScreensScene, TapsReachTheirHandlersAndPanelsKeepTapsOffWhatTheyCover) {
     ASSERT_TRUE(BlockOf(t.PieceIn(1))->able);
     t.engine.input().pointer_down(t.ScreenOf(t.Slot(1)));
     t.Step();
-    EXPECT_FALSE(gp.SelectedObject) << "a hidden tray piece was picked up through the panel";
+    EXPECT_FALSE(gp.hand.SelectedObject) << "a hidden tray piece was picked up through the panel";
     t.engine.input().pointer_up(t.ScreenOf(t.Slot(1)));
     t.Step();
 
-    t.Tap(Child(gp.UI_wood_bottom, "btn_cloud"));
+    t.Tap(Child(gp.screens.UI_wood_bottom, "btn_cloud"));
     EXPECT_TRUE(Entity::IsSavePop);
     t.StepSeconds(1.0);
-    t.Tap(Child(&Child(gp.UI_pop_gamesave, "in_layer"), "btn_close_gamesave"));
+    t.Tap(Child(&Child(gp.popups.UI_pop_gamesave, "in_layer"), "btn_close_gamesave"));
     EXPECT_FALSE(Entity::IsSavePop);
 }
 
@@ -267,7 +271,7 @@ TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
     gp.OpenGameSavePop();
     check("cloud save");
     gp.CloseGameSavePop();
-    for (eng::Node* poster : {gp.UI_Cross_Driftstone, gp.UI_Cross_Quillmere}) {
+    for (eng::Node* poster : {gp.popups.UI_Cross_Driftstone, gp.popups.UI_Cross_Quillmere}) {
         poster->set_active(true);
         check(poster->name.c_str());
         gp.OnCrossClose();
@@ -286,7 +290,7 @@ TEST(ScreensScene, NothingToPressLiesInTheBannersStrip) {
                 "#######."});
     gp.CheckForRestObjectPlacing();
     check("continue");
-    EXPECT_TRUE(gp.UI_GameOver_Btn->active_in_hierarchy());
+    EXPECT_TRUE(gp.gameOver.UI_GameOver_Btn->active_in_hierarchy());
 }
 
 // The start and replay buttons wiggle every few seconds, run after run; a game stops the start
@@ -307,21 +311,21 @@ TEST(ScreensScene, TheTurningButtonsWiggleRunAfterRunUntilAGameStopsTheStartButt
     t.StepSeconds(0.5);
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        EXPECT_FALSE(wiggles(gp.UI_Button_start, 2.2)) << "between wiggles";
-        EXPECT_TRUE(wiggles(gp.UI_Button_start, 0.8));
+        EXPECT_FALSE(wiggles(gp.screens.UI_Button_start, 2.2)) << "between wiggles";
+        EXPECT_TRUE(wiggles(gp.screens.UI_Button_start, 0.8));
     }
-    gp.UI_Button_replay->rotation = 0;  // as on the pause screen
-    EXPECT_TRUE(wiggles(gp.UI_Button_replay, 3.5));
+    gp.screens.UI_Button_replay->rotation = 0;  // as on the pause screen
+    EXPECT_TRUE(wiggles(gp.screens.UI_Button_replay, 3.5));
     gp.StartButtonActive();
     t.StepSeconds(1);
-    EXPECT_FALSE(wiggles(gp.UI_Button_start, 7)) << "turned away, and still";
-    EXPECT_EQ(gp.UI_Button_start->rotation, kScreens.Button_start.playing.rotation);
+    EXPECT_FALSE(wiggles(gp.screens.UI_Button_start, 7)) << "turned away, and still";
+    EXPECT_EQ(gp.screens.UI_Button_start->rotation, kScreens.Button_start.playing.rotation);
 }
 
 // The countdown draws the number the game writes as its golden digit; anything else as text.
 TEST(ScreensScene, TheCountdownShowsTheDigitOfItsLabel) {
     Scene t;
-    eng::Node& counter = *t.gp().UI_GameOver_Counter;
+    eng::Node& counter = *t.gp().gameOver.UI_GameOver_Counter;
     counter.set_active(true);
     const eng::Node& digit = Child(&counter, "digit");
     for (const char* n : {"5", "3", "0"}) {

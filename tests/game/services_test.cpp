@@ -501,7 +501,7 @@ TEST_F(CloudSaveTest, SavingWritesTheBestScoreAsDigitsWithAGrowingPlayedTime) {
     ASSERT_EQ(game.savedGames().opens.size(), 1u);
     EXPECT_EQ(game.savedGames().opens[0].strategy, eng::ConflictStrategy::use_longest_playtime);
 
-    game.h.gamePlay->BestScore = 1234;
+    game.h.gamePlay->scoring.BestScore = 1234;
     cloud().OpenSavedGame();
     game.Step(3);
     EXPECT_EQ(Slot(), "1234");
@@ -536,11 +536,11 @@ TEST_F(CloudSaveTest, OfflineShowsOnlyTheToast) {
 }
 
 TEST_F(CloudSaveTest, LoadingReplacesTheBestScoreEvenWhenLower) {
-    game.h.gamePlay->BestScore = 900;
+    game.h.gamePlay->scoring.BestScore = 900;
     PutSlot("250");
     cloud().OpenLoadGame();
     game.Step(3);
-    EXPECT_EQ(game.h.gamePlay->BestScore, 250);
+    EXPECT_EQ(game.h.gamePlay->scoring.BestScore, 250);
     EXPECT_EQ(game.prefs().get_int("bestscore_classic"), 250);
     EXPECT_EQ(game.device().toasts, Strings{"Game data load success."});
 }
@@ -549,12 +549,12 @@ TEST_F(CloudSaveTest, AnEmptyOrDamagedSlotLeavesTheBestScoreAlone) {
     for (const char* text : {"", "12a", "-5", "+5", " 5", "99999999999", "1e3"}) {
         SCOPED_TRACE(text);
         game.device().toasts.clear();
-        game.h.gamePlay->BestScore = 900;
+        game.h.gamePlay->scoring.BestScore = 900;
         game.prefs().set_int("bestscore_classic", 900);
         PutSlot(text);
         cloud().OpenLoadGame();
         game.Step(3);
-        EXPECT_EQ(game.h.gamePlay->BestScore, 900);
+        EXPECT_EQ(game.h.gamePlay->scoring.BestScore, 900);
         EXPECT_EQ(game.prefs().get_int("bestscore_classic"), 900);
         EXPECT_EQ(game.device().toasts, Strings{"Game data load failure."});
     }
@@ -569,11 +569,11 @@ TEST_F(CloudSaveTest, AStartLoadShowsTheSlotOnThePopupAndAppliesNothing) {
         SCOPED_TRACE(c.label);
         GameScene fresh({.first_frame = false});
         if (c.slot) fresh.savedGames().slots["TessarooBestScore"].data = eng::to_bytes(c.slot);
-        fresh.h.gamePlay->BestScore = 900;
+        fresh.h.gamePlay->scoring.BestScore = 900;
         CGoogleplayGameServiceManager::instance->StartLoad = true;
         fresh.Step(4);
-        EXPECT_EQ(fresh.h.gamePlay->UI_GameSave_Score->text->text, c.label);
-        EXPECT_EQ(fresh.h.gamePlay->BestScore, 900);
+        EXPECT_EQ(fresh.h.gamePlay->scoring.UI_GameSave_Score->text->text, c.label);
+        EXPECT_EQ(fresh.h.gamePlay->scoring.BestScore, 900);
         EXPECT_FALSE(CGoogleplayGameServiceManager::instance->StartLoad);
         EXPECT_TRUE(fresh.device().toasts.empty());
     }

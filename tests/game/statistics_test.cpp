@@ -18,7 +18,7 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
     Autoplayer bot(game.engine, game.h);
     game.Step(6);
     const GameResult first = bot.PlayGame();
-    const int firstMost = game.h.gamePlay->MostLinesAtOnce;
+    const int firstMost = game.h.gamePlay->scoring.MostLinesAtOnce;
     const GameResult second = bot.PlayGame();
     ASSERT_GT(first.lines + second.lines, 0) << "the seed should clear lines";
 
@@ -29,7 +29,7 @@ TEST(Statistics, EachFinishedGameIsCountedAsTheGameCountedIt) {
     EXPECT_GT(s.all.best_when, 0);
     EXPECT_EQ(s.all.longest_moves, std::max(first.moves, second.moves));
     EXPECT_EQ(s.all.lines, first.lines + second.lines);
-    EXPECT_EQ(s.all.most_lines, std::max(firstMost, game.h.gamePlay->MostLinesAtOnce));
+    EXPECT_EQ(s.all.most_lines, std::max(firstMost, game.h.gamePlay->scoring.MostLinesAtOnce));
     EXPECT_GE(s.all.most_lines, 1);
     EXPECT_EQ(s.recent, (std::deque<std::int64_t>{first.score, second.score}));
     ASSERT_EQ(s.by_mode.size(), 1u);
@@ -54,12 +54,12 @@ struct StatsPanel : test::QuietLog, test::GameScene {
     }
     GamePlay& gp() { return *h.gamePlay; }
     eng::Node& Find(std::string_view name) {
-        eng::Node* n = gp().UI_pop_stats->find_descendant(name);
+        eng::Node* n = gp().popups.UI_pop_stats->find_descendant(name);
         if (!n) throw std::invalid_argument("no " + std::string(name) + " on the panel");
         return *n;
     }
     std::string Text(std::string_view name) { return Find(name).text->text; }
-    bool Up() const { return Entity::IsStatsPop && h.gamePlay->UI_pop_stats->active_self(); }
+    bool Up() const { return Entity::IsStatsPop && h.gamePlay->popups.UI_pop_stats->active_self(); }
     bool Press(std::string_view name) {
         eng::Node* n = engine.scene().find(std::string(name));
         return n && bot.Press(*n);
@@ -119,7 +119,7 @@ TEST(Statistics, ThePanelClosesByTheBackKeyAndByItsButtonAndNothingElseActs) {
         }
         t.StepSeconds(1);
         EXPECT_FALSE(Entity::IsStatsPop);
-        EXPECT_FALSE(t.gp().UI_pop_stats->active_self());
+        EXPECT_FALSE(t.gp().popups.UI_pop_stats->active_self());
         EXPECT_FALSE(Entity::IsQuitPop) << "the back key closed the panel only";
         EXPECT_FALSE(Entity::IsPlaying);
     }
@@ -136,7 +136,7 @@ TEST(Statistics, AFreshProfileShowsAnEmptyChartAndDashes) {
     GamePlay& gp = *game.h.gamePlay;
     gp.OpenStatsPop();
     game.StepSeconds(1);
-    eng::Node* panel = gp.UI_pop_stats;
+    eng::Node* panel = gp.popups.UI_pop_stats;
     EXPECT_EQ(panel->find_descendant("stats_games")->text->text, "0");
     EXPECT_EQ(panel->find_descendant("stats_best")->text->text, "-");
     EXPECT_TRUE(panel->find_descendant("stats_empty")->active_self());

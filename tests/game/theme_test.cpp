@@ -123,8 +123,8 @@ TEST(ThemeTable, TheFirstTableWinsAndThePiecesTakeTheirRowsFromIt) {
     }
     ASSERT_GE(t.h.board->ThemeColors.size(), 2u);
     // A clear empties a cell to the game controller's colour: both themes' empty colour.
-    EXPECT_EQ(t.h.board->ThemeColors[0], t.h.gamePlay->blockColor);
-    EXPECT_EQ(t.h.board->ThemeColors[1], t.h.gamePlay->blockColor);
+    EXPECT_EQ(t.h.board->ThemeColors[0], t.h.gamePlay->cells.blockColor);
+    EXPECT_EQ(t.h.board->ThemeColors[1], t.h.gamePlay->cells.blockColor);
 }
 
 struct Switch : DealtTray {
@@ -141,10 +141,12 @@ struct Switch : DealtTray {
         engine.input().pointer_up(at);
         Step();
     }
-    eng::Node& Face(std::string_view name) { return *gp().UI_wood_bottom_pause->find_child(name); }
+    eng::Node& Face(std::string_view name) {
+        return *gp().screens.UI_wood_bottom_pause->find_child(name);
+    }
     // From the playing screen: pause, press a face of the switch, resume.
     void SwitchWith(std::string_view face) {
-        Tap(*gp().UI_Button_puase);
+        Tap(*gp().screens.UI_Button_puase);
         StepSeconds(1.0);
         ASSERT_TRUE(Face(face).active_self()) << face;
         const int writes = prefs().writes();
@@ -152,7 +154,7 @@ struct Switch : DealtTray {
         Tap(Face(face));
         EXPECT_EQ(prefs().writes(), writes) << "the theme is not stored";
         EXPECT_EQ(audio.total(), sounds + 1) << "a click, like every button";
-        Tap(*gp().UI_Button_replay);
+        Tap(*gp().screens.UI_Button_replay);
         StepSeconds(1.0);
     }
     bool ShowsDarkWood() {

@@ -113,7 +113,7 @@ TEST(TrayExchange, ReplacesEachPieceWithAFittingKindOnItsOwnTimeline) {
         if (c->isFilled) c->block->image->color = kHalf;  // dimmed, as a game over leaves it
     t.Deal({"square3", "", "square2"});
     std::vector<eng::NodeRef> old = {t.PieceIn(0)->ref(), t.PieceIn(2)->ref()};
-    eng::Node& tray = *t.gp().UI_TrayBLock;
+    eng::Node& tray = *t.gp().trayPlay.UI_TrayBLock;
     Entity::IsSelectingReward = true;
 
     const double t0 = t.engine.time();
@@ -191,7 +191,7 @@ TEST(TrayExchange, NothingFitsKeepsThePiecesSaysSoAndStillSlidesBack) {
     EXPECT_TRUE(log.has_warning("no piece kind fits"));
     EXPECT_EQ(t.gp().TrayPieces(), before);
     EXPECT_EQ(t.Played("audio_clip_block_appear"), 2);
-    EXPECT_FLOAT_EQ(t.gp().UI_TrayBLock->local_position().x, 0);
+    EXPECT_FLOAT_EQ(t.gp().trayPlay.UI_TrayBLock->local_position().x, 0);
     EXPECT_FALSE(t.gp().ExchangingTray());
 }
 
@@ -219,7 +219,7 @@ TEST_P(OutOfMoves, GameEndsOnlyWhenNoPieceInTheTrayFitsAnywhere) {
     t.Deal(GetParam().tray);
     t.gp().CheckForRestObjectPlacing();
     EXPECT_EQ(t.GameOverStarted(), GetParam().over);
-    EXPECT_EQ(t.gp().GameOverCount, GetParam().over ? 1 : 0);
+    EXPECT_EQ(t.gp().gameOver.GameOverCount, GetParam().over ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,7 +252,7 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     GamePlay& gp = t.gp();
     t.SetBoard(kAllButLast);
     t.Deal({"square2", "", ""});
-    gp.Score = 25;
+    gp.scoring.Score = 25;
     ASSERT_TRUE(Entity::IsPlaying);
 
     const double t0 = t.engine.time();
@@ -274,12 +274,12 @@ TEST(GameOver, DimsPlaysWaitsThenCountsTheScoreUp) {
     EXPECT_FALSE(Entity::IsPlaying);
 
     t.StepSeconds(3);
-    EXPECT_EQ(gp.txtScore_Main_Layer->text->text, "25");
+    EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "25");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 25);
     EXPECT_EQ(t.prefs().get_int(PrefKeys::bestscore(GameMode::classic)), 25);
-    EXPECT_EQ(gp.BestScore, 25);
+    EXPECT_EQ(gp.scoring.BestScore, 25);
     EXPECT_FALSE(t.GameOverStarted());
-    EXPECT_EQ(gp.GameOverCount, 1);
+    EXPECT_EQ(gp.gameOver.GameOverCount, 1);
     EXPECT_EQ(gp.TrayPieces().size(), 1u) << "the end screen leaves the tray as it was";
 }
 

@@ -105,7 +105,7 @@ TEST_F(GameFrame, MidGameFrameShowsBoardCellsAndTheHeldPieceOnTop) {
     const tess::BlockData* target = tess::FindCell(move->row, move->column);
     Rgb cellBefore = PixelAt(before, ScreenOf(target->block));
     ASSERT_TRUE(bot.Hold(*move));
-    eng::Node* held = h.gamePlay->SelectedObject.get();
+    eng::Node* held = h.gamePlay->hand.SelectedObject.get();
     ASSERT_TRUE(held);
     eng::Image during;
     ASSERT_TRUE(desktop->capture(during));

@@ -79,6 +79,43 @@ void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDe
     }
 }
 
+namespace {
+// Who holds a member of each kind: a controller, or a part of the game controller.
+GamePlay& Holder(const SceneHandles& c, eng::Node* GamePlay::*) {
+    return *c.gamePlay;
+}
+BlockTrayManager& Holder(const SceneHandles& c, eng::Node* BlockTrayManager::*) {
+    return *c.tray;
+}
+Hand& Holder(const SceneHandles& c, eng::Node* Hand::*) {
+    return c.gamePlay->hand;
+}
+Scoring& Holder(const SceneHandles& c, eng::Node* Scoring::*) {
+    return c.gamePlay->scoring;
+}
+BoardCells& Holder(const SceneHandles& c, eng::Node* BoardCells::*) {
+    return c.gamePlay->cells;
+}
+ScreenFlow& Holder(const SceneHandles& c, eng::Node* ScreenFlow::*) {
+    return c.gamePlay->screens;
+}
+Popups& Holder(const SceneHandles& c, eng::Node* Popups::*) {
+    return c.gamePlay->popups;
+}
+GameOver& Holder(const SceneHandles& c, eng::Node* GameOver::*) {
+    return c.gamePlay->gameOver;
+}
+TrayPlay& Holder(const SceneHandles& c, eng::Node* TrayPlay::*) {
+    return c.gamePlay->trayPlay;
+}
+}  // namespace
+
+eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding) {
+    return std::visit(
+        [&](auto member) -> eng::Node*& { return Holder(controllers, member).*member; },
+        binding.member);
+}
+
 std::vector<std::string_view> BindNodes(const NodeIndex& nodes,
                                         std::span<const NodeBinding> bindings,
                                         const SceneHandles& controllers) {
@@ -91,15 +128,7 @@ std::vector<std::string_view> BindNodes(const NodeIndex& nodes,
             missing.push_back(b.node);
             continue;
         }
-        std::visit(
-            [&](auto member) {
-                using Member = decltype(member);
-                if constexpr (std::is_same_v<Member, eng::Node * GamePlay::*>)
-                    controllers.gamePlay->*member = node;
-                else
-                    controllers.tray->*member = node;
-            },
-            b.member);
+        BoundMember(controllers, b) = node;
     }
     return missing;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Scene objects from tables. A builder (one per screen or popup) lists its objects as rows of
-// NodeDef, in drawing order, parents before children; `BuildNodes` makes them. Controllers get
-// their scene references by name through one table of NodeBinding rows, and buttons their
-// handlers through one table of ButtonBinding rows, both checked when the scene is built.
+// NodeDef, in drawing order, parents before children; `BuildNodes` makes them. Controllers and the
+// game controller's parts get their scene references by name through one table of NodeBinding
+// rows, and buttons their handlers through one table of ButtonBinding rows, both checked when the
+// scene is built.
 #include <map>
 #include <optional>
 #include <span>
@@ -80,11 +81,26 @@ void BuildNodesUnder(SceneBuild& build, eng::Node& under, std::span<const NodeDe
 eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& def,
                           std::string name);
 
-// A controller's scene reference, set to the object of that name.
+class BoardCells;
+class GameOver;
+class Hand;
+class Popups;
+class Scoring;
+class ScreenFlow;
+class TrayPlay;
+
+// A controller's scene reference, set to the object of that name: a member of the tray's
+// generator, of the game controller, or of one of the game controller's parts.
 struct NodeBinding {
     std::string_view node;
-    std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*> member;
+    std::variant<eng::Node * GamePlay::*, eng::Node * BlockTrayManager::*, eng::Node * Hand::*,
+                 eng::Node * Scoring::*, eng::Node * BoardCells::*, eng::Node * ScreenFlow::*,
+                 eng::Node * Popups::*, eng::Node * GameOver::*, eng::Node * TrayPlay::*>
+        member;
 };
+
+// The member a binding sets, in these controllers.
+eng::Node*& BoundMember(const SceneHandles& controllers, const NodeBinding& binding);
 
 // Sets every member; returns the names that no single object answers (each one logged).
 std::vector<std::string_view> BindNodes(const NodeIndex& nodes,

@@ -39,14 +39,14 @@ void AddControllers(SceneBuild& build) {
     build.controllers.gamePlay = &gp;
     gp.upcomingBlockFillMode = build.options.fill_mode;
     for (int i = 0; i < 5; ++i) {
-        gp.Sp_Text.push_back(sprites.id("Sp_Text_" + std::to_string(i)));
-        gp.Sp_Num.push_back(sprites.id("Sp_Num_" + std::to_string(i)));
+        gp.cells.Sp_Text.push_back(sprites.id("Sp_Text_" + std::to_string(i)));
+        gp.cells.Sp_Num.push_back(sprites.id("Sp_Num_" + std::to_string(i)));
     }
-    gp.BlockImage1 = sprites.id("BlockImage1");
-    gp.BlockImage2 = sprites.id("BlockImage2");
-    gp.blockImage = gp.BlockImage1;
+    gp.hand.BlockImage1 = sprites.id("BlockImage1");
+    gp.hand.BlockImage2 = sprites.id("BlockImage2");
+    gp.cells.blockImage = gp.hand.BlockImage1;
     for (const SoundDef& sound : Sounds())
-        gp.*(sound.member) = *audio.find(sound.clip);
+        gp.sounds.*(sound.member) = *audio.find(sound.clip);
 
     BuildNodes(build, kControllerNodes);
     BlockTrayManager& gen = build.node("BlockTrayManager").add<BlockTrayManager>();
@@ -54,7 +54,7 @@ void AddControllers(SceneBuild& build) {
     for (const auto& piece : build.node("Templates").children())
         gen.blockList.push_back(piece.get());
     gen.blockTransitionTime = 0.35f;
-    gen.audio_clip_block_appear = gp.audio_clip_block_appear;  // the generator's own source
+    gen.audio_clip_block_appear = gp.sounds.audio_clip_block_appear;  // the generator's own source
 
     GameDataManager& doc = build.node("GameDataManager").add<GameDataManager>();
     for (const eng::Node* piece : gen.blockList)
@@ -76,45 +76,45 @@ constexpr void (*kBuilders[])(SceneBuild&) = {
 
 constexpr NodeBinding kNodeBindings[] = {
     {"Canvas", &GamePlay::CanvasObj},
-    {"sampleBlock", &GamePlay::sampleBlock},
-    {"sampleEffect", &GamePlay::sampleEffect},
-    {"UI_Count_Effect", &GamePlay::UI_Count_Effect},
-    {"txtScore", &GamePlay::txtScore},
-    {"txtBestScore", &GamePlay::txtBestScore},
-    {"txtScore_Main_Layer", &GamePlay::txtScore_Main_Layer},
-    {"txtBestScore_Main_Layer", &GamePlay::txtBestScore_Main_Layer},
-    {"UI_GameSave_Score", &GamePlay::UI_GameSave_Score},
-    {"NextBlocks-Container", &GamePlay::UI_TrayBLock},
+    {"sampleBlock", &BoardCells::sampleBlock},
+    {"sampleEffect", &BoardCells::sampleEffect},
+    {"UI_Count_Effect", &BoardCells::UI_Count_Effect},
+    {"txtScore", &Scoring::txtScore},
+    {"txtBestScore", &Scoring::txtBestScore},
+    {"txtScore_Main_Layer", &Scoring::txtScore_Main_Layer},
+    {"txtBestScore_Main_Layer", &Scoring::txtBestScore_Main_Layer},
+    {"UI_GameSave_Score", &Scoring::UI_GameSave_Score},
+    {"NextBlocks-Container", &TrayPlay::UI_TrayBLock},
     {"NextBlocks-Container", &BlockTrayManager::blockContainer},
-    {"UI_wood_top", &GamePlay::UI_wood_top},
-    {"UI_wood_bottom", &GamePlay::UI_wood_bottom},
-    {"UI_wood_center", &GamePlay::UI_wood_center},
-    {"UI_wood_puzzle", &GamePlay::UI_wood_puzzle},
-    {"UI_WC_best", &GamePlay::UI_WC_best},
-    {"UI_WC_score", &GamePlay::UI_WC_score},
-    {"UI_WT_best", &GamePlay::UI_WT_best},
-    {"UI_WT_score", &GamePlay::UI_WT_score},
-    {"UI_WT_puase", &GamePlay::UI_WT_puase},
-    {"UI_Button_start", &GamePlay::UI_Button_start},
-    {"UI_Button_resume", &GamePlay::UI_Button_resume},
-    {"UI_Button_replay", &GamePlay::UI_Button_replay},
-    {"UI_Button_puase", &GamePlay::UI_Button_puase},
-    {"UI_wood_top_pause", &GamePlay::UI_wood_top_pause},
-    {"UI_wood_bottom_pause", &GamePlay::UI_wood_bottom_pause},
-    {"UI_pop_rateus", &GamePlay::UI_pop_rateus},
-    {"UI_pop_quit", &GamePlay::UI_pop_quit},
-    {"UI_pop_gamesave", &GamePlay::UI_pop_gamesave},
-    {"UI_pop_stats", &GamePlay::UI_pop_stats},
-    {"UI_GameOver_Title", &GamePlay::UI_GameOver_Title},
-    {"UI_GameOver_Btn", &GamePlay::UI_GameOver_Btn},
-    {"UI_GameOver_All_Btn", &GamePlay::UI_GameOver_All_Btn},
-    {"UI_GameOver_Counter", &GamePlay::UI_GameOver_Counter},
-    {"UI_Best_Effect", &GamePlay::UI_Best_Effect},
-    {"UI_Cross_Driftstone", &GamePlay::UI_Cross_Driftstone},
-    {"UI_Cross_Quillmere", &GamePlay::UI_Cross_Quillmere},
-    {"UI_pop_cross", &GamePlay::UI_pop_cross},
-    {"UI_Key_Cursor", &GamePlay::UI_Key_Cursor},
-    {"UI_Key_Focus", &GamePlay::UI_Key_Focus},
+    {"UI_wood_top", &ScreenFlow::UI_wood_top},
+    {"UI_wood_bottom", &ScreenFlow::UI_wood_bottom},
+    {"UI_wood_center", &ScreenFlow::UI_wood_center},
+    {"UI_wood_puzzle", &ScreenFlow::UI_wood_puzzle},
+    {"UI_WC_best", &ScreenFlow::UI_WC_best},
+    {"UI_WC_score", &ScreenFlow::UI_WC_score},
+    {"UI_WT_best", &ScreenFlow::UI_WT_best},
+    {"UI_WT_score", &ScreenFlow::UI_WT_score},
+    {"UI_WT_puase", &ScreenFlow::UI_WT_puase},
+    {"UI_Button_start", &ScreenFlow::UI_Button_start},
+    {"UI_Button_resume", &ScreenFlow::UI_Button_resume},
+    {"UI_Button_replay", &ScreenFlow::UI_Button_replay},
+    {"UI_Button_puase", &ScreenFlow::UI_Button_puase},
+    {"UI_wood_top_pause", &ScreenFlow::UI_wood_top_pause},
+    {"UI_wood_bottom_pause", &ScreenFlow::UI_wood_bottom_pause},
+    {"UI_pop_rateus", &Popups::UI_pop_rateus},
+    {"UI_pop_quit", &Popups::UI_pop_quit},
+    {"UI_pop_gamesave", &Popups::UI_pop_gamesave},
+    {"UI_pop_stats", &Popups::UI_pop_stats},
+    {"UI_GameOver_Title", &GameOver::UI_GameOver_Title},
+    {"UI_GameOver_Btn", &GameOver::UI_GameOver_Btn},
+    {"UI_GameOver_All_Btn", &GameOver::UI_GameOver_All_Btn},
+    {"UI_GameOver_Counter", &GameOver::UI_GameOver_Counter},
+    {"UI_Best_Effect", &GameOver::UI_Best_Effect},
+    {"UI_Cross_Driftstone", &Popups::UI_Cross_Driftstone},
+    {"UI_Cross_Quillmere", &Popups::UI_Cross_Quillmere},
+    {"UI_pop_cross", &Popups::UI_pop_cross},
+    {"UI_Key_Cursor", &Hand::UI_Key_Cursor},
+    {"UI_Key_Focus", &Hand::UI_Key_Focus},
 };
 
 constexpr ButtonBinding kButtonBindings[] = {

@@ -35,7 +35,7 @@ void BuildServiceControllers(SceneBuild& build) {
     auto& cloud = build.node("CGoogleplayGameServiceManager").add<CGoogleplayGameServiceManager>();
     cloud.gamePlay.BestScore = []() -> std::optional<int> {
         if (!GamePlay::instance) return std::nullopt;
-        return GamePlay::instance->BestScore;
+        return GamePlay::instance->scoring.BestScore;
     };
     cloud.gamePlay.LoadDataActive = [](int score) {
         if (GamePlay::instance) GamePlay::instance->LoadDataActive(score);

@@ -1,6 +1,7 @@
 // Game over: the dimmed board, the continue offer with its countdown, the new-best celebration and
-// the way to the end screen; and a best score loaded from the cloud.
-#include <chrono>
+// the way to the end screen.
+#include "game/play/game_over.h"
+
 #include <string>
 
 #include "engine/engine.h"
@@ -12,13 +13,13 @@
 
 namespace tess {
 
-eng::Routine GamePlay::LoadGameOver() {
+eng::Routine GameOver::LoadGameOver() {
     ++GameOverCount;
     Entity::IsSelectingReward = true;
-    all_block_off();
+    game_.cells.all_block_off();
     PlaySound("game_over");
     co_await eng::wait(1.3);
-    if (Entity::continue_flag && BestScore > 0) {
+    if (Entity::continue_flag && game_.scoring.BestScore > 0) {
         OpenContinuePop();
         for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
             n->set_active(true);
@@ -28,7 +29,7 @@ eng::Routine GamePlay::LoadGameOver() {
     }
 }
 
-void GamePlay::OpenContinuePop() {
+void GameOver::OpenContinuePop() {
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
         n->local_scale = {0, 0, 1};
     for (eng::Node* n :
@@ -40,7 +41,7 @@ void GamePlay::OpenContinuePop() {
     start_routine("More_Chance_Counter", More_Chance_Counter());
 }
 
-eng::Routine GamePlay::More_Chance_Counter() {
+eng::Routine GameOver::More_Chance_Counter() {
     SetLabel(UI_GameOver_Counter, "5");
     co_await eng::wait(1);
     for (const char* digit : {"4", "3", "2", "1", "0"}) {
@@ -54,39 +55,39 @@ eng::Routine GamePlay::More_Chance_Counter() {
     OnGameOver();
 }
 
-void GamePlay::DoMoreCounter() {
+void GameOver::DoMoreCounter() {
     start_routine("More_Chance_Counter", More_Chance_Counter());
 }
 
-void GamePlay::OnMoreChance() {
+void GameOver::OnMoreChance() {
     PlaySound("button");
     stop_routines("More_Chance_Counter");
     if (AdMob_Reward* reward = AdMob_Reward::instance) reward->show_rewardAd(0);
 }
 
-void GamePlay::OnGameOver() {
+void GameOver::OnGameOver() {
     stop_routines("More_Chance_Counter");
     Entity::continue_flag = true;
     // The game is final now: a beaten best is kept at once, so closing the game during the
     // celebration and count-up cannot lose it.
-    KeepBestScore();
-    RecordFinishedGame();
+    game_.scoring.KeepBestScore();
+    game_.scoring.RecordFinishedGame();
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
-    gameOverActive = start_routine("GameOverActive", GameOverActive());
+    game_.gameOverActive = start_routine("GameOverActive", GameOverActive());
 }
 
-eng::Routine GamePlay::GameOverActive() {
+eng::Routine GameOver::GameOverActive() {
     CloseContinuePop();
     // KeepBestScore has already taken a beaten best; the celebration is about the one it beat.
-    const int previousBest = beatenBest.value_or(BestScore);
-    if (Score <= previousBest) {
-        OnEndActive();
+    const int previousBest = game_.scoring.beatenBest.value_or(game_.scoring.BestScore);
+    if (game_.scoring.Score <= previousBest) {
+        game_.screens.OnEndActive();
         co_return;
     }
     if (previousBest == 0) {
         co_await eng::wait(0.1);
-        OnEndActive();
+        game_.screens.OnEndActive();
         co_return;
     }
     UI_Best_Effect->set_active(true);
@@ -97,12 +98,12 @@ eng::Routine GamePlay::GameOverActive() {
     co_await eng::wait(1.2);
     UI_Best_Effect->set_active(false);
     ++Entity::BestScoreCount;
-    IsBest = true;
+    game_.scoring.IsBest = true;
     co_await eng::wait(0.1);
-    OnEndActive();
+    game_.screens.OnEndActive();
 }
 
-void GamePlay::CloseContinuePop() {
+void GameOver::CloseContinuePop() {
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn})
         Tw().scale(*n, {0, 0, 1}, 0.6f).set_ease(eng::ease::in_back);
     Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, 0.6f)
@@ -110,31 +111,11 @@ void GamePlay::CloseContinuePop() {
         .on_complete([this] { CloseContinuePop_Complete(); });
 }
 
-void GamePlay::CloseContinuePop_Complete() {
+void GameOver::CloseContinuePop_Complete() {
     Entity::IsSelectingReward = false;
     for (eng::Node* n :
          {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_All_Btn, UI_GameOver_Counter})
         n->set_active(false);
-}
-
-void GamePlay::RecordFinishedGame() {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    seams().profile().add_game({.mode = std::string(GameModeName(GamePlayMode)),
-                                .score = Score,
-                                .moves = TotalMoves,
-                                .lines = LinesCleared,
-                                .most_lines = MostLinesAtOnce,
-                                .when = now});
-}
-
-void GamePlay::LoadDataActive(int getScore) {
-    BestScore = getScore;
-    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
-    SetLabel(txtBestScore, std::to_string(BestScore));
-    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
-    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
 }
 
 }  // namespace tess

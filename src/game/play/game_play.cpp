@@ -1,22 +1,22 @@
-// The game controller's lifecycle, reading the stored scores, resetting for a new game, and its
-// sounds.
+// The game controller's lifecycle, resetting for a new game, and the buttons that hand over to the
+// game services and the device.
 #include "game/play/game_play.h"
 
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "game/play/sounds.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
 #include "game/services/achievements.h"
+#include "game/services/global.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 
 void GamePlay::awake() {
     instance.claim(this);
     FitCanvasToScreen();
-    sound_obj = eng::AudioSource(engine().audio());
+    sounds.sound_obj = eng::AudioSource(engine().audio());
     LoadAchievementMarkers(seams().prefs());
 }
 
@@ -35,10 +35,10 @@ void GamePlay::start() {
                       .resetGame = [this] { ResetGameState(); }};
     if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
         doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
-                     .gameInProgressFound = [this] { OfferResume(); }};
+                     .gameInProgressFound = [this] { screens.OfferResume(); }};
     invoke(0.1f, [this] { Start_Act(); });
     // Escape with a piece picked by key puts it back; only the next one is the back key.
-    backClaim = engine().input().claim_back([this] { return KeyPutBack(); });
+    backClaim = engine().input().claim_back([this] { return hand.KeyPutBack(); });
 }
 
 void GamePlay::FitCanvasToScreen() {
@@ -53,57 +53,46 @@ void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
     if (label && label->text) label->text->text = text;
 }
 
-// No game scores below 0: such a stored score is damaged, and counting up from it would take
-// weeks.
-int GamePlay::LoadScore(eng::PrefStore& prefs, std::string_view key) {
-    const int value = prefs.get_int(key, 0);
-    if (value >= 0) return value;
-    eng::log_warning("Stored score " + std::string(key) + " holds " + std::to_string(value) +
-                     " (below 0, so damaged); read as 0");
-    return 0;
+void GamePlay::SetChildActive(eng::Node* parent, std::string_view child, bool active) {
+    if (!parent) return;
+    if (eng::Node* c = parent->find_child(child)) c->set_active(active);
 }
 
 void GamePlay::ResetGameState() {
     // A move of the last game may still be clearing: none of it may reach the new one.
     stop_routines("PlaceObject");
     stop_routines("CheckForRowColumn");
-    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
-    SetLabel(txtBestScore, std::to_string(BestScore));
-    SetLabel(txtScore, "0");
-    Score = 0;
-    TotalMoves = 0;
-    LinesCleared = 0;
-    MostLinesAtOnce = 0;
-    for (const auto& bomb : bombPlacingDetails) {
-        if (!bomb.block) continue;
-        BlockData* cell = FindCell(bomb.block->rowId, bomb.block->columnId);
-        eng::Node* img = cell ? cell->block : nullptr;
-        if (img && img->child_count() > 0) {
-            if (img->image) {
-                img->image->sprite = blockImage;
-                img->image->color = blockColor;
-            }
-            img->first_child()->destroy();
-        }
-    }
-    bombPlacingDetails.clear();
+    if (cells.UI_Count_Effect) cells.UI_Count_Effect->set_active(false);
+    scoring.Reset();
+    cells.ClearBombs();
 }
 
-void GamePlay::PlaySound(std::string_view kind) {
-    if (!Entity::IsSound) return;
-    if (const SoundDef* sound = SoundOfKind(kind)) sound_obj.play_one_shot(this->*(sound->member));
+// The buttons that hand over to the game services and the device
+
+void GamePlay::OnShowBorad() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShowBoard();
+    SetChildActive(screens.UI_wood_bottom, "new", false);
 }
 
-void GamePlay::PlayWood1() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood1);
+void GamePlay::OnShowAchievement() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShowAchievement();
 }
 
-void GamePlay::PlayWood2() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_wood2);
+void GamePlay::OnFavor() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->go_market();
 }
 
-void GamePlay::PlayLeather() {
-    if (Entity::IsSound) sound_obj.play_one_shot(audio_clip_leather);
+void GamePlay::OnShare() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) g->ShareAndroidText();
+}
+
+void GamePlay::OnProvision() {
+    PlaySound("button");
+    if (Global* g = Global::Instance()) seams().device().open_url(g->settings.termsUrl);
 }
 
 }  // namespace tess

@@ -1,17 +1,30 @@
 #pragma once
-// The game controller: board input, rules, scoring, sounds and the course of play.
+// The game controller: the one behaviour the rest of the game, the bot and the tests reach. Its
+// parts each do one job and hold the scene references that job uses (bound by name through the
+// scene designer's table); the controller keeps the work that leads several of them. The game
+// rules (game/rules) sit below it and never include it.
 //
-// Its operations live in three files by subsystem, beside this header (board/ and tray/ sit
-// below the controller and never include it):
-//   game_play_rules.cpp  - placement test, clearing and scoring, out-of-moves test, preview
-//   game_play_tray.cpp   - tray check, selectable pieces, the exchange, drag and drop
-//   game_play_keys.cpp   - the keyboard's hand: a board cursor, picking, placing; button focus
-//   game_play.cpp        - lifecycle, flow, sounds, dimming the board, game over
-#include <functional>
+// The controller's own work:
+//   game_play.cpp        - lifecycle, a new game's reset, the buttons that hand over to services
+//   game_flow.cpp        - the first home screen, the start of a game, the back key
+//   game_play_rules.cpp  - the placement test, placing the piece let go of, the out-of-moves test
+//   game_resume.cpp      - the game recorded after each move, and taking a stored one up again
+//   themes.cpp           - the theme switch
+// Its parts, each a member with a header of its own (game_part.h is their base):
+//   sound_player.h       - the sounds
+//   hand.h               - the piece held, by finger or key, its preview, the keyboard's marks
+//   scoring.h            - the score sheet, the stored scores and the count-ups
+//   board_cells.h        - clearing full lines and their effects, dimming, the bombs' records
+//   screen_flow.h        - the screens' panels sliding: home, playing, pause, the end's way home
+//   popups.h             - rate us, quit, the cloud save, statistics, the cross-promotion
+//   game_over.h          - the game over: the continue offer, the new-best celebration
+//   tray_play.h          - the tray's pieces, the check that dims them, the exchange
+// The handlers that the button table, the services, the bot and the tests call keep their names
+// on the controller; those that are one part's work are one-line calls into it.
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -19,6 +32,15 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/tween.h"
+#include "game/play/board_cells.h"
+#include "game/play/game_over.h"
+#include "game/play/game_part.h"
+#include "game/play/hand.h"
+#include "game/play/popups.h"
+#include "game/play/scoring.h"
+#include "game/play/screen_flow.h"
+#include "game/play/sound_player.h"
+#include "game/play/tray_play.h"
 #include "game/records/game_context.h"
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
@@ -27,14 +49,6 @@
 #include "seams/prefs.h"
 
 namespace tess {
-
-// A bomb placed on a board cell (the bomb mode keeps the record; no rule uses it yet).
-struct BombModedetails {
-    BlockRecord block;
-    int counter = 0;
-    BombModedetails(BlockRecord _block, int _counter)
-        : block(std::move(_block)), counter(_counter) {}
-};
 
 struct RowColumnData {
     int RowStartIndex = 0, AddtoRow = 0, columnStartIndex = 0, AddtoColumn = 0;
@@ -50,91 +64,17 @@ class GamePlay : public eng::Behaviour {
     // the run; anything that can go away (copies, popups, downloads) is held by eng::NodeRef.
     UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
     eng::Node* CanvasObj = nullptr;
-    eng::Node* sampleBlock = nullptr;
-    eng::Node* sampleEffect = nullptr;
-    std::vector<eng::SpriteId> Sp_Text;
-    std::vector<eng::SpriteId> Sp_Num;
-    eng::Node* UI_Count_Effect = nullptr;
-    eng::Node* txtScore = nullptr;
-    eng::Node* txtBestScore = nullptr;
-    eng::Node* txtScore_Main_Layer = nullptr;
-    eng::Node* txtBestScore_Main_Layer = nullptr;
-    eng::Node* UI_GameSave_Score = nullptr;
-    eng::Node* UI_TrayBLock = nullptr;
-    // The screens: home panels and plates, the top bar, the pause panels, the buttons that turn.
-    eng::Node* UI_wood_top = nullptr;
-    eng::Node* UI_wood_bottom = nullptr;
-    eng::Node* UI_wood_center = nullptr;
-    eng::Node* UI_wood_puzzle = nullptr;
-    eng::Node* UI_WC_best = nullptr;
-    eng::Node* UI_WC_score = nullptr;
-    eng::Node* UI_WT_best = nullptr;
-    eng::Node* UI_WT_score = nullptr;
-    eng::Node* UI_WT_puase = nullptr;
-    eng::Node* UI_Button_start = nullptr;
-    eng::Node* UI_Button_resume = nullptr;  // beside the start button while a game can go on
-    eng::Node* UI_Button_replay = nullptr;
-    eng::Node* UI_Button_puase = nullptr;
-    eng::Node* UI_wood_top_pause = nullptr;
-    eng::Node* UI_wood_bottom_pause = nullptr;
-    // Popups, each with a "bg" and an "in_layer"; the continue offer; the new-best effect.
-    eng::Node* UI_pop_rateus = nullptr;
-    eng::Node* UI_pop_quit = nullptr;
-    eng::Node* UI_pop_gamesave = nullptr;
-    eng::Node* UI_pop_stats = nullptr;
-    eng::Node* UI_GameOver_Title = nullptr;
-    eng::Node* UI_GameOver_Btn = nullptr;
-    eng::Node* UI_GameOver_All_Btn = nullptr;
-    eng::Node* UI_GameOver_Counter = nullptr;
-    eng::Node* UI_Best_Effect = nullptr;
-    eng::Node* UI_Cross_Driftstone = nullptr;
-    eng::Node* UI_Cross_Quillmere = nullptr;
-    eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
-    // The keyboard's marks: the board cursor, and the ring round the button Enter presses.
-    eng::Node* UI_Key_Cursor = nullptr;
-    eng::Node* UI_Key_Focus = nullptr;
-    eng::SpriteId BlockImage1 = 0;
-    eng::SpriteId BlockImage2 = 0;
-    eng::SpriteId blockImage = 0;  // the cells' normal sprite, for undoing bomb overlays
     int layerMask = 1;
 
-    // Sounds
-    eng::AudioSource sound_obj;
-    eng::ClipId audio_clip_button = 0, audio_clip_block_appear = 0, audio_clip_block_lay = 0,
-                audio_clip_block_remove1 = 0, audio_clip_block_remove_effect1 = 0,
-                audio_clip_block_remove_effect2 = 0, audio_clip_block_remove_effect3 = 0,
-                audio_clip_block_remove_effect4 = 0, audio_clip_block_remove_effect5 = 0,
-                audio_clip_score = 0, audio_clip_game_over = 0, audio_clip_new_record = 0,
-                audio_clip_new_mark1 = 0, audio_clip_new_mark2 = 0, audio_clip_popup_small = 0,
-                audio_clip_wood1 = 0, audio_clip_wood2 = 0, audio_clip_leather = 0;
-
-    // Game state
-    int Score = 0;
-    int BestScore = 0;
-    // The best a finished game beat, kept until the end screen has counted up from it.
-    std::optional<int> beatenBest;
-    int LatestScore = 0;
-    int TotalMoves = 0;
-    int LinesCleared = 0;     // in this game, for the statistics
-    int MostLinesAtOnce = 0;  // by one move of this game
-    bool IsBest = false;
-    eng::Color blockColor{0, 0, 0, 0};
-    std::vector<eng::Node*> hintColorBlocks;
-    std::vector<BlockRecord> hintBlockData;
-    std::vector<BombModedetails> bombPlacingDetails;
-    // Cells that running clears have still to visit (a crossing twice). A full line made only of
-    // these is already being cleared and must not count again for a piece dropped meanwhile.
-    std::vector<BlockRecord> clearingBlocks;
-    bool blockSelected = false;
-    eng::NodeRef SelectedObject;
-    eng::NodeRef LastCheckedBlock;
-    // The keyboard's hand: the cell under the held piece's anchor block (or just marked), and
-    // whether the piece in hand was picked by key.
-    int KeyRow = 4, KeyColumn = 3;
-    bool KeyCursorShown = false;
-    bool KeyHand = false;
-
-    int GameOverCount = 0;  // game-over sequences started in this process
+    // The parts, one job each.
+    SoundPlayer sounds;
+    Hand hand{*this};
+    Scoring scoring{*this};
+    BoardCells cells{*this};
+    ScreenFlow screens{*this};
+    Popups popups{*this};
+    GameOver gameOver{*this};
+    TrayPlay trayPlay{*this};
 
     // What is under way, asked of the handles of the routines that do it.
     int Placing() const {  // drops whose PlaceObject still runs
@@ -147,173 +87,134 @@ class GamePlay : public eng::Behaviour {
     bool GameOverRunning() const { return gameOverActive.running(); }  // GameOverActive
     bool CountingUpScore() const { return scoreCountUp.running(); }    // the end screen's
     bool ExchangingTray() const { return trayExchange.running(); }     // change_tray_active
+    // The routines the queries above ask about, wherever a part starts them; an ended placement
+    // goes when the next starts.
+    std::vector<eng::RoutineHandle> placements;
+    eng::RoutineHandle loadGameOver, gameOverActive, scoreCountUp, trayExchange;
 
-    // Lifecycle
+    // Lifecycle. The pointer's events are the hand's, defined beside it (hand.cpp).
     void awake() override;
     void start() override;
     void on_destroy() override;
+    void update(float dt) override;  // the keyboard, then the back key
     bool wants_pointer() const override { return true; }
-
-    // Placement test
-    bool CheckForEmptyBlocks(const eng::Node* BlockToCheck) const;
-    bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
-
-    // Clearing and scoring
-    eng::Routine CheckForRowColumn(eng::NodeRef sObj);
-    eng::Routine UpdateScore(int ScoreToUpdate);
-    eng::Routine UpdateScore2(int ScoreToUpdate);
-    static int LineBonus(int lines);
-    void KeepBestScore();  // takes and stores a beaten best the moment the game is over
-
-    // Out of moves, tray check, selectable pieces, exchange
-    void CheckForRestObjectPlacing();
-    void CheckTray();
-    std::vector<eng::Node*> Select_able_block() const;
-    void On_change_tray_blocks();
-    eng::Routine change_tray_active();
-
-    // Preview
-    void CheckForHintBlocks(const eng::Node* BlockToCheck);
-    void ResetBlockColor();
-
-    // Drag and drop
     void on_pointer_down(const eng::PointerEvent& e) override;
     void on_begin_drag(const eng::PointerEvent& e) override;
     void on_drag(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
-    void on_application_pause(bool paused) override;  // a held piece goes back to its slot
-    eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
+    void on_application_pause(bool paused) override;
+    void FitCanvasToScreen();
 
-    // The keyboard (game_play_keys.cpp): this frame's keys, then the marks where they belong.
-    void OnKeys();
-    void KeyMove(int rows, int columns);
-    void KeyPick(int slot);  // refused as a press on that slot would be
-    void KeyPlace();         // where the piece fits; elsewhere it stays in hand
-    bool KeyPutBack();       // the piece picked by key goes home; whether there was one
-    bool KeyHolding() const { return KeyHand && blockSelected && SelectedObject; }
-    bool BoardUp() const;  // playing, and a press on the cursor's cell would reach the board
-    void PlaceKeyMarks();
-
-    // Flow: home, playing and end screens, the back key (game_flow.cpp)
-    void update(float dt) override;  // the keyboard, then the back key
+    // The course of play
     void Start_Act();
     void OnStartButton();
     void StartButtonActive();
-    void OnStartComplete();
-    void OnEndActive();
-    void OnHomeActive();
-    eng::Routine BtnAction();
-    eng::Routine BtnAction2();
-    eng::Routine main_new_mark();
     void ResetGameState();  // the controller's part of the generator's ResetGame
+    bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
+    static int LineBonus(int lines);
+    eng::Routine PlaceObject(eng::NodeRef BlockToCheck);
+    void CheckForRestObjectPlacing();
     // A game in progress taken up again (game_resume.cpp): the resume control's handler, the
-    // rebuild from a stored game, the state a completed move leaves, and the control's showing.
+    // rebuild from a stored game, and the state a completed move leaves.
     void OnResumeButton();
     void ResumeGame(const GameRecord& game);
     GameRecord CurrentGame() const;
-    void ShowResumeButton();
-    void all_block_off();
-    void all_block_on();
-
-    // Game over and the continue offer (game_over.cpp)
-    eng::Routine LoadGameOver();
-    void OpenContinuePop();
-    eng::Routine More_Chance_Counter();
-    void DoMoreCounter();
-    void OnMoreChance();
-    void OnGameOver();
-    eng::Routine GameOverActive();
-    void CloseContinuePop();
-    void CloseContinuePop_Complete();
-    void LoadDataActive(int getScore);
-    void RecordFinishedGame();  // into the player's statistics
-
-    // The statistics panel from the home screen (statistics_panel.cpp)
-    void OpenStatsPop();
-    void CloseStatsPop();
-    void CloseStatsPop_Complete();
-    void FillStatsPop();
-
-    // Popups, pause, the sound switch and the service buttons (popups.cpp)
-    void OnOpenPause();
-    void OnClosePause();
-    void OnSoundOn();
-    void OnSoundOff();
-    // The theme switch: its two faces sit on the pause screen's bottom panel, like the sound's.
+    // The document brought up to date once play goes on after a move and no other is under way.
+    void RecordMove(std::string_view lastMove);
+    // The theme switch (themes.cpp): its two faces sit on the pause screen's bottom panel, like
+    // the sound's.
     void OnThemeDark();
     void OnThemeLight();
     // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
     void SetTheme(bool isDarkTheme);
-    void OpenRateUsPop();
-    void OnRateUs();
-    void CloseRateUsPop();
-    void CloseRateUsPop_Complete();
-    void OpenQuitPop();
-    void CloseQuitPop();
-    void CloseQuitPop_Complete();
-    void OnQuitGameYes();
-    void OnQuitGameNo();
-    void OpenGameSavePop();
-    void CloseGameSavePop();
-    void CloseGameSavePop_Complete();
-    void OnGameSaveUI();
-    void OnGameSave();
-    void OnGameLoad();
+    // The buttons that hand over to the game services and the device (game_play.cpp)
     void OnShowBorad();
     void OnShowAchievement();
     void OnFavor();
     void OnShare();
     void OnProvision();
-    void OnCrossGoDriftstone();
-    void OnCrossGoQuillmere();
-    void OnCrossClose();
-
-    // Sounds
-    void PlaySound(std::string_view kind);
-    void PlayWood1();
-    void PlayWood2();
-    void PlayLeather();
-
-    // Helpers
-    std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
-    eng::Node* TrayContainer() const;
     static void SetLabel(eng::Node* label, const std::string& text);
     static void SetChildActive(eng::Node* parent, std::string_view child, bool active);
-    static int LoadScore(eng::PrefStore& prefs, std::string_view key);  // below 0 reads as 0
-    void FitCanvasToScreen();
+
+    // The parts' work, by the names the game calls it
+    void PlaySound(std::string_view kind) { sounds.PlaySound(kind); }
+    void PlayWood1() { sounds.PlayWood1(); }
+    void PlayWood2() { sounds.PlayWood2(); }
+    void PlayLeather() { sounds.PlayLeather(); }
+
+    bool CheckForEmptyBlocks(const eng::Node* b) const { return hand.CheckForEmptyBlocks(b); }
+    void CheckForHintBlocks(const eng::Node* b) { hand.CheckForHintBlocks(b); }
+    void ResetBlockColor() { hand.ResetBlockColor(); }
+    bool KeyHolding() const { return hand.KeyHolding(); }
+
+    eng::Routine UpdateScore(int s) { return scoring.UpdateScore(s); }
+    eng::Routine UpdateScore2(int s) { return scoring.UpdateScore2(s); }
+    void LoadDataActive(int getScore) { scoring.LoadDataActive(getScore); }
+
+    eng::Routine CheckForRowColumn(eng::NodeRef o) { return cells.CheckForRowColumn(std::move(o)); }
+
+    void OnHomeActive() { screens.OnHomeActive(); }
+    void OnOpenPause() { screens.OnOpenPause(); }
+    void OnClosePause() { screens.OnClosePause(); }
+    void OnSoundOn() { screens.OnSoundOn(); }
+    void OnSoundOff() { screens.OnSoundOff(); }
+
+    void OpenRateUsPop() { popups.OpenRateUsPop(); }
+    void OnRateUs() { popups.OnRateUs(); }
+    void CloseRateUsPop() { popups.CloseRateUsPop(); }
+    void OpenQuitPop() { popups.OpenQuitPop(); }
+    void CloseQuitPop() { popups.CloseQuitPop(); }
+    void OnQuitGameYes() { popups.OnQuitGameYes(); }
+    void OnQuitGameNo() { popups.OnQuitGameNo(); }
+    void OpenGameSavePop() { popups.OpenGameSavePop(); }
+    void CloseGameSavePop() { popups.CloseGameSavePop(); }
+    void OnGameSaveUI() { popups.OnGameSaveUI(); }
+    void OnGameSave() { popups.OnGameSave(); }
+    void OnGameLoad() { popups.OnGameLoad(); }
+    void OpenStatsPop() { popups.OpenStatsPop(); }
+    void CloseStatsPop() { popups.CloseStatsPop(); }
+    void OnCrossGoDriftstone() { popups.OnCrossGoDriftstone(); }
+    void OnCrossGoQuillmere() { popups.OnCrossGoQuillmere(); }
+    void OnCrossClose() { popups.OnCrossClose(); }
+
+    eng::Routine LoadGameOver() { return gameOver.LoadGameOver(); }
+    void OnMoreChance() { gameOver.OnMoreChance(); }
+    void OnGameOver() { gameOver.OnGameOver(); }
+    eng::Routine GameOverActive() { return gameOver.GameOverActive(); }
+    void CloseContinuePop() { gameOver.CloseContinuePop(); }
+
+    std::vector<eng::Node*> TrayPieces() const { return trayPlay.TrayPieces(); }
+    eng::Node* TrayContainer() const { return trayPlay.TrayContainer(); }
+    void CheckTray() { trayPlay.CheckTray(); }
+    std::vector<eng::Node*> Select_able_block() const { return trayPlay.Select_able_block(); }
+    void On_change_tray_blocks() { trayPlay.On_change_tray_blocks(); }
+    eng::Routine change_tray_active() { return trayPlay.change_tray_active(); }
 
   private:
-    eng::TweenEngine& Tw();       // this controller's engine's tweens
-    void BringInPlayingScreen();  // the home screen's panels away, the top bar down
-    // The document brought up to date once play goes on after a move and no other is under way.
-    void RecordMove(std::string_view lastMove);
-    void OfferResume();  // the start-up check found a game: the control comes in
-    eng::Routine Wiggle(eng::Node* button, std::string name);
-    void FadeFilledCells(float alpha);
-    void OpenPopup(eng::Node& popup);
-    void ClosePopup(eng::Node& popup, std::function<void()> complete);
-    void FollowFinger(const eng::PointerEvent& e);
-    eng::Node* AnchorProbe() const;
-    // What lies under the finger and under the held piece's anchor, in one probe.
-    struct HandProbe {
-        eng::Vec2 screen;
-        eng::Node* underFinger = nullptr;
-        eng::Node* underAnchor = nullptr;
-    };
-    HandProbe ProbeUnderHand(const eng::PointerEvent& e) const;
-    // The drag's start probes for the drag event that the same pointer move brings next: nothing
-    // moves in between, so that event takes this answer instead of probing again.
-    std::optional<HandProbe> dragStartProbe;
-    // Where the held piece's anchor is; none while nothing with an anchor is held.
-    std::optional<eng::Vec2> AnchorPoint() const;
-    void BackToSlot();
-    bool PlaceHeld();  // the drop: the piece held goes where its anchor is, if it fits there
-    void HoldAtCursor();
-    void ClampCursor();
+    eng::TweenEngine& Tw();  // this controller's engine's tweens
     int backClaim = 0;
-    // The routines the queries above ask about; an ended placement goes when the next starts.
-    std::vector<eng::RoutineHandle> placements;
-    eng::RoutineHandle loadGameOver, gameOverActive, scoreCountUp, trayExchange;
 };
+
+inline eng::Engine& GamePart::engine() const {
+    return game_.engine();
+}
+inline eng::Node& GamePart::node() const {
+    return game_.node();
+}
+inline auto GamePart::start_routine(std::string_view name, eng::Routine routine) const {
+    return game_.start_routine(name, std::move(routine));
+}
+inline int GamePart::stop_routines(std::string_view name) const {
+    return game_.stop_routines(name);
+}
+inline void GamePart::PlaySound(std::string_view kind) const {
+    game_.sounds.PlaySound(kind);
+}
+inline void GamePart::SetLabel(eng::Node* label, const std::string& text) {
+    GamePlay::SetLabel(label, text);
+}
+inline void GamePart::SetChildActive(eng::Node* parent, std::string_view child, bool active) {
+    GamePlay::SetChildActive(parent, child, active);
+}
 
 }  // namespace tess

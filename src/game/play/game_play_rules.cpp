@@ -1,7 +1,7 @@
-// The game controller's board rules: the placement test, clearing and scoring, the out-of-moves
-// test and the drag preview.
+// The game controller's move: the placement test, placing the piece the hand let go of, and the
+// out-of-moves test.
 #include <algorithm>
-#include <bit>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -14,41 +14,6 @@
 
 namespace tess {
 
-namespace {
-// One clear's visits, listed on the controller while it runs. Visits still owed when the clear
-// is stopped (a new game) come off the list with it.
-class PendingVisits {
-  public:
-    PendingVisits(std::vector<BlockRecord>& shared, std::vector<BlockRecord> visits)
-        : shared_(shared), visits_(std::move(visits)) {
-        shared_.insert(shared_.end(), visits_.begin(), visits_.end());
-    }
-    PendingVisits(const PendingVisits&) = delete;
-    PendingVisits& operator=(const PendingVisits&) = delete;
-    ~PendingVisits() {
-        while (next_ < visits_.size())
-            Visited();
-    }
-    // The list is only asked whether it holds a cell and whether it is empty, so its order is
-    // free: the last entry fills the gap.
-    void Visited() {
-        auto it = std::find(shared_.begin(), shared_.end(), visits_[next_++]);
-        if (it == shared_.end()) return;
-        if (it != shared_.end() - 1) *it = std::move(shared_.back());
-        shared_.pop_back();
-    }
-
-  private:
-    std::vector<BlockRecord>& shared_;
-    std::vector<BlockRecord> visits_;
-    std::size_t next_ = 0;
-};
-}  // namespace
-
-bool GamePlay::CheckForEmptyBlocks(const eng::Node* BlockToCheck) const {
-    return CheckForEmptyBlocks2(BlockToCheck, SelectedObject.get());
-}
-
 bool GamePlay::CheckForEmptyBlocks2(const eng::Node* BlockToCheck,
                                     const eng::Node* SelectedObj) const {
     return PieceFitsOn(SelectedObj, BlockToCheck);
@@ -58,175 +23,43 @@ int GamePlay::LineBonus(int lines) {
     return tess::LineBonus(lines);
 }
 
-eng::Routine GamePlay::CheckForRowColumn(eng::NodeRef sObj) {
-    // Read in the first step: the placed piece is being destroyed at the end of this frame.
-    int placedBlocks = 0;
-    if (const Block* b = BlockOf(sObj.get()))
-        placedBlocks = static_cast<int>(b->ObjectDetails.objectBlocksids.size());
-
-    if (!BlockManager::instance) co_return;
-    std::vector<std::vector<BlockRecord>> full = FullLines(clearingBlocks);
-    int count = static_cast<int>(full.size());
-    if (count == 0) {
-        start_routine("UpdateScore", UpdateScore(placedBlocks));
-        co_return;
-    }
-
-    LinesCleared += count;
-    MostLinesAtOnce = std::max(MostLinesAtOnce, count);
-    PlaySound("block_remove1");
-    PlaySound(RemoveEffectFor(count).kind);
-    int index = std::min(count, 5) - 1;  // which praise and number sprites
-
-    std::vector<BlockRecord> visits;
-    visits.reserve(static_cast<std::size_t>(count) * 8);
-    for (const auto& line : full)
-        visits.insert(visits.end(), line.begin(), line.end());
-    PendingVisits pending(clearingBlocks, std::move(visits));
-
-    for (const auto& line : full) {
-        for (const BlockRecord& cell : line) {
-            // The board may have been rebuilt (a new game) while this clear was running.
-            if (sampleBlock && cell->block) {
-                eng::Node& fly = engine().scene().instantiate(*sampleBlock);
-                fly.local_scale = {1, 1, 1};
-                fly.set_world_position(cell->block->world_position());
-                if (fly.image && cell->block->image) fly.image->color = cell->block->image->color;
-                fly.set_active(true);
-            }
-            cell->isFilled = false;
-            if (cell->block && cell->block->image) cell->block->image->color = blockColor;
-            pending.Visited();
-            co_await eng::wait(0);
-        }
-    }
-
-    if (sampleEffect) {
-        eng::Node& text = engine().scene().instantiate(*sampleEffect);
-        if (text.image && index < static_cast<int>(Sp_Text.size()))
-            text.image->sprite = Sp_Text[static_cast<std::size_t>(index)];
-        text.set_parent(sampleEffect->parent(), false);
-        text.local_scale = {1, 1, 1};
-        text.set_local_position({0, 100, 1});
-        text.set_active(true);
-    }
-    start_routine("UpdateScore", UpdateScore(LineBonus(count)));
-    if (UI_Count_Effect) {
-        if (UI_Count_Effect->image && index < static_cast<int>(Sp_Num.size()))
-            UI_Count_Effect->image->sprite = Sp_Num[static_cast<std::size_t>(index)];
-        UI_Count_Effect->set_active(true);
-    }
-    co_await eng::wait(0.45);
-    if (UI_Count_Effect) UI_Count_Effect->set_active(false);
-}
-
-eng::Routine GamePlay::UpdateScore(int ScoreToUpdate) {
-    int count = Score;
-    Score += ScoreToUpdate;
-    seams().prefs().set_int(PrefKeys::lastscore(GamePlayMode), Score);
-    if (txtScore) txtScore->local_scale = {1.2f, 1.2f, 1.2f};
-    while (count <= Score) {
-        SetLabel(txtScore, std::to_string(count));
-        co_await eng::wait(0.01);
-        count += 2;
-    }
-    SetLabel(txtScore, std::to_string(Score));
-    if (txtScore) txtScore->local_scale = {1, 1, 1};
-    if (Score > BestScore) SetLabel(txtBestScore, std::to_string(Score));
-}
-
-void GamePlay::KeepBestScore() {
-    // The end-screen count-up shows and posts a new best seconds after the game is over; the
-    // store and BestScore take it at once, so neither closing the game in between nor the next
-    // game's score can lose it.
-    beatenBest.reset();
-    if (Score <= BestScore) return;
-    beatenBest = BestScore;
-    BestScore = Score;
-    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), Score);
-}
-
-eng::Routine GamePlay::UpdateScore2(int ScoreToUpdate) {
-    co_await eng::wait(1.8);
-    for (int count = 0; count <= ScoreToUpdate; count += 10) {
-        SetLabel(txtScore_Main_Layer, std::to_string(count));
-        PlaySound("score");
-        co_await eng::wait(0.015);
-    }
-    SetLabel(txtScore_Main_Layer, std::to_string(Score));
-    LatestScore = Score;
-    seams().prefs().set_int(PrefKeys::latest, LatestScore);
-    if (Global* g = Global::Instance()) g->RecordAchievement(Score);
-    // A best that KeepBestScore took still counts up from the one it beat.
-    const int from = beatenBest && BestScore == Score ? *beatenBest : BestScore;
-    beatenBest.reset();
-    if (from >= Score) co_return;
-
-    SetLabel(txtBestScore, std::to_string(Score));
-    SetLabel(UI_GameSave_Score, std::to_string(Score));
-    for (int count = from; count <= Score; count += 10) {
-        SetLabel(txtBestScore_Main_Layer, std::to_string(count));
-        PlaySound("score");
-        co_await eng::wait(0.015);
-    }
-    SetLabel(txtBestScore_Main_Layer, std::to_string(Score));
-    BestScore = Score;
-    seams().prefs().set_int(PrefKeys::bestscore(GamePlayMode), BestScore);
-    if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
-}
-
 void GamePlay::CheckForRestObjectPlacing() {
     // Another move's clear is still freeing cells; that move runs this test again when its clear
     // is over, so judging the board now could end a game that still has moves.
-    if (!clearingBlocks.empty()) return;
+    if (!cells.clearingBlocks.empty()) return;
     std::vector<eng::Node*> pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
     if (AnyPieceFitsAnywhere(pieces)) return;
     loadGameOver = start_routine("LoadGameOver", LoadGameOver());
 }
 
-void GamePlay::CheckForHintBlocks(const eng::Node* BlockToCheck) {
-    ResetBlockColor();
-    const Block* piece = BlockOf(SelectedObject.get());
-    // Over a filled cell or off the board nothing is marked, not even a line.
-    if (!BlockManager::instance || !CellFreeOn(BlockToCheck) || !piece) return;
-
-    if (auto cells = ShapeCellsOn(piece->ObjectDetails.objectBlocksids, BlockToCheck)) {
+eng::Routine GamePlay::PlaceObject(eng::NodeRef BlockToCheck) {
+    eng::NodeRef placed = hand.SelectedObject;
+    const Block* b = BlockOf(placed.get());
+    eng::Node* target = BlockToCheck.get();
+    std::string move = "piece=" + std::to_string(b ? b->ObjectDetails.blockID : -1);
+    if (auto cell = target ? ParseCellName(target->name) : std::nullopt)
+        move += " row=" + std::to_string(cell->first) + " col=" + std::to_string(cell->second);
+    // The release has just found that the piece fits here.
+    if (auto cells = b ? ShapeCellsOn(b->ObjectDetails.objectBlocksids, target) : std::nullopt) {
         for (const BlockRecord& cell : *cells) {
-            cell->isHint = true;
-            hintColorBlocks.push_back(cell->block);
-            hintBlockData.push_back(cell);
-        }
-        for (eng::Node* img : hintColorBlocks)
-            if (img && img->image) img->image->color = {1, 1, 1, 0.5f};
-    }
-    const BlockManager& board = *BlockManager::instance;
-    for (std::uint64_t cells = PreviewedLineCells(); cells; cells &= cells - 1) {
-        const int at = std::countr_zero(cells);
-        const BlockData& c = **board.CellAt(at / 8, at % 8);
-        if (c.block && c.block->image) {
-            c.block->image->sprite = BlockImage2;
-            c.block->image->color = {1, 1, 1, 1};
+            if (cell->block && cell->block->image) cell->block->image->color = {1, 1, 1, 1};
+            cell->isFilled = true;
         }
     }
-}
+    hand.blockSelected = false;
+    if (eng::Node* piece = placed.get()) piece->destroy();
+    hand.SelectedObject = {};
+    co_await start_routine("CheckForRowColumn", CheckForRowColumn(placed));
 
-void GamePlay::ResetBlockColor() {
-    for (eng::Node* img : hintColorBlocks)
-        if (img && img->image) {
-            img->image->color = blockColor;
-            img->image->sprite = BlockImage1;
-        }
-    hintColorBlocks.clear();
-    for (auto& rec : hintBlockData)
-        rec->isHint = false;
-    hintBlockData.clear();
-    if (!BlockManager::instance) return;
-    for (const auto& cell : BlockManager::instance->BlockList)
-        if (cell->isFilled && cell->block && cell->block->image) {
-            cell->block->image->color = {1, 1, 1, 1};
-            cell->block->image->sprite = BlockImage1;
-        }
+    if (BlockTrayManager::instance) BlockTrayManager::instance->OnPlacingBlock();
+    CheckTray();
+    CheckForRestObjectPlacing();
+    scoring.TotalMoves += 1;
+    if (Entity::Achievement_first_move == 0)
+        if (Global* g = Global::Instance()) g->RecordFirstAchievement();
+    RecordMove("move=" + std::to_string(scoring.TotalMoves) + " " + move +
+               " score=" + std::to_string(scoring.Score));
 }
 
 }  // namespace tess

@@ -13,11 +13,11 @@ namespace tess {
 
 GameRecord GamePlay::CurrentGame() const {
     GameRecord game;
-    game.score = Score;
+    game.score = scoring.Score;
     game.mode = GamePlayMode;
-    game.moves = TotalMoves;
-    game.lines = LinesCleared;
-    game.most_lines = MostLinesAtOnce;
+    game.moves = scoring.TotalMoves;
+    game.lines = scoring.LinesCleared;
+    game.most_lines = scoring.MostLinesAtOnce;
     if (const BlockManager* board = BlockManager::instance)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
@@ -27,7 +27,7 @@ GameRecord GamePlay::CurrentGame() const {
                 game.cells.push_back(
                     {r, c, img && img->image ? img->image->color : eng::Color{1, 1, 1, 1}});
             }
-    for (const BombModedetails& bomb : bombPlacingDetails)
+    for (const BombModedetails& bomb : cells.bombPlacingDetails)
         if (bomb.block)
             game.bombs.push_back({bomb.block->rowId, bomb.block->columnId, bomb.counter});
     const BlockTrayManager* gen = BlockTrayManager::instance;
@@ -50,7 +50,8 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     if (!doc) return;
     // A move that ended play, or one made while another is still clearing, is no place to take
     // the game up again; the move that lets play go on records it.
-    if (LoadingGameOver() || Placing() > 1 || !clearingBlocks.empty() || Entity::IsSelectingReward)
+    if (LoadingGameOver() || Placing() > 1 || !cells.clearingBlocks.empty() ||
+        Entity::IsSelectingReward)
         return;
     GameRecord game = CurrentGame();
     // The document counts a game without a filled cell as none, and the start-up check drops
@@ -60,25 +61,12 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     doc->RecordMove(game, lastMove);
 }
 
-void GamePlay::ShowResumeButton() {
-    if (!UI_Button_resume) return;
-    GameDataManager* doc = GameDataManager::instance;
-    UI_Button_resume->set_active(doc && doc->CanResume());
-}
-
-void GamePlay::OfferResume() {
-    if (!UI_Button_resume || Entity::IsPlaying) return;
-    ShowResumeButton();
-    UI_Button_resume->local_scale = {0, 0, 1};
-    Tw().scale(*UI_Button_resume, {1, 1, 1}, 0.4f).set_ease(eng::ease::out_back);
-}
-
 void GamePlay::OnResumeButton() {
     GameDataManager* doc = GameDataManager::instance;
     if (Entity::IsPlaying || !doc || !doc->CanResume()) return;
     std::optional<GameRecord> game = doc->ReadGame();
     if (!game) {
-        UI_Button_resume->set_active(false);
+        screens.UI_Button_resume->set_active(false);
         return;
     }
     eng::log_info("Resuming the game in progress at move " + std::to_string(game->moves));
@@ -87,9 +75,7 @@ void GamePlay::OnResumeButton() {
 
 void GamePlay::ResumeGame(const GameRecord& game) {
     GamePlayMode = game.mode;
-    BestScore = LoadScore(seams().prefs(), PrefKeys::bestscore(GamePlayMode));
-    SetLabel(UI_GameSave_Score, std::to_string(BestScore));
-    SetLabel(txtBestScore_Main_Layer, std::to_string(BestScore));
+    scoring.ShowStoredBest();
     // Empties the board and the tray and resets the controller's part, as a new game does, then
     // puts the stored pieces back in their slots.
     if (BlockTrayManager* gen = BlockTrayManager::instance)
@@ -105,22 +91,18 @@ void GamePlay::ResumeGame(const GameRecord& game) {
     // Bombs are records only: no rule of the game uses them yet.
     for (const GameRecord::Bomb& b : game.bombs)
         if (BlockRecord cell = FindCellRecord(b.row, b.column))
-            bombPlacingDetails.emplace_back(cell, b.number);
-    Score = game.score;
-    TotalMoves = game.moves;
-    LinesCleared = game.lines;
-    MostLinesAtOnce = game.most_lines;
-    SetLabel(txtScore, std::to_string(Score));
+            cells.bombPlacingDetails.emplace_back(cell, b.number);
+    scoring.Resume(game);
 
     if (BlockTrayManager* gen = BlockTrayManager::instance; gen && TrayPieces().empty())
         gen->OnPlacingBlock();
-    if (UI_TrayBLock) {
+    if (trayPlay.UI_TrayBLock) {
         // The tray comes in as a deal does.
-        UI_TrayBLock->set_local_position(Layout::kPlaces.tray.away.position());
-        Tw().move_local_x(*UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
+        trayPlay.UI_TrayBLock->set_local_position(Layout::kPlaces.tray.away.position());
+        Tw().move_local_x(*trayPlay.UI_TrayBLock, Layout::kPlaces.tray.shown.x, 0.3f);
     }
     CheckTray();
-    BringInPlayingScreen();
+    screens.BringInPlayingScreen();
     CheckForRestObjectPlacing();
 }
 

@@ -1,9 +1,9 @@
-// The pause screen, the rate-us, quit and cloud-save popups, the sound switch and the buttons that
-// hand over to the game services and the device.
+// The rate-us, quit and cloud-save popups, and the cross-promotion's posters.
+#include "game/play/popups.h"
+
 #include <string>
 
 #include "engine/engine.h"
-#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
@@ -16,14 +16,12 @@ namespace tess {
 namespace {
 using eng::ease::in_back;
 using eng::ease::out_back;
-using Layout::kPauseButtonUnderPanels;
-using Layout::kScreens;
 
 constexpr eng::Color kDim{0, 0, 0, 0.35f};
 constexpr eng::Color kClear{0, 0, 0, 0};
 }  // namespace
 
-void GamePlay::OpenPopup(eng::Node& popup) {
+void Popups::OpenPopup(eng::Node& popup) {
     popup.set_active(true);
     if (eng::Node* bg = popup.find_child("bg")) Tw().color(*bg, kDim, 0.3f);
     if (eng::Node* panel = popup.find_child("in_layer"))
@@ -31,7 +29,7 @@ void GamePlay::OpenPopup(eng::Node& popup) {
     PlaySound("popup_small");
 }
 
-void GamePlay::ClosePopup(eng::Node& popup, std::function<void()> complete) {
+void Popups::ClosePopup(eng::Node& popup, std::function<void()> complete) {
     if (eng::Node* bg = popup.find_child("bg")) Tw().color(*bg, kClear, 0.3f);
     if (eng::Node* panel = popup.find_child("in_layer"))
         Tw().scale(*panel, {0, 0, 1}, 0.3f).set_ease(in_back).on_complete(std::move(complete));
@@ -41,60 +39,60 @@ void GamePlay::ClosePopup(eng::Node& popup, std::function<void()> complete) {
 
 // Rate us
 
-void GamePlay::OpenRateUsPop() {
+void Popups::OpenRateUsPop() {
     Entity::IsRateUs = true;
     OpenPopup(*UI_pop_rateus);
 }
 
-void GamePlay::OnRateUs() {
+void Popups::OnRateUs() {
     if (Global* g = Global::Instance()) g->go_market();
     seams().prefs().set_int(PrefKeys::rateus, 10);
     Entity::IsRateUsAble = 10;
     CloseRateUsPop();
 }
 
-void GamePlay::CloseRateUsPop() {
+void Popups::CloseRateUsPop() {
     Entity::IsRateUs = false;
     ClosePopup(*UI_pop_rateus, [this] { CloseRateUsPop_Complete(); });
 }
 
-void GamePlay::CloseRateUsPop_Complete() {
+void Popups::CloseRateUsPop_Complete() {
     UI_pop_rateus->set_active(false);
     // The popup took the place of a game's start.
-    StartButtonActive();
+    game_.StartButtonActive();
 }
 
 // Quit
 
-void GamePlay::OpenQuitPop() {
+void Popups::OpenQuitPop() {
     Entity::IsQuitPop = true;
     OpenPopup(*UI_pop_quit);
 }
 
-void GamePlay::OnQuitGameYes() {
+void Popups::OnQuitGameYes() {
     PlaySound("button");
     // The desktop stands in for the phone, where yes quits; headless runs have nothing to quit.
     eng::DeviceActions& device = seams().device();
     if (device.stands_in_for_android()) device.quit();
 }
 
-void GamePlay::OnQuitGameNo() {
+void Popups::OnQuitGameNo() {
     PlaySound("button");
     CloseQuitPop();
 }
 
-void GamePlay::CloseQuitPop() {
+void Popups::CloseQuitPop() {
     Entity::IsQuitPop = false;
     ClosePopup(*UI_pop_quit, [this] { CloseQuitPop_Complete(); });
 }
 
-void GamePlay::CloseQuitPop_Complete() {
+void Popups::CloseQuitPop_Complete() {
     UI_pop_quit->set_active(false);
 }
 
 // Cloud save
 
-void GamePlay::OpenGameSavePop() {
+void Popups::OpenGameSavePop() {
     PlaySound("button");
     Global* g = Global::Instance();
     if (g && g->NetwordTest(false)) {
@@ -105,124 +103,45 @@ void GamePlay::OpenGameSavePop() {
     OpenPopup(*UI_pop_gamesave);
 }
 
-void GamePlay::CloseGameSavePop() {
+void Popups::CloseGameSavePop() {
     Entity::IsSavePop = false;
     ClosePopup(*UI_pop_gamesave, [this] { CloseGameSavePop_Complete(); });
 }
 
-void GamePlay::CloseGameSavePop_Complete() {
+void Popups::CloseGameSavePop_Complete() {
     UI_pop_gamesave->set_active(false);
 }
 
-void GamePlay::OnGameSaveUI() {
+void Popups::OnGameSaveUI() {
     if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->ShowSelectUI();
 }
 
-void GamePlay::OnGameSave() {
+void Popups::OnGameSave() {
     if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->OpenSavedGame();
 }
 
-void GamePlay::OnGameLoad() {
+void Popups::OnGameLoad() {
     if (auto* c = CGoogleplayGameServiceManager::instance.get()) c->OpenLoadGame();
 }
 
-// Pause
-
-void GamePlay::OnOpenPause() {
-    PlaySound("button");
-    all_block_off();
-    UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
-    Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.pause.y, 0.6f)
-        .set_ease(out_back)
-        .on_start([this] { PlayLeather(); });
-    Tw().move_local_y(*UI_wood_bottom_pause, kScreens.wood_bottom_pause.pause.y, 0.6f)
-        .set_ease(out_back);
-    Tw().rotate_z(*UI_Button_replay, kScreens.Button_replay.pause.rotation, 0.8f)
-        .set_delay(0.2f)
-        .set_ease(out_back);
-    Entity::IsPause = true;
-}
-
-void GamePlay::OnClosePause() {
-    PlaySound("button");
-    all_block_on();
-    UI_Button_puase->set_as_last_sibling();
-    Tw().move_local_y(*UI_wood_top_pause, kScreens.wood_top_pause.playing.y, 0.6f)
-        .set_ease(in_back)
-        .on_start([this] { PlayLeather(); });
-    Tw().move_local_y(*UI_wood_bottom_pause, kScreens.wood_bottom_pause.playing.y, 0.6f)
-        .set_ease(in_back);
-    Tw().rotate_z(*UI_Button_replay, kScreens.Button_replay.playing.rotation, 0.8f)
-        .set_ease(out_back);
-    Entity::IsPause = false;
-}
-
-// Sound switch: its two faces sit on the pause screen's bottom panel.
-
-void GamePlay::OnSoundOn() {
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_on", false);
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_off", true);
-    Entity::IsSound = true;
-    PlaySound("button");
-}
-
-void GamePlay::OnSoundOff() {
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_off", false);
-    SetChildActive(UI_wood_bottom_pause, "btn_sound_on", true);
-    Entity::IsSound = false;
-}
-
-// Services and the device
-
-void GamePlay::OnShowBorad() {
-    PlaySound("button");
-    if (Global* g = Global::Instance()) g->ShowBoard();
-    SetChildActive(UI_wood_bottom, "new", false);
-}
-
-void GamePlay::OnShowAchievement() {
-    PlaySound("button");
-    if (Global* g = Global::Instance()) g->ShowAchievement();
-}
-
-void GamePlay::OnFavor() {
-    PlaySound("button");
-    if (Global* g = Global::Instance()) g->go_market();
-}
-
-void GamePlay::OnShare() {
-    PlaySound("button");
-    if (Global* g = Global::Instance()) g->ShareAndroidText();
-}
-
-void GamePlay::OnProvision() {
-    PlaySound("button");
-    if (Global* g = Global::Instance()) seams().device().open_url(g->settings.termsUrl);
-}
-
-void GamePlay::OnCrossGoDriftstone() {
+void Popups::OnCrossGoDriftstone() {
     PlaySound("button");
     if (Global* g = Global::Instance())
         seams().device().open_url("market://details?id=" + g->settings.driftstoneId);
     UI_Cross_Driftstone->set_active(false);
 }
 
-void GamePlay::OnCrossGoQuillmere() {
+void Popups::OnCrossGoQuillmere() {
     PlaySound("button");
     if (Global* g = Global::Instance())
         seams().device().open_url("market://details?id=" + g->settings.quillmereId);
     UI_Cross_Quillmere->set_active(false);
 }
 
-void GamePlay::OnCrossClose() {
+void Popups::OnCrossClose() {
     PlaySound("button");
     UI_Cross_Driftstone->set_active(false);
     UI_Cross_Quillmere->set_active(false);
-}
-
-void GamePlay::SetChildActive(eng::Node* parent, std::string_view child, bool active) {
-    if (!parent) return;
-    if (eng::Node* c = parent->find_child(child)) c->set_active(active);
 }
 
 }  // namespace tess

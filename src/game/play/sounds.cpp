@@ -2,13 +2,13 @@
 
 #include <cassert>
 
-#include "game/play/game_play.h"
+#include "game/play/sound_player.h"
 
 namespace tess {
 
 namespace {
 using R = SoundRecipe;
-using G = GamePlay;
+using G = SoundPlayer;
 
 // PlaySound compares kinds in this order.
 constexpr SoundDef kSounds[] = {

@@ -1,6 +1,6 @@
 #pragma once
 // The game's sounds, one row per clip. The scene designer makes the clips (the synthesiser picks
-// each one's recipe from its row) and wires them to the controllers; PlaySound finds its kinds
+// each one's recipe from its row) and wires them to the sound player; PlaySound finds its kinds
 // here. Adding a sound is adding a row (and a recipe, and the clip member it fills).
 #include <span>
 #include <string_view>
@@ -10,12 +10,12 @@
 
 namespace tess {
 
-class GamePlay;
+class SoundPlayer;
 
 // A clip's name and recipe (what the synthesiser reads), and how the game plays it.
 struct SoundDef : ClipRecipe {
     std::string_view kind;  // what PlaySound is asked for; empty: only its own call plays it
-    eng::ClipId GamePlay::*member;
+    eng::ClipId SoundPlayer::*member;
 };
 
 std::span<const SoundDef> Sounds();

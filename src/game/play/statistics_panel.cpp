@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "game/play/game_play.h"
+#include "game/play/popups.h"
 #include "game/records/entity.h"
 #include "seams/player_profile.h"
 
@@ -40,24 +41,24 @@ void SetText(eng::Node* panel, std::string_view name, const std::string& text) {
 }
 }  // namespace
 
-void GamePlay::OpenStatsPop() {
+void Popups::OpenStatsPop() {
     PlaySound("button");
     FillStatsPop();
     Entity::IsStatsPop = true;
     OpenPopup(*UI_pop_stats);
 }
 
-void GamePlay::CloseStatsPop() {
+void Popups::CloseStatsPop() {
     if (!Entity::IsStatsPop) return;
     Entity::IsStatsPop = false;
     ClosePopup(*UI_pop_stats, [this] { CloseStatsPop_Complete(); });
 }
 
-void GamePlay::CloseStatsPop_Complete() {
+void Popups::CloseStatsPop_Complete() {
     UI_pop_stats->set_active(false);
 }
 
-void GamePlay::FillStatsPop() {
+void Popups::FillStatsPop() {
     const eng::PlayerStatistics stats = seams().profile().statistics();
     const eng::GameTally& all = stats.all;
     eng::Node* panel = UI_pop_stats;

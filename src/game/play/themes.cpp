@@ -66,8 +66,8 @@ void GamePlay::SetTheme(bool isDarkTheme) {
                 for (const auto& img : images->children())
                     if (img->image) img->image->color.a *= 0.5f;
     }
-    SetChildActive(UI_wood_bottom_pause, "btn_theme_dark", !isDarkTheme);
-    SetChildActive(UI_wood_bottom_pause, "btn_theme_light", isDarkTheme);
+    SetChildActive(screens.UI_wood_bottom_pause, "btn_theme_dark", !isDarkTheme);
+    SetChildActive(screens.UI_wood_bottom_pause, "btn_theme_light", isDarkTheme);
 }
 
 void GamePlay::OnThemeDark() {

@@ -1,4 +1,4 @@
-// The game controller's keyboard: a cursor over the board, the tray's pieces picked by their
+// The hand's keyboard: a cursor over the board, the tray's pieces picked by their
 // slot's number, placed with Enter or Space, sent home with Escape; Tab and Enter for the buttons.
 //
 // The keyboard goes through the pointer's own paths: a pick is the press a finger would make on
@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
+#include "game/play/hand.h"
 #include "game/records/entity.h"
 #include "game/rules/board_rules.h"
 
@@ -52,7 +53,7 @@ struct CellBox {
 };
 }  // namespace
 
-bool GamePlay::BoardUp() const {
+bool Hand::BoardUp() const {
     if (!Entity::IsPlaying || Entity::IsPause) return false;
     const BlockData* cell = FindCell(KeyRow, KeyColumn);
     if (!cell || !cell->block) return false;
@@ -60,7 +61,7 @@ bool GamePlay::BoardUp() const {
     return eng::press_receiver(scene, RectCentre(*cell->block)) == &node();
 }
 
-void GamePlay::OnKeys() {
+void Hand::OnKeys() {
     eng::Input& in = engine().input();
     if (in.pointer_pressed()) {
         KeyPutBack();
@@ -109,7 +110,7 @@ void GamePlay::OnKeys() {
     }
 }
 
-void GamePlay::ClampCursor() {
+void Hand::ClampCursor() {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (const Block* b = KeyHolding() ? BlockOf(SelectedObject.get()) : nullptr)
         for (const BlockShapeDetails& s : b->ObjectDetails.objectBlocksids) {
@@ -122,7 +123,7 @@ void GamePlay::ClampCursor() {
     KeyColumn = std::clamp(KeyColumn, -left, std::max(-left, 7 - right));
 }
 
-void GamePlay::KeyMove(int rows, int columns) {
+void Hand::KeyMove(int rows, int columns) {
     eng::Input& in = engine().input();
     if (in.pointer_held() || !BoardUp()) return;
     in.focus().clear();  // the keys are on the board now
@@ -135,10 +136,10 @@ void GamePlay::KeyMove(int rows, int columns) {
     if (KeyHolding()) HoldAtCursor();
 }
 
-void GamePlay::KeyPick(int slot) {
+void Hand::KeyPick(int slot) {
     eng::Input& in = engine().input();
     eng::Scene& scene = engine().scene();
-    eng::Node* tray = TrayContainer();
+    eng::Node* tray = game_.TrayContainer();
     if (in.pointer_held() || !BoardUp() || !tray || slot < 0 || slot >= tray->child_count()) return;
     eng::Node* target = tray->child(slot);
     if (KeyHolding() && SelectedObject->parent() == target) return;  // already in hand
@@ -158,7 +159,7 @@ void GamePlay::KeyPick(int slot) {
     HoldAtCursor();
 }
 
-void GamePlay::HoldAtCursor() {
+void Hand::HoldAtCursor() {
     eng::Node* piece = SelectedObject.get();
     const Block* b = BlockOf(piece);
     const BlockData* cell = FindCell(KeyRow, KeyColumn);
@@ -177,7 +178,7 @@ void GamePlay::HoldAtCursor() {
     }
 }
 
-void GamePlay::KeyPlace() {
+void Hand::KeyPlace() {
     if (!KeyHolding() || engine().input().pointer_held()) return;
     eng::Node* hit = AnchorProbe();
     if (!IsCell(hit) || !CheckForEmptyBlocks(hit)) return;  // no room here: it stays in hand
@@ -186,7 +187,7 @@ void GamePlay::KeyPlace() {
     PlaceHeld();
 }
 
-bool GamePlay::KeyPutBack() {
+bool Hand::KeyPutBack() {
     if (!KeyHolding()) {
         KeyHand = false;
         return false;
@@ -197,7 +198,7 @@ bool GamePlay::KeyPutBack() {
     return true;
 }
 
-void GamePlay::PlaceKeyMarks() {
+void Hand::PlaceKeyMarks() {
     if (UI_Key_Cursor) {
         const bool shown = (KeyCursorShown || KeyHolding()) && BoardUp();
         if (shown) {

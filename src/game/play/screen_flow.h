@@ -1,0 +1,53 @@
+#pragma once
+// The flow between the screens: the home screen's panels and plates, the playing screen's top bar,
+// the pause panels, and the buttons that turn and wiggle on them; the resume control beside the
+// start button; the sound switch on the pause panel.
+#include <string>
+
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "game/play/game_part.h"
+
+namespace tess {
+
+class ScreenFlow : public GamePart {
+  public:
+    using GamePart::GamePart;
+
+    // Home panels and plates, the top bar, the pause panels, the buttons that turn.
+    eng::Node* UI_wood_top = nullptr;
+    eng::Node* UI_wood_bottom = nullptr;
+    eng::Node* UI_wood_center = nullptr;
+    eng::Node* UI_wood_puzzle = nullptr;
+    eng::Node* UI_WC_best = nullptr;
+    eng::Node* UI_WC_score = nullptr;
+    eng::Node* UI_WT_best = nullptr;
+    eng::Node* UI_WT_score = nullptr;
+    eng::Node* UI_WT_puase = nullptr;
+    eng::Node* UI_Button_start = nullptr;
+    eng::Node* UI_Button_resume = nullptr;  // beside the start button while a game can go on
+    eng::Node* UI_Button_replay = nullptr;
+    eng::Node* UI_Button_puase = nullptr;
+    eng::Node* UI_wood_top_pause = nullptr;
+    eng::Node* UI_wood_bottom_pause = nullptr;
+
+    void ShowHomeScreen();        // the first time: the plates with a score, the wiggles
+    void BringInPlayingScreen();  // the home screen's panels away, the top bar down
+    void OnStartComplete();
+    void OnEndActive();
+    void OnHomeActive();
+    void OnOpenPause();
+    void OnClosePause();
+    void OnSoundOn();
+    void OnSoundOff();
+    void ShowResumeButton();
+    void OfferResume();  // the start-up check found a game: the control comes in
+
+  private:
+    eng::Routine BtnAction();
+    eng::Routine BtnAction2();
+    eng::Routine Wiggle(eng::Node* button, std::string name);
+    eng::Routine main_new_mark();
+};
+
+}  // namespace tess

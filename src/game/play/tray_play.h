@@ -1,0 +1,26 @@
+#pragma once
+// The tray as play sees it: its pieces in slot order, the check that dims a piece with no room
+// on the board, the pool's kinds that would fit, and the exchange a reward buys.
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "game/play/game_part.h"
+
+namespace tess {
+
+class TrayPlay : public GamePart {
+  public:
+    using GamePart::GamePart;
+
+    eng::Node* UI_TrayBLock = nullptr;
+
+    std::vector<eng::Node*> TrayPieces() const;  // first child of each occupied slot, slot order
+    eng::Node* TrayContainer() const;
+    void CheckTray();
+    std::vector<eng::Node*> Select_able_block() const;
+    void On_change_tray_blocks();
+    eng::Routine change_tray_active();
+};
+
+}  // namespace tess
