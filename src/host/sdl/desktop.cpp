@@ -336,14 +336,21 @@ Desktop::Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
     impl_->owner = this;
 }
 
-Desktop::~Desktop() {
-    impl_.reset();
+namespace {
+// What create() started, let go in the reverse order; the next window may open after.
+void ShutDownSdl() {
     TTF_Quit();
 #if !defined(__EMSCRIPTEN__)
     IMG_Quit();
 #endif
     SDL_Quit();
     g_desktop_alive = false;
+}
+}  // namespace
+
+Desktop::~Desktop() {
+    impl_.reset();
+    ShutDownSdl();
 }
 
 std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& options,
@@ -356,13 +363,7 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     struct Guard {
         bool armed = true;
         ~Guard() {
-            if (!armed) return;
-            TTF_Quit();
-#if !defined(__EMSCRIPTEN__)
-            IMG_Quit();
-#endif
-            SDL_Quit();
-            g_desktop_alive = false;
+            if (armed) ShutDownSdl();
         }
     } guard;
     g_desktop_alive = true;
