@@ -24,6 +24,14 @@ bool valid_profile_id(std::string_view id) {
     });
 }
 
+bool valid_profile_setting(std::string_view value) {
+    if (value.size() > kMostSettingBytes) return false;
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7f;
+    });
+}
+
 bool valid_finished_game(const FinishedGame& g) {
     const auto count = [](std::int64_t n) { return n >= 0 && n <= kMostProfileCount; };
     return valid_profile_id(g.mode) && valid_profile_score(g.score) && count(g.score) &&
@@ -111,6 +119,24 @@ void MemoryPlayerProfile::add_game(const FinishedGame& game) {
         return;
     }
     statistics_.add(game);
+}
+
+std::string MemoryPlayerProfile::setting(std::string_view key) {
+    auto it = settings_.find(key);
+    return it == settings_.end() ? std::string() : it->second;
+}
+
+void MemoryPlayerProfile::set_setting(std::string_view key, std::string_view value) {
+    if (!valid_profile_id(key) || !valid_profile_setting(value)) {
+        log_warning("Player profile: a setting no player can choose (key '" +
+                    std::string(key.substr(0, 64)) + "'); not kept");
+        return;
+    }
+    auto it = settings_.find(key);
+    if (it == settings_.end())
+        settings_.emplace(std::string(key), std::string(value));
+    else
+        it->second = value;
 }
 
 }  // namespace eng

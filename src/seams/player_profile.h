@@ -1,7 +1,8 @@
 #pragma once
 // The local player profile the desktop's game services keep: the scores posted to each
-// leaderboard and the achievements unlocked, each with its date, and the player's own
-// statistics of the games finished. Times are seconds since 1970-01-01 UTC.
+// leaderboard and the achievements unlocked, each with its date, the player's own
+// statistics of the games finished, and the few settings the player chose (the wood). Times are
+// seconds since 1970-01-01 UTC.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -65,6 +66,11 @@ class PlayerProfile {
     // refused with a log line.
     virtual void add_game(const FinishedGame& game) = 0;
     virtual PlayerStatistics statistics() = 0;
+    // The player's settings, short texts by key ("theme" -> "dark"); empty when never set.
+    virtual std::string setting(std::string_view key) = 0;
+    // A key that fails valid_profile_id or a value that fails valid_profile_setting is refused
+    // with a log line; the last value set for a key is the one kept.
+    virtual void set_setting(std::string_view key, std::string_view value) = 0;
 };
 
 class MemoryPlayerProfile final : public PlayerProfile {
@@ -75,11 +81,16 @@ class MemoryPlayerProfile final : public PlayerProfile {
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
     PlayerStatistics statistics() override { return statistics_; }
+    std::string setting(std::string_view key) override;
+    void set_setting(std::string_view key, std::string_view value) override;
+    // Every setting held, for a store that writes them all back.
+    const std::map<std::string, std::string, std::less<>>& settings() const { return settings_; }
 
   private:
     std::map<std::string, std::vector<PostedScore>, std::less<>> scores_;
     std::vector<UnlockedAchievement> unlocked_;
     PlayerStatistics statistics_;
+    std::map<std::string, std::string, std::less<>> settings_;
 };
 
 // What a stored row may hold; anything else read back from a file is passed over.
@@ -88,6 +99,9 @@ bool valid_profile_time(std::int64_t when);
 bool valid_profile_score(std::int64_t score);
 // Ids as the services issue them: 1 to 64 ASCII letters, digits, '_' or '-'.
 bool valid_profile_id(std::string_view id);
+// A setting's value: at most kMostSettingBytes of text on one line (no control characters).
+inline constexpr std::size_t kMostSettingBytes = 200;
+bool valid_profile_setting(std::string_view value);
 
 // Counts no finished game could hold (a move clears at most a few lines; no game lasts a
 // trillion moves) mark a damaged record.

@@ -128,7 +128,8 @@ TEST(ThemeTable, TheFirstTableWinsAndThePiecesTakeTheirRowsFromIt) {
 }
 
 struct Switch : DealtTray {
-    Switch() : DealtTray({"single", "square3", "domino-h"}) {
+    explicit Switch(const test::GameSceneSetup& setup = {})
+        : DealtTray({"single", "square3", "domino-h"}, setup) {
         // No 3 x 3 room anywhere, and one gap left in the top row.
         SetBoard({"#######.", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..",
                   "..#..#..", "..#..#.."});
@@ -210,6 +211,37 @@ TEST(ThemeSwitch, DarkAndBackThroughThePauseScreenWithPlayGoingOnBetween) {
     EXPECT_FALSE(t.Face("btn_theme_light").active_self());
     EXPECT_EQ(t.h.board->blockColor, t.h.board->ThemeColors[1]);
     t.ExpectTrayIn(false);
+}
+
+// The wood pressed is the player's, kept in the profile: the next launch starts in it, with the
+// switch showing the other face.
+TEST(ThemeSwitch, TheWoodChosenIsKeptInTheProfileAndTheNextStartComesUpInIt) {
+    std::string kept;
+    {
+        Switch t;
+        EXPECT_EQ(seams().profile().setting(kThemeSetting), "");
+        t.SwitchWith("btn_theme_dark");
+        kept = seams().profile().setting(kThemeSetting);
+        EXPECT_EQ(kept, kDarkWoodSetting);
+    }
+    struct Case {
+        std::string stored;
+        bool dark;
+        bool warns;
+    };
+    for (const Case& c : {Case{kept, true, false}, Case{"light", false, false},
+                          Case{"", false, false}, Case{"mahogany", false, true}}) {
+        SCOPED_TRACE("stored '" + c.stored + "'");
+        // A new launch: a new scene over a profile that holds what the last one kept.
+        Switch t({.before_build = [&](eng::Engine&) {
+            if (!c.stored.empty()) seams().profile().set_setting(kThemeSetting, c.stored);
+        }});
+        EXPECT_EQ(t.ShowsDarkWood(), c.dark);
+        EXPECT_EQ(t.Face("btn_theme_light").active_self(), c.dark);
+        EXPECT_EQ(t.Face("btn_theme_dark").active_self(), !c.dark);
+        t.ExpectTrayIn(c.dark);
+        EXPECT_EQ(t.quiet_log.has_warning("stored wood 'mahogany'"), c.warns);
+    }
 }
 
 }  // namespace

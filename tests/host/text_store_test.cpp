@@ -185,4 +185,41 @@ TEST(TextPlayerProfile, RecordsNoGameCouldWriteArePassedOver) {
     EXPECT_EQ(again->statistics().all.games, 1);
 }
 
+TEST(TextPlayerProfile, SettingsSurviveReopeningBesideTheRecordsAndTheLastOneWins) {
+    test::TestDir dir;
+    const fs::path file = dir / "profile.txt";
+    {
+        auto p = eng::TextPlayerProfile::open(file, kNow);
+        p->add_score("classic", {.score = 300, .when = 1000});
+        p->set_setting("theme", "dark");
+        p->set_setting("note", "back\\slash");  // escaped, like every text the stores write
+        p->add_score("classic", {.score = 400, .when = 2000});
+        p->set_setting("theme", "light");
+        eng::LogCapture log;
+        p->set_setting("theme", std::string("nul\0", 4));
+        EXPECT_TRUE(log.has_warning("not kept"));
+    }
+    const std::string bytes = read_bytes(file);
+    EXPECT_EQ(bytes.find("setting\ttheme\tdark"), std::string::npos) << "one line a setting";
+    auto p = eng::TextPlayerProfile::open(file, kNow);
+    EXPECT_EQ(p->setting("theme"), "light");
+    EXPECT_EQ(p->setting("note"), "back\\slash");
+    EXPECT_EQ(p->best_scores("classic", 10).size(), 2u);
+    EXPECT_EQ(p->lines_passed_over(), 0);
+
+    // Damaged settings are passed over; of two for one key the later counts.
+    write_bytes(file,
+                "tessaroo-profile 1\n"
+                "setting\ttheme\tdark\n"
+                "setting\tbad key!\tdark\n"
+                "setting\ttheme\n"
+                "setting\tbell\t\x07\n"
+                "setting\ttheme\tlight\n");
+    eng::LogCapture log;
+    auto damaged = eng::TextPlayerProfile::open(file, kNow);
+    EXPECT_EQ(damaged->lines_passed_over(), 3);
+    EXPECT_EQ(damaged->setting("theme"), "light");
+    EXPECT_EQ(damaged->setting("bell"), "");
+}
+
 }  // namespace

@@ -161,6 +161,37 @@ TEST(PlayerProfileFile, DamagedGamesArePassedOverAndKeptAndNoneIsWrittenBad) {
     EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM games"), 10);
 }
 
+TEST(PlayerProfileFile, SettingsLastAcrossRunsTheLastChoiceWinsAndBadOnesAreRefused) {
+    test::TestDir dir;
+    const auto file = dir / "profile.db";
+    {
+        auto p = SqlitePlayerProfile::open(file);
+        EXPECT_EQ(p->setting("theme"), "") << "never set";
+        p->set_setting("theme", "dark");
+        p->set_setting("theme", "light");
+        p->set_setting("theme", "dark");
+        p->set_setting("lang", "\xed\x95\x9c");  // a word in any script is a line of text
+        eng::LogCapture log;
+        p->set_setting("bad key!", "x");
+        p->set_setting("theme", "two\nlines");
+        p->set_setting("theme", std::string(eng::kMostSettingBytes + 1, 'x'));
+        EXPECT_EQ(log.count("not kept"), 3);
+        EXPECT_EQ(p->setting("theme"), "dark");
+    }
+    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM settings"), 2) << "one row a key";
+    test::raw_exec(file,
+                   "INSERT INTO settings VALUES('sound', x'6f6e');"
+                   "INSERT INTO settings VALUES('bad key!', 'x');"
+                   "INSERT INTO settings VALUES('bell', 'a' || char(7));");
+    eng::LogCapture log;
+    auto p = SqlitePlayerProfile::open(file);
+    EXPECT_EQ(p->rows_passed_over(), 3);
+    EXPECT_EQ(p->setting("theme"), "dark");
+    EXPECT_EQ(p->setting("lang"), "\xed\x95\x9c");
+    EXPECT_EQ(p->setting("sound"), "") << "bytes where text belongs are passed over";
+    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM settings"), 5) << "and left in the file";
+}
+
 TEST(PlayerStatistics, TheChartKeepsTheLastTwentyScoresOldestFirst) {
     eng::MemoryPlayerProfile p;
     for (int i = 1; i <= 25; ++i)

@@ -36,6 +36,7 @@ void GamePlay::start() {
     if (GameDataManager* doc = GameDataManager::instance; doc && instance == this)
         doc->game = {.setGameMode = [](GameMode mode) { GamePlayMode = mode; },
                      .gameInProgressFound = [this] { screens.OfferResume(); }};
+    if (instance == this) ApplyStoredTheme();
     invoke(0.1f, [this] { Start_Act(); });
     // Escape with a piece picked by key puts it back; only the next one is the back key.
     backClaim = engine().input().claim_back([this] { return hand.KeyPutBack(); });

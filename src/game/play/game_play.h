@@ -122,9 +122,10 @@ class GamePlay : public eng::Behaviour {
     // The document brought up to date once play goes on after a move and no other is under way.
     void RecordMove(std::string_view lastMove);
     // The theme switch (themes.cpp): its two faces sit on the pause screen's bottom panel, like
-    // the sound's.
+    // the sound's. The wood pressed is kept in the player profile and put back at the next start.
     void OnThemeDark();
     void OnThemeLight();
+    void ApplyStoredTheme();
     // Both themes' handlers on the board and every tray piece, and the wood's sprites to match.
     void SetTheme(bool isDarkTheme);
     // The buttons that hand over to the game services and the device (game_play.cpp)

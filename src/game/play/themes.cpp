@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/play/game_play.h"
 
 namespace tess {
@@ -70,13 +71,26 @@ void GamePlay::SetTheme(bool isDarkTheme) {
     SetChildActive(screens.UI_wood_bottom_pause, "btn_theme_light", isDarkTheme);
 }
 
+// The preference store keeps no theme; the profile is the game's own, so the choice lives there.
+void GamePlay::ApplyStoredTheme() {
+    const std::string wood = seams().profile().setting(kThemeSetting);
+    if (wood == kDarkWoodSetting) {
+        SetTheme(true);
+    } else if (!wood.empty() && wood != kLightWoodSetting) {
+        eng::log_warning("Theme: the stored wood '" + wood.substr(0, 32) +
+                         "' is none the game has; the light wood it is");
+    }
+}
+
 void GamePlay::OnThemeDark() {
     SetTheme(true);
+    seams().profile().set_setting(kThemeSetting, kDarkWoodSetting);
     PlaySound("button");
 }
 
 void GamePlay::OnThemeLight() {
     SetTheme(false);
+    seams().profile().set_setting(kThemeSetting, kLightWoodSetting);
     PlaySound("button");
 }
 

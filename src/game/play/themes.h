@@ -23,6 +23,11 @@ class GameBlockColors : public eng::Behaviour {
     void on_destroy() override;
 };
 
+// The player profile's setting that keeps the wood chosen: kDarkWoodSetting or kLightWoodSetting.
+inline constexpr std::string_view kThemeSetting = "theme";
+inline constexpr std::string_view kDarkWoodSetting = "dark";
+inline constexpr std::string_view kLightWoodSetting = "light";
+
 // The sprites the dark wood draws from its own set: each has a twin named name + "_dark".
 std::span<const std::string_view> DarkWoodSprites();
 // The twins' handles, made before the first frame so they load with the rest.

@@ -256,7 +256,7 @@ std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
     const auto lines = ReadRecords(p->file_, bytes, kProfileHeader, "Player profile", bad);
     for (std::string_view line : lines) {
         const auto f = split(line, '\t');
-        bool ok = false;
+        bool ok = false, kept_as_line = true;
         if (f.size() == 4 && f[0] == "score") {
             PostedScore s;
             ok = valid_profile_id(f[1]) && number(f[2], s.score) && number(f[3], s.when) &&
@@ -273,12 +273,19 @@ std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
             ok = number(f[2], g.score) && number(f[3], g.moves) && number(f[4], g.lines) &&
                  number(f[5], g.most_lines) && number(f[6], g.when) && valid_finished_game(g);
             if (ok) p->cache_.add_game(g);
+        } else if (f.size() == 3 && f[0] == "setting") {
+            // Written back from the settings themselves, after the lines; the last one read wins.
+            std::string value;
+            ok = valid_profile_id(f[1]) && unescape_line(f[2], kEscapes, value) &&
+                 valid_profile_setting(value);
+            if (ok) p->cache_.set_setting(f[1], value);
+            kept_as_line = false;
         }
-        if (ok) {
+        if (!ok) {
+            ++bad;
+        } else if (kept_as_line) {
             p->lines_.append(line);
             p->lines_ += '\n';
-        } else {
-            ++bad;
         }
     }
     NoteDamaged(p->file_, "Player profile", bad, p->passed_over_);
@@ -288,10 +295,16 @@ std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
 void TextPlayerProfile::append(const std::string& line) {
     lines_ += line;
     lines_ += '\n';
+    save();
+}
+
+void TextPlayerProfile::save() {
     if (!file_.persistent()) return;
     std::string out(kProfileHeader);
     out += '\n';
     out += lines_;
+    for (const auto& [key, value] : cache_.settings())
+        out += "setting\t" + key + "\t" + escape_line(value, kEscapes) + "\n";
     file_.write(out);
 }
 
@@ -317,6 +330,17 @@ bool TextPlayerProfile::unlock(std::string_view achievement, std::int64_t when) 
 
 std::vector<UnlockedAchievement> TextPlayerProfile::unlocked() {
     return cache_.unlocked();
+}
+
+std::string TextPlayerProfile::setting(std::string_view key) {
+    return cache_.setting(key);
+}
+
+void TextPlayerProfile::set_setting(std::string_view key, std::string_view value) {
+    const bool valid = valid_profile_id(key) && valid_profile_setting(value);
+    if (valid && cache_.setting(key) == value) return;  // as stored: nothing to write
+    cache_.set_setting(key, value);                     // logs and refuses what is not valid
+    if (valid) save();
 }
 
 void TextPlayerProfile::add_game(const FinishedGame& game) {

@@ -83,6 +83,8 @@ class TextPlayerProfile final : public PlayerProfile {
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
     PlayerStatistics statistics() override { return cache_.statistics(); }
+    std::string setting(std::string_view key) override;
+    void set_setting(std::string_view key, std::string_view value) override;
 
     bool persistent() const { return file_.persistent(); }
     int lines_passed_over() const { return passed_over_; }
@@ -91,10 +93,11 @@ class TextPlayerProfile final : public PlayerProfile {
     TextPlayerProfile(const std::filesystem::path& file, std::chrono::system_clock::time_point now)
         : file_(file, now) {}
     void append(const std::string& line);
+    void save();
 
     TextFile file_;
     MemoryPlayerProfile cache_;
-    std::string lines_;  // every record read or made, as written back
+    std::string lines_;  // every record read or made, as written back (the settings after them)
     int passed_over_ = 0;
 };
 

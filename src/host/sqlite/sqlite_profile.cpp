@@ -16,7 +16,8 @@ constexpr const char* kSchema =
     "unlocked INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS games(mode TEXT NOT NULL, score INTEGER NOT NULL, "
     "moves INTEGER NOT NULL, lines INTEGER NOT NULL, most_lines INTEGER NOT NULL, "
-    "ended INTEGER NOT NULL);";
+    "ended INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
 
 std::string column_text(sqlite3_stmt* q, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, i));
@@ -117,6 +118,20 @@ void SqlitePlayerProfile::load() {
         }
     }
     sqlite3_finalize(q);
+    q = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings ORDER BY rowid", -1, &q,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const std::string key = is_text(q, 0) ? column_text(q, 0) : std::string();
+            const std::string value = is_text(q, 1) ? column_text(q, 1) : std::string();
+            if (!valid_profile_id(key) || !is_text(q, 1) || !valid_profile_setting(value)) {
+                ++bad;
+                continue;
+            }
+            cache_.set_setting(key, value);
+        }
+    }
+    sqlite3_finalize(q);
     passed_over_ = bad;
     if (bad)
         log_warning("Player profile " + file_.string() + ": " + std::to_string(bad) +
@@ -189,6 +204,34 @@ void SqlitePlayerProfile::add_game(const FinishedGame& game) {
 
 PlayerStatistics SqlitePlayerProfile::statistics() {
     return cache_.statistics();
+}
+
+std::string SqlitePlayerProfile::setting(std::string_view key) {
+    return cache_.setting(key);
+}
+
+void SqlitePlayerProfile::set_setting(std::string_view key, std::string_view value) {
+    if (!valid_profile_id(key) || !valid_profile_setting(value)) {
+        cache_.set_setting(key, value);  // logs and refuses it
+        return;
+    }
+    if (cache_.setting(key) == value) return;  // as stored (empty is as unset): nothing to write
+    cache_.set_setting(key, value);
+    if (!db_) return;
+    sqlite3_stmt* q = nullptr;
+    // A row passed over at open under the same key gives way: the player has chosen again.
+    int rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)", -1,
+                                &q, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text64(q, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_text64(q, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = sqlite3_step(q);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_OK)
+        log_warning("Player profile " + file_.string() + ": cannot write the setting '" +
+                    std::string(key) + "' (" + sqlite3_errstr(rc) + "); kept until exit");
 }
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #pragma once
 // The player profile of the desktop's game services in a SQLite file of its own. Everything is
-// read once at open; each new score, unlock or finished game is written as it comes (they come
-// a few times a game). Rows that hold anything but what the profile writes are logged and passed
-// over, and left in the file. A file that cannot be opened or written leaves the profile in memory
-// for this run, with a log line, and the file untouched.
+// read once at open; each new score, unlock, finished game or setting is written as it comes (they
+// come a few times a game). Rows that hold anything but what the profile writes are logged and
+// passed over, and left in the file. A file that cannot be opened or written leaves the profile in
+// memory for this run, with a log line, and the file untouched.
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +26,8 @@ class SqlitePlayerProfile final : public PlayerProfile {
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
     PlayerStatistics statistics() override;
+    std::string setting(std::string_view key) override;
+    void set_setting(std::string_view key, std::string_view value) override;
 
     bool persistent() const { return db_ != nullptr; }
     int rows_passed_over() const { return passed_over_; }
