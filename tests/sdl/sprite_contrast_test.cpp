@@ -131,7 +131,8 @@ Colour face(const std::string& name) {
     return mean(s, {{s.w / 2, s.h / 2, s.w / 3}});
 }
 
-// The floors of the tray's three wells, where the pieces rest.
+// The floors of the tray's three wells, where the pieces rest: pale ash in the light wood,
+// walnut like the board's grooves in the dark.
 Colour tray_well(const std::string& wood) {
     const Sprite s = load("tray_panel" + wood);
     std::vector<Box> wells;
@@ -184,7 +185,7 @@ constexpr double kMinContrast = 1.6;
 constexpr double kMinGroundDelta = 25;
 constexpr double kMinToneDelta = 20;
 constexpr double kMinMarkDelta = 25;   // from the cream of placed blocks and the gold highlight
-constexpr double kMinLockedPaler = 5;  // lightness steps a locked face sits above every free one
+constexpr double kMinLockedPaler = 5;  // lightness steps a locked face sits past every free one
 
 TEST_P(SpriteContrast, EveryToneStandsOutFromTheTrayAndTheEmptyCells) {
     for (std::size_t t = 0; t < tones.size(); ++t) {
@@ -207,17 +208,24 @@ TEST_P(SpriteContrast, TonesDifferFromEachOtherAndFromTheBoardsOwnBlocks) {
 }
 
 // A locked piece is the same sprite at half alpha over its well, so its face is halfway between
-// stain and well whatever the colours; what can be chosen is where halfway lands. Over a pale
-// well every locked piece comes out paler and greyer than any free one, never like another
-// stain: "the washed-out ones are locked" holds for every tone.
+// stain and well whatever the colours; what can be chosen is where halfway lands. Over the light
+// wood's pale wells every locked piece comes out paler than any free one, over the dark wood's
+// walnut wells darker than any; greyer either way, and never like another stain: "the faded ones
+// are locked" holds for every tone. (A padlock on the well says so too.)
 TEST_P(SpriteContrast, AHalfTransparentPieceReadsAsLocked) {
-    double palest_free = 0;
-    for (const Colour& t : tones)
+    const bool pale_well = to_lab(tray).L > 50;
+    double palest_free = 0, darkest_free = 100;
+    for (const Colour& t : tones) {
         palest_free = std::max(palest_free, to_lab(t).L);
+        darkest_free = std::min(darkest_free, to_lab(t).L);
+    }
     for (std::size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(names[t]);
         const Colour locked = mix(tray, tones[t], 0.5);
-        EXPECT_GE(to_lab(locked).L, palest_free + kMinLockedPaler);
+        if (pale_well)
+            EXPECT_GE(to_lab(locked).L, palest_free + kMinLockedPaler);
+        else
+            EXPECT_LE(to_lab(locked).L, darkest_free - kMinLockedPaler);
         EXPECT_LE(chroma(locked), 0.7 * chroma(tones[t]));
         for (std::size_t u = 0; u < tones.size(); ++u)
             EXPECT_GE(delta_e(locked, tones[u]), kMinToneDelta) << "like a free " << names[u];

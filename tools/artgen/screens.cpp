@@ -269,6 +269,13 @@ Image make_top_plate(const char* caption) {
     const WoodStyle frame = shelf_wood(91);
     WoodStyle inlay = woods::maple(452);
     inlay.rings = 0.35f;
+    // Under the dark woods the tab is walnut with the caption inlaid in pale maple, as on the
+    // panels, so the whole bar is dark.
+    const bool dark = dark_wood();
+    if (dark) {
+        inlay.early = hex(0x6e4428);
+        inlay.late = hex(0x4a2a16);
+    }
     WoodStyle inner = woods::walnut(92);
     inner.early = hex(0x4a2b18);
     inner.late = hex(0x331b0e);
@@ -286,7 +293,8 @@ Image make_top_plate(const char* caption) {
         albedo = mix(albedo, wood(inlay, p * 0.8f + Vec2{-20, 7}), in_tab);
         albedo = mix(albedo, wood(inner, p), in_number);
         const float dt = text.sd(p);
-        albedo = mix(albedo, hex(0x2e170b), 1.0f - smoothstep(-0.5f, 0.5f, dt));
+        albedo =
+            mix(albedo, dark ? hex(0xf3dfb4) : hex(0x2e170b), 1.0f - smoothstep(-0.5f, 0.5f, dt));
         const Vec3 n = height_normal(height, p, 0.4f);
         Rgb col = shade(albedo, n, wood_shading());
         col = col * (1.0f - 0.5f * cast_shadow(height, p, 6.0f));

@@ -38,6 +38,14 @@ Image make_tray_panel() {
     lining.early = hex(0xecdcbc);
     lining.late = hex(0xd2b994);
     lining.rings = 0.45f;
+    if (dark_wood()) {
+        // Under the dark woods the wells are lined in walnut a shade darker than the board's
+        // empty grooves: every stain then stands light in them, as on the board, and a locked
+        // piece sinks into them.
+        lining.early = hex(0x40281a);
+        lining.late = hex(0x24150b);
+        lining.rings = 0.5f;
+    }
     return render(720, 240, 2, [=](Vec2 p, float aa) {
         const float dt = sd_top(p), df = sd_front(p);
         const float d_all = std::min(dt, df);
@@ -57,8 +65,8 @@ Image make_tray_panel() {
             Rgb albedo = wood(w, p);
             const float ds = sd_slot(p);
             const float in_slot = 1.0f - smoothstep(-2.0f, 0.5f, ds);
-            // The wells are lined with pale ash: every stain stands dark on it, and a piece
-            // shown half transparent fades into it like a ghost instead of a darker piece.
+            // The wells are lined with pale ash (dark walnut under the dark woods): every stain
+            // stands dark on it, and a piece shown half transparent fades into it like a ghost.
             albedo = mix(albedo, wood(lining, p + Vec2{-140.0f, 60.0f}), in_slot);
             const float dpnl = sd_panel(p);
             const float in_panel = 1.0f - smoothstep(-1.0f, 0.5f, dpnl);

@@ -19,10 +19,10 @@ void GameBlockColors::on_destroy() {
 }
 
 namespace {
-// The wall, the board and its placed blocks, the tray shelf, the screens' panels and the plates
-// they carry. The pieces keep their stains: the tray's wells stay lined with pale ash in both
-// woods, so a stain and a locked (half-transparent) piece read the same way on either. Buttons,
-// the line highlight and the celebrations are brass and gilt, at home on both.
+// The wall, the board and its placed blocks, the tray shelf and its wells, the screens' panels
+// and the plates they carry. The pieces keep their stains: they stand dark in the light wood's
+// pale wells and light in the dark wood's, as on the board. Buttons, the line highlight and the
+// celebrations are brass and gilt, at home on both.
 constexpr std::array<std::string_view, 22> kDarkWood = {
     "background",        "board",          "tray_panel",      "BlockImage1", "plate",
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
