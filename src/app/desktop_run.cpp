@@ -84,14 +84,8 @@ void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder) 
             if (done) done(eng::SelectUiStatus::internal_error, {});
             return;
         }
-        const eng::SavedGamesPanelLook look{.panel_sprite = "pop_panel",
-                                            .row_sprite = "plate",
-                                            .close_sprite = "btn_close",
-                                            .title = {0.26f, 0.14f, 0.06f, 1},
-                                            .text = {1.0f, 0.95f, 0.84f, 1},
-                                            .font = kDisplayFont};
         eng::SavedGamesPanel::show(
-            engine, *canvas, look, options, std::move(slots), std::move(done),
+            engine, *canvas, GameSavedGamesLook(), options, std::move(slots), std::move(done),
             [&folder](const eng::SavedGameMetadata& m) { folder.delete_saved_game(m); });
     };
 }

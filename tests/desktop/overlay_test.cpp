@@ -148,7 +148,11 @@ class DesktopServicesTest : public ::testing::Test {
                 .achievements = {{"FIRST", "First move"},
                                  {"P100", "100 points"},
                                  {"P200", "200 points"}},
-                .fonts = {kLatin, kHangul}};
+                .fonts = {kLatin, kHangul},
+                .look = {.leaderboard = {.sprite = "board_of_scores"},
+                         .achievements = {.sprite = "board_of_achievements", .rows = 2},
+                         .locked_mark = "locked",
+                         .unlocked_mark = "won"}};
     }
 
     std::vector<std::string> Texts(const Node& n) {
@@ -259,10 +263,32 @@ TEST_F(DesktopServicesTest, TheLeaderboardRanksThisProfilesScoresWithTheBestHigh
     EXPECT_EQ(Texts(*rows[1]),
               (std::vector<std::string>{"2", "300", profile_date(kNow - 5 * day)}));
     EXPECT_EQ(Texts(*rows[2])[2], profile_date(kNow - 3 * day));
-    EXPECT_TRUE(rows[0]->image.has_value());
+    EXPECT_TRUE(rows[0]->image.has_value()) << "the best glows";
     EXPECT_FALSE(rows[1]->image.has_value());
-    EXPECT_EQ(services.screen()->find_child("Panel")->image->sprite,
-              engine.sprites().id("pop_panel"));
+    EXPECT_NE(rows[0]->child(0)->text->color, rows[1]->child(0)->text->color) << "in gold";
+    const Node& panel = *services.screen()->find_child("Panel");
+    EXPECT_EQ(panel.image->sprite, engine.sprites().id("board_of_scores"));
+    // Each row in its groove of the board, one pitch apart, under the caption that says whose.
+    const ServiceBoard& board = Catalog().look.leaderboard;
+    EXPECT_FLOAT_EQ(rows[0]->anchored_position.y, -board.first_row_y);
+    EXPECT_FLOAT_EQ(rows[2]->anchored_position.y, -(board.first_row_y + 2 * board.row_pitch));
+    const auto texts = Texts(panel);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Player"), texts.end()) << "before sign-in";
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Best score"), texts.end())
+        << "the board carries its title";
+}
+
+TEST_F(DesktopServicesTest, MoreRowsThanTheBoardHasGroovesCloseUpInsideThem) {
+    profile.unlock("FIRST", kNow);
+    services.show_achievements();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const ServiceBoard& board = Catalog().look.achievements;
+    const float top = board.first_row_y - board.row_half.y;
+    const float bottom = top + board.row_pitch * (board.rows - 1) + 2 * board.row_half.y;
+    EXPECT_NEAR(rows[0]->anchored_position.y + rows[0]->size.y / 2, -top, 0.01f);
+    EXPECT_NEAR(rows[2]->anchored_position.y - rows[2]->size.y / 2, -bottom, 0.01f);
+    EXPECT_LT(rows[0]->size.y, 2 * board.row_half.y);
 }
 
 TEST_F(DesktopServicesTest, AchievementsListEveryOneLockedDimmedAndUnlockedWithItsDate) {
@@ -271,10 +297,15 @@ TEST_F(DesktopServicesTest, AchievementsListEveryOneLockedDimmedAndUnlockedWithI
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 3u);
     auto label = [&](std::size_t row) { return rows[row]->child(1)->text.value(); };
+    auto mark = [&](std::size_t row) { return rows[row]->find_child("Mark")->image->sprite; };
     EXPECT_EQ(label(0).text, "First move");
     EXPECT_EQ(label(1).text, "100 points");
-    EXPECT_LT(label(0).color.a, 1.0f);
-    EXPECT_FLOAT_EQ(label(1).color.a, 1.0f);
+    // Locked in a paler ink, and with a padlock as well: not by colour alone.
+    const ServiceScreenLook look = Catalog().look;
+    EXPECT_EQ(label(0).color, look.dim_ink);
+    EXPECT_EQ(label(1).color, look.ink);
+    EXPECT_EQ(mark(0), engine.sprites().id("locked"));
+    EXPECT_EQ(mark(1), engine.sprites().id("won"));
     EXPECT_EQ(rows[1]->child(2)->text->text, profile_date(kNow - 86400));
     EXPECT_EQ(rows[2]->child(2)->text->text, "Locked");
     const auto texts = Texts(*services.screen());

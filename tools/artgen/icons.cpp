@@ -240,6 +240,17 @@ float icon_sd(Icon icon, Vec2 p) {
             }
             return d;
         }
+        case Icon::lock: {
+            // The shackle's arch and legs over a body with a keyhole cut through it.
+            const float shackle = unite(sd_arc(p - Vec2{0, -0.3f}, 0.4f, 0.13f, kPi, 2.0f * kPi),
+                                        unite(sd_segment(p, {-0.4f, -0.3f}, {-0.4f, 0.0f}),
+                                              sd_segment(p, {0.4f, -0.3f}, {0.4f, 0.0f})) -
+                                            0.13f);
+            const float body = sd_box(p, {0, 0.36f}, {0.64f, 0.44f}, 0.13f);
+            const float hole = unite(sd_circle(p - Vec2{0, 0.26f}, 0.13f),
+                                     sd_box(p, {0, 0.44f}, {0.055f, 0.16f}, 0.03f));
+            return unite(shackle, cut(body, hole));
+        }
     }
     return 1e6f;
 }

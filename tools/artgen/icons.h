@@ -28,6 +28,7 @@ enum class Icon {
     cloud_down,
     slots,
     stats,  // a bar chart on its baseline
+    lock,   // a padlock, shut
 };
 
 // Distance in unit-box units (negative inside) of the glyph at q.

@@ -66,6 +66,9 @@ Image render_panel(const Panel& pn) {
     };
     const auto seam_dist = [&](Vec2 p) {
         if (pn.frame > 0 && pn.outline(p) > -pn.frame) return 1e6f;
+        if (pn.seamless_sockets)
+            for (const Socket& s : pn.sockets)
+                if (s.sd(p) < s.wall) return 1e6f;
         const float v = across(p);
         float m = 1e6f;
         for (float s : pn.seams)
@@ -136,10 +139,10 @@ Image render_panel(const Panel& pn) {
                 float scorch = 1.0f - smoothstep(0.0f, b.halo, db);
                 scorch *= scorch;
                 albedo = mix(albedo, albedo * Rgb{0.55f, 0.4f, 0.3f}, 0.85f * scorch * b.strength);
-                const float core = smoothstep(0.0f, 3.0f, -db);
+                const float core = smoothstep(0.0f, pn.char_ramp, -db);
                 const Rgb char_col = dark_wood() ? mix(hex(0xe9cf9c), hex(0xf6e4bd), core) *
                                                        (0.9f + 0.1f * std::min(grain, 1.4f))
-                                                 : mix(hex(0x5a2c12), hex(0x26120a), core) *
+                                                 : mix(pn.char_edge, hex(0x26120a), core) *
                                                        (0.75f + 0.3f * std::min(grain, 1.4f));
                 const float inside = 1.0f - smoothstep(-0.8f, 0.6f, db);
                 albedo = mix(albedo, char_col, inside * b.strength);

@@ -48,7 +48,15 @@ struct Panel {
     std::vector<Vec2> nails;
     float nail_r = 6.0f;
     std::vector<Burn> burns;
+    // How far into a stroke the char takes to reach its deepest: thinner lettering only reads
+    // dark enough when this is short.
+    float char_ramp = 3.0f;
+    // The light woods' char at a stroke's edge; it deepens to near black in the middle.
+    Rgb char_edge = hex(0x5a2c12);
     std::vector<Socket> sockets;
+    // Grooves routed into one board of their own: no plank joint runs through their floors, where
+    // the texts sit.
+    bool seamless_sockets = false;
     float shadow_alpha = 0.5f;
     Vec2 shadow_offset{0, 6};
     float shadow_blur = 6.0f;

@@ -1,6 +1,7 @@
 // Popup boards: a darker frame around a lighter face, with the question burnt into the face.
 #include <string_view>
 
+#include "game/layout/service_panels.h"
 #include "icons.h"
 #include "layout.h"
 #include "letters.h"
@@ -13,6 +14,9 @@ namespace artgen {
 namespace {
 
 constexpr float kFrame = 24;  // width of the frame boards around the face
+// The floor of a groove that texts sit in: dark enough on either wood for pale figures, and for
+// the paler ink of what is still locked.
+constexpr float kTextGrooveFloor = 0.22f;
 
 TextShape script(const std::string& text, Vec2 centre, float w, float h) {
     return TextShape::fit({{fonts::kScript, text}}, centre, w, h);
@@ -48,6 +52,9 @@ Panel popup_panel(int w, int h, uint32_t seed) {
         return 2.5f * (1.0f - smoothstep(-kFrame - 1.0f, -kFrame + 1.0f, outline(p)));
     };
     pn.stain = [h](Rgb col, Vec2 p) { return col * mix(1.05f, 0.92f, clamp01(p.y / float(h))); };
+    // The popups' lines are small: their strokes char through, and darker at their edges.
+    pn.char_ramp = 1.5f;
+    pn.char_edge = hex(0x3a1a0a);
     return pn;
 }
 
@@ -110,6 +117,7 @@ Image make_pop_gamesave() {
 Image make_pop_stats() {
     using namespace layout;
     Panel pn = popup_panel(kStatsW, kStatsH, 641);
+    pn.seamless_sockets = true;
     const TextShape title =
         script("Statistics", {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
     if (title.empty()) return {};
@@ -135,20 +143,21 @@ Image make_pop_stats() {
         caption = script(
             kCaptions[i],
             {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)}, 400, h);
-        pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
+        // A light scorch: the captions are small, and a wide one would dull the wood they sit on.
+        pn.burns.push_back(burn_text(caption, 1.0f, 3.0f));
         const Vec2 slot{kStatsValueX, y};
         pn.sockets.push_back(Socket{[slot](Vec2 p) {
                                         return sd_round_rect(p - slot, kStatsValueHalf.x,
                                                              kStatsValueHalf.y, 12);
                                     },
-                                    3.5f, 3.0f, 0.32f});
+                                    3.5f, 3.0f, kTextGrooveFloor});
     }
     // The per-mode lines sit in a groove of their own, so they read on either wood.
     pn.sockets.push_back(
         Socket{[](Vec2 p) {
                    return sd_round_rect(p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262, 38, 14);
                },
-               3.5f, 3.0f, 0.32f});
+               3.5f, 3.0f, kTextGrooveFloor});
     const TextShape chart =
         script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
     if (chart.empty()) return {};
@@ -159,6 +168,42 @@ Image make_pop_stats() {
                                 },
                                 5.0f, 4.0f, 0.3f});
     return render_panel(pn);
+}
+
+namespace {
+// A service screen's board: the statistics board's frame, its title line with a glyph burnt
+// before the title, and grooves for the screen's own texts.
+Image list_board(const tess::Layout::ListBoard& b, const char* title_text, Icon icon,
+                 uint32_t seed) {
+    Panel pn = popup_panel(int(b.size.x), int(b.size.y), seed);
+    pn.seamless_sockets = true;
+    const float mid = b.size.x * 0.5f;
+    const TextShape title = script(title_text, {mid + 28, b.title_y}, 330, 76);
+    if (title.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    const Vec2 glyph_c{title.left() - 48.0f, b.title_y + 2};
+    pn.burns.push_back(Burn{
+        [glyph_c, icon](Vec2 p) { return icon_sd(icon, (p - glyph_c) * (1.0f / 32.0f)) * 32.0f; },
+        1.4f, 7.0f, 1.0f});
+    const auto groove = [&](Vec2 c, Vec2 half, float radius) {
+        pn.sockets.push_back(Socket{
+            [c, half, radius](Vec2 p) { return sd_round_rect(p - c, half.x, half.y, radius); },
+            3.5f, 3.0f, kTextGrooveFloor});
+    };
+    groove({mid, b.caption_y}, {b.caption_half.x, b.caption_half.y}, 14);
+    for (int i = 0; i < b.rows; ++i)
+        groove({mid, b.first_row_y + b.row_pitch * float(i)}, {b.row_half.x, b.row_half.y},
+               std::min(12.0f, b.row_half.y * 0.6f));
+    return render_panel(pn);
+}
+}  // namespace
+
+Image make_pop_leaderboard() {
+    return list_board(tess::Layout::kLeaderboardBoard, "Best score", Icon::leaderboard, 651);
+}
+
+Image make_pop_achievements() {
+    return list_board(tess::Layout::kAchievementsBoard, "Achievements", Icon::achievements, 661);
 }
 
 Image make_pop_cross() {

@@ -58,6 +58,10 @@ Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
 Image make_app_icon(int side);  // the same tile at another size, for the desktop's icon theme
+// A brass glyph on a dark round badge, `side` pixels square: the tray's padlock on a locked
+// piece, and the achievements' locked and unlocked marks.
+enum class Icon;
+Image make_mark(Icon icon, int side);
 // The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
 // bottom-left.
 Image make_key_corner(int corner);
@@ -78,6 +82,8 @@ Image make_pop_rateus();
 Image make_pop_quit();
 Image make_pop_gamesave();
 Image make_pop_stats();
+Image make_pop_leaderboard();
+Image make_pop_achievements();
 Image make_pop_cross();
 
 // The continue offer and the celebrations.

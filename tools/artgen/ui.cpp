@@ -1,5 +1,6 @@
 // Small wooden UI pieces: tray shelf, score plate, pause button, loading bar, shadow, icon.
 #include "game/layout/screen_layout.h"
+#include "icons.h"
 #include "letters.h"
 #include "shapes.h"
 #include "sprites.h"
@@ -326,6 +327,32 @@ Image make_key_corner(int corner) {
             out = over(premul(head, coverage(dr, aa)), out);
         }
         return out;
+    });
+}
+
+// A round badge: a brass glyph on a dark walnut disc with a brass rim, so it reads on pale ash,
+// on walnut and over any stain alike. `side` pixels square.
+Image make_mark(Icon icon, int side) {
+    const float half = float(side) * 0.5f;
+    const Vec2 c{half, half - 1.0f};
+    const float r = half - 3.0f;
+    const float unit = r * 0.56f;
+    const auto glyph = [=](Vec2 p) { return icon_sd(icon, (p - c) * (1.0f / unit)) * unit; };
+    return render(side, side, 4, [=](Vec2 p, float aa) {
+        Rgba out = drop_shadow(sd_circle(p - c - Vec2{0.6f, 1.6f}, r), 1.8f, 0.55f);
+        const float d = sd_circle(p - c, r);
+        if (d < aa) {
+            const float v = clamp01((p.y - (c.y - r)) / (2 * r));
+            Rgb col = mix(hex(0x4a2c18), hex(0x24130a), v);
+            // The rim: a thin band of brass, lit on its upper left.
+            const float band = 1.0f - smoothstep(-2.6f, -1.6f, d);
+            const float lit = clamp01(
+                0.5f - 0.5f * dot(normalize(Vec3{p.x - c.x, p.y - c.y, 0}), Vec3{0.7f, 0.7f, 0}));
+            const Rgb brass = mix(hex(0x8a5a1c), hex(0xffdf8a), lit);
+            col = mix(brass, col, band);
+            out = over(premul(col, coverage(d, aa)), out);
+        }
+        return over(gold_sample(glyph, p, aa, 2 * unit, c.y - unit), out);
     });
 }
 

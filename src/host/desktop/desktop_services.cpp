@@ -14,11 +14,6 @@ namespace eng {
 
 namespace {
 constexpr int kScreenOrder = 29000;  // over the game, under toasts
-constexpr float kPanelWidth = 660;
-constexpr float kTop = 150;  // from the panel's top edge to its first row
-const Color kInk{0.29f, 0.17f, 0.08f, 1};
-const Color kDimInk{0.29f, 0.17f, 0.08f, 0.38f};
-const Color kHighlight{1.0f, 0.86f, 0.45f, 0.55f};
 
 Routine after(float seconds, std::function<void()> fn) {
     co_await wait(seconds);
@@ -123,7 +118,7 @@ Node& DesktopGameServices::add_text(Node& parent, std::string text, float size, 
     return t;
 }
 
-Node& DesktopGameServices::open_screen(const std::string& title, float height) {
+Node& DesktopGameServices::open_screen(const ServiceBoard& board, const std::string& title) {
     close_screen();
     Node& s = engine_.scene().create("ServiceScreen");
     s.anchor = {0.5f, 0.5f};
@@ -132,17 +127,21 @@ Node& DesktopGameServices::open_screen(const std::string& title, float height) {
     s.image = ImagePart{.color = {0, 0, 0, 0.6f}};
 
     Node& panel = s.add_child("Panel");
-    panel.size = {kPanelWidth, height};
-    panel.image = ImagePart{.sprite = engine_.sprites().id("pop_panel")};
-    // A taller panel has a thicker frame: the title moves down with it.
-    add_text(panel, title, 52, {0, -std::max(70.0f, 0.088f * height)}, {kPanelWidth, 80}, kInk,
-             TextAlign::center);
+    panel.size = board.size;
+    if (!board.sprite.empty()) {
+        panel.image = ImagePart{.sprite = engine_.sprites().id(board.sprite)};
+    } else {
+        // No board drawn for it: a plain one, with the title as text.
+        panel.image = ImagePart{.color = {0.2f, 0.11f, 0.06f, 1}};
+        add_text(panel, title, 52, {0, -70}, {board.size.x, 80}, catalog_.look.ink,
+                 TextAlign::center);
+    }
 
     Node& close = panel.add_child("btn_close");
-    close.anchor = {1, 1};
+    close.anchor = {0, 1};
     close.size = {96, 96};
-    close.anchored_position = {-34, -34, 0};
-    close.image = ImagePart{.sprite = engine_.sprites().id("btn_close")};
+    close.anchored_position = {board.close.x, -board.close.y, 0};
+    close.image = ImagePart{.sprite = engine_.sprites().id(catalog_.look.close_sprite)};
     close.button = ButtonPart{.on_click = life_.guard([this] { close_screen(); })};
 
     screen_ = s.ref();
@@ -161,67 +160,100 @@ void DesktopGameServices::close_screen() {
     screen_ = {};
 }
 
-Node& DesktopGameServices::add_row(Node& panel, float y, float height) {
+Node& DesktopGameServices::add_row(Node& panel, const ServiceBoard& board, std::size_t i,
+                                   std::size_t n) {
+    // Closed up, the rows span exactly what the grooves span.
+    const auto span = [&](std::size_t rows) {
+        return board.row_pitch * static_cast<float>(rows - 1) + 2 * board.row_half.y;
+    };
+    const std::size_t grooves = static_cast<std::size_t>(std::max(board.rows, 1));
+    const float close_up = n > grooves ? span(grooves) / span(n) : 1.0f;
+    const float pitch = board.row_pitch * close_up;
     Node& row = panel.add_child("Row");
-    row.anchor = {0.5f, 1};
-    row.pivot = {0.5f, 1};
-    row.size = {kPanelWidth - 90, height};
-    row.anchored_position = {0, -y, 0};
+    row.anchor = {0, 1};
+    row.size = {board.row_half.x * 2, board.row_half.y * 2 * close_up};
+    row.anchored_position = {
+        board.size.x / 2,
+        -(board.first_row_y - board.row_half.y * (1 - close_up) + pitch * static_cast<float>(i)),
+        0};
     return row;
 }
 
+// The caption groove under the title: who plays, or how many are won.
+void DesktopGameServices::add_caption(Node& panel, const ServiceBoard& board, std::string text) {
+    const Vec2 half = board.caption_half;
+    add_text(panel, std::move(text), 28, {board.size.x / 2 - half.x, -board.caption_y},
+             {half.x * 2, half.y * 2}, catalog_.look.dim_ink, TextAlign::center);
+}
+
 void DesktopGameServices::show_leaderboard() {
+    const ServiceScreenLook& look = catalog_.look;
+    const ServiceBoard& board = look.leaderboard;
     const std::vector<PostedScore> best =
         profile_.best_scores(catalog_.leaderboard_id, options_.leaderboard_rows);
-    const float rowH = 62;
-    const float height =
-        kTop + rowH * static_cast<float>(std::max<std::size_t>(best.size(), 1)) + 150;
-    Node& panel = open_screen(catalog_.leaderboard_title, std::max(height, 420.0f));
-    const std::string who = user_.empty() ? "Player" : user_;
-    add_text(panel, who, 30, {60, -128}, {kPanelWidth - 120, 40}, kDimInk, TextAlign::center);
+    Node& panel = open_screen(board, catalog_.leaderboard_title);
+    add_caption(panel, board, user_.empty() ? "Player" : user_);
     if (best.empty()) {
-        Node& row = add_row(panel, kTop + 40, rowH);
-        add_text(row, "No scores yet", 34, {0, -rowH / 2}, {row.size.x, rowH}, kDimInk,
+        Node& row = add_row(panel, board, 0, 1);
+        add_text(row, "No scores yet", 32, {0, -row.size.y / 2}, row.size, look.dim_ink,
                  TextAlign::center);
         return;
     }
     for (std::size_t i = 0; i < best.size(); ++i) {
-        Node& row = add_row(panel, kTop + 30 + rowH * static_cast<float>(i), rowH);
-        if (i == 0) row.image = ImagePart{.color = kHighlight, .raycast_target = false};
-        const float w = row.size.x;
-        add_text(row, std::to_string(i + 1), 34, {16, -rowH / 2}, {70, rowH}, kInk,
-                 TextAlign::left);
-        add_text(row, std::to_string(best[i].score), 36, {90, -rowH / 2}, {220, rowH}, kInk,
+        Node& row = add_row(panel, board, i, best.size());
+        const float w = row.size.x, h = row.size.y;
+        const float size = std::min(34.0f, h * 0.72f);
+        Color ink = look.ink;
+        if (i == 0) {
+            // The best: a warm glow in its groove, and gold figures.
+            row.image = ImagePart{
+                .color = look.best_glow,
+                .sprite = engine_.sprites().add_pixels(
+                    "ServiceBestRow", rounded_rect(static_cast<int>(w), static_cast<int>(h),
+                                                   static_cast<int>(h / 3))),
+                .raycast_target = false};
+            ink = look.best_ink;
+        }
+        add_text(row, std::to_string(i + 1), size, {22, -h / 2}, {70, h}, ink, TextAlign::left);
+        add_text(row, std::to_string(best[i].score), size, {96, -h / 2}, {200, h}, ink,
                  TextAlign::right);
-        add_text(row, profile_date(best[i].when), 30, {w - 236, -rowH / 2}, {220, rowH}, kInk,
+        add_text(row, profile_date(best[i].when), size * 0.88f, {w - 242, -h / 2}, {220, h}, ink,
                  TextAlign::right);
     }
 }
 
 void DesktopGameServices::show_achievements() {
+    const ServiceScreenLook& look = catalog_.look;
+    const ServiceBoard& board = look.achievements;
     const std::vector<UnlockedAchievement> unlocked = profile_.unlocked();
-    const float rowH = 47;
-    const float n = static_cast<float>(catalog_.achievements.size());
-    Node& panel = open_screen("Achievements", kTop + 40 + rowH * n + 160);
+    Node& panel = open_screen(board, "Achievements");
+    const std::size_t n = catalog_.achievements.size();
     std::size_t count = 0;
-    for (std::size_t i = 0; i < catalog_.achievements.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const auto& a = catalog_.achievements[i];
         const UnlockedAchievement* u = nullptr;
         for (const auto& x : unlocked)
             if (x.id == a.id) u = &x;
         count += u ? 1 : 0;
-        Node& row = add_row(panel, kTop + 40 + rowH * static_cast<float>(i), rowH);
-        const Color ink = u ? kInk : kDimInk;
-        add_text(row, u ? "\u2713" : "\u2022", 30, {8, -rowH / 2}, {40, rowH}, ink,
-                 TextAlign::center);
-        add_text(row, a.name, 32, {56, -rowH / 2}, {330, rowH}, ink, TextAlign::left);
-        add_text(row, u ? profile_date(u->when) : "Locked", 28, {row.size.x - 206, -rowH / 2},
-                 {200, rowH}, ink, TextAlign::right);
+        Node& row = add_row(panel, board, i, n);
+        const float w = row.size.x, h = row.size.y;
+        const float size = std::min(28.0f, h * 0.78f);
+        const Color ink = u ? look.ink : look.dim_ink;
+        // Won or still locked: said by a mark as well as by the ink.
+        Node& mark = row.add_child("Mark");
+        mark.anchor = {0, 0.5f};
+        mark.size = {h * 0.86f, h * 0.86f};
+        mark.anchored_position = {12 + h * 0.43f, 0, 0};
+        const std::string& sprite = u ? look.unlocked_mark : look.locked_mark;
+        mark.image =
+            ImagePart{.color = sprite.empty() ? Color{0, 0, 0, 0} : Color{1, 1, 1, 1},
+                      .sprite = sprite.empty() ? SpriteId{0} : engine_.sprites().id(sprite),
+                      .raycast_target = false};
+        add_text(row, a.name, size, {20 + h, -h / 2}, {w * 0.6f, h}, ink, TextAlign::left);
+        add_text(row, u ? profile_date(u->when) : "Locked", size * 0.92f, {w - 216, -h / 2},
+                 {200, h}, ink, TextAlign::right);
     }
-    add_text(
-        panel,
-        std::to_string(count) + " of " + std::to_string(catalog_.achievements.size()) + " unlocked",
-        28, {60, -158}, {kPanelWidth - 120, 40}, kDimInk, TextAlign::center);
+    add_caption(panel, board, std::to_string(count) + " of " + std::to_string(n) + " unlocked");
 }
 
 }  // namespace eng

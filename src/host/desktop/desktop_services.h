@@ -21,6 +21,34 @@ namespace eng {
 
 class Engine;
 
+// A service screen's board and the grooves its texts go in: pixels from its top-left, y down.
+// The board carries its own title; one without a sprite gets the title as text.
+struct ServiceBoard {
+    std::string sprite;
+    Vec2 size{600, 860};
+    Vec2 close{554, 42};  // centre of the close control
+    float caption_y = 154;
+    Vec2 caption_half{200, 21};
+    float first_row_y = 222;
+    float row_pitch = 60;
+    Vec2 row_half{258, 24};
+    int rows = 10;  // grooves carved; more rows than that close up to fit
+};
+
+// The art the screens are drawn with. Every text sits in a dark groove, so one set of inks
+// reads on the boards of either wood.
+struct ServiceScreenLook {
+    ServiceBoard leaderboard;
+    ServiceBoard achievements;
+    std::string close_sprite = "btn_close";
+    std::string locked_mark;    // beside an achievement still to win
+    std::string unlocked_mark;  // beside one won
+    Color ink{1.0f, 0.95f, 0.84f, 1};
+    Color dim_ink{0.88f, 0.8f, 0.67f, 1};  // what is still locked, and the captions
+    Color best_ink{1.0f, 0.86f, 0.5f, 1};  // the best score's row
+    Color best_glow{1.0f, 0.8f, 0.35f, 0.08f};
+};
+
 struct ServiceCatalog {
     std::string leaderboard_id;
     std::string leaderboard_title = "Leaderboard";
@@ -30,6 +58,7 @@ struct ServiceCatalog {
     };
     std::vector<Achievement> achievements;  // in the order the screen lists them
     OverlayFonts fonts{};
+    ServiceScreenLook look{};
 };
 
 struct DesktopServicesOptions {
@@ -61,8 +90,10 @@ class DesktopGameServices final : public GameServices {
 
   private:
     const ServiceCatalog::Achievement* find(std::string_view id) const;
-    Node& open_screen(const std::string& title, float height);
-    Node& add_row(Node& panel, float y, float height);
+    Node& open_screen(const ServiceBoard& board, const std::string& title);
+    // Row i of n in the board's grooves, closed up when there are more than it has.
+    Node& add_row(Node& panel, const ServiceBoard& board, std::size_t i, std::size_t n);
+    void add_caption(Node& panel, const ServiceBoard& board, std::string text);
     Node& add_text(Node& parent, std::string text, float size, Vec2 at, Vec2 box, Color color,
                    TextAlign align);
     std::int64_t now() const;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "host/desktop/overlay_art.h"
+
 namespace eng {
 
 namespace {
@@ -101,7 +103,15 @@ void SavedGamesPanel::show(Engine& engine, Node& parent, const SavedGamesPanelLo
         static_cast<float>(std::max<std::size_t>(s->slots.size(), 1)) * kRowHeight;
     Node& panel = Make(engine, root, "panel", {560, rows_height + 220}, {0, 40});
     Paint(engine, panel, look.panel_sprite);
-    Label(Make(engine, panel, "title", {460, 60}, {0, rows_height / 2 + 60}), options.title, 38,
+    if (look.title_groove.a > 0) {
+        // Read on the boards of either wood: the title sits in a groove of its own.
+        Node& groove = Make(engine, panel, "title_groove", {440, 56}, {0, rows_height / 2 + 60});
+        groove.image = ImagePart{.color = look.title_groove,
+                                 .sprite = engine.sprites().add_pixels("SavedGamesTitleGroove",
+                                                                       rounded_rect(440, 56, 16)),
+                                 .raycast_target = false};
+    }
+    Label(Make(engine, panel, "title", {460, 60}, {0, rows_height / 2 + 60}), options.title, 34,
           look.title, look.font);
     s->rows = &Make(engine, panel, "rows", {480, rows_height}, {0, -10});
     Node& close = Make(engine, panel, "close", {88, 88}, {250, rows_height / 2 + 96});

@@ -16,8 +16,9 @@ struct SavedGamesPanelLook {
     std::string panel_sprite;
     std::string row_sprite;
     std::string close_sprite;
-    Color title{0, 0, 0, 1};  // on the panel
-    Color text{1, 1, 1, 1};   // on the rows
+    Color title{0, 0, 0, 1};         // on the panel, or on its groove
+    Color title_groove{0, 0, 0, 0};  // a dark groove the title sits in (alpha 0: none)
+    Color text{1, 1, 1, 1};          // on the rows
     FontId font = 0;
 };
 
