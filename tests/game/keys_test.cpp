@@ -55,6 +55,15 @@ std::vector<std::string> BoardLook() {
     return look;
 }
 
+// The colour every block of a piece shows (they all show the same).
+eng::Color PieceTint(const eng::Node& piece) {
+    const eng::Node& images = *piece.find_child("blocksContainer");
+    const eng::Color c = images.child(0)->image->color;
+    for (const auto& img : images.children())
+        EXPECT_EQ(img->image->color, c);
+    return c;
+}
+
 void ExpectHome(KeyHand& hand, int s, const eng::Node* piece) {
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->parent(), &hand.Slot(s));
@@ -173,6 +182,10 @@ TEST(KeyPlay, TheHeldPieceStaysOnTheBoardAndNoRoomKeepsItInHand) {
     EXPECT_EQ(cursor_tint(), (eng::Color{1, 1, 1, 1}));
     hand.PickTo(2, 7, 0);  // over the filled corner
     EXPECT_NE(cursor_tint(), (eng::Color{1, 1, 1, 1})) << "the cursor warns of no room";
+    // The piece says so too: reddened and thin enough to show the block in its way.
+    const eng::Color blocked = PieceTint(*hand.Held());
+    EXPECT_LT(blocked.a, 0.8f);
+    EXPECT_LT(blocked.g, 0.7f);
     const std::vector<std::string> before = BoardLook();
     hand.Press(Key::enter);
     EXPECT_TRUE(hand.Held());
@@ -180,9 +193,33 @@ TEST(KeyPlay, TheHeldPieceStaysOnTheBoardAndNoRoomKeepsItInHand) {
     EXPECT_EQ(hand.Played("audio_clip_block_lay"), 0);
 
     hand.Press(Key::right);
+    EXPECT_EQ(PieceTint(*hand.Held()), (eng::Color{1, 1, 1, 1})) << "room again";
     hand.Press(Key::enter);
     EXPECT_FALSE(hand.Held());
     EXPECT_TRUE(FindCell(7, 1)->isFilled && FindCell(6, 2)->isFilled);
+}
+
+// A piece sent home from where it had no room comes back to the tray as it was.
+TEST(KeyPlay, APieceSentHomeFromNoRoomLooksAsItDidInTheTray) {
+    KeyHand hand;
+    hand.SetBoard({"", "", "", "", "", "", "", "#......."});
+    hand.PickTo(2, 7, 0);
+    const eng::Node* piece = hand.Held();
+    ASSERT_NE(piece, nullptr);
+    ASSERT_NE(PieceTint(*piece), (eng::Color{1, 1, 1, 1}));
+    hand.Back();  // Escape
+    ExpectHome(hand, 2, piece);
+    EXPECT_EQ(PieceTint(*piece), (eng::Color{1, 1, 1, 1}));
+
+    // And so does one the mouse takes over from the keys.
+    hand.PickTo(2, 7, 0);
+    ASSERT_EQ(hand.Held(), piece);
+    hand.engine.input().pointer_down({5, 5});
+    hand.Step();
+    hand.engine.input().pointer_up({5, 5});
+    hand.Step();
+    ExpectHome(hand, 2, piece);
+    EXPECT_EQ(PieceTint(*piece), (eng::Color{1, 1, 1, 1}));
 }
 
 struct Screens : test::QuietLog, GameScene {

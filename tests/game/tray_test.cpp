@@ -38,6 +38,12 @@ void ExpectTint(eng::Node& piece, eng::Color c) {
         EXPECT_EQ(img->image->color, c);
 }
 
+// The padlock a locked piece wears beside its faded colour; null while it has none showing.
+const eng::Node* LockMark(const eng::Node& piece) {
+    const eng::Node* mark = piece.find_child(TrayPlay::kLockMarkName);
+    return mark && mark->active_self() ? mark : nullptr;
+}
+
 // --- dimming --------------------------------------------------------------------------------
 
 TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
@@ -51,6 +57,7 @@ TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
         SCOPED_TRACE(s);
         EXPECT_EQ(t.PieceIn(s)->get<Block>()->able, able[static_cast<std::size_t>(s)]);
         ExpectTint(*t.PieceIn(s), able[static_cast<std::size_t>(s)] ? kOpaque : kHalf);
+        EXPECT_EQ(LockMark(*t.PieceIn(s)) != nullptr, !able[static_cast<std::size_t>(s)]);
     }
 
     t.SetBoard({});
@@ -58,7 +65,52 @@ TEST(TrayCheck, PieceThatFitsNowhereIsDimmedAndComesBackWhenItFitsAgain) {
     for (int s = 0; s < 3; ++s) {
         EXPECT_TRUE(t.PieceIn(s)->get<Block>()->able) << s;
         ExpectTint(*t.PieceIn(s), kOpaque);
+        EXPECT_EQ(LockMark(*t.PieceIn(s)), nullptr) << s;
     }
+}
+
+// The second sign of a locked piece: a padlock on its well's corner, drawn over the piece at the
+// same size whatever the piece, taking no press from the slot, and gone with the piece.
+TEST(TrayCheck, ALockedPieceWearsAPadlockThatStaysOnItsWellAndGoesWithIt) {
+    Tray t;
+    t.Deal({"line5-h", "single", "square3"});
+    t.SetBoard({"..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..", "..#..#..",
+                "..#..#.."});
+    t.gp().CheckTray();
+    ASSERT_FALSE(t.PieceIn(0)->get<Block>()->able);
+    ASSERT_FALSE(t.PieceIn(2)->get<Block>()->able);
+    const eng::Node* first = LockMark(*t.PieceIn(0));
+    const eng::Node* third = LockMark(*t.PieceIn(2));
+    ASSERT_TRUE(first && third);
+    EXPECT_EQ(first->image->sprite, t.engine.sprites().id("mark_locked"));
+    EXPECT_FALSE(first->image->raycast_target);
+    // Where it shows, in canvas terms: the same corner of each well, the same size.
+    const auto box = [&](const eng::Node& n, int slot) {
+        const eng::Vec2 a = t.ScreenOf(n), slot_at = t.ScreenOf(t.Slot(slot));
+        const eng::Vec2 s = n.world_matrix().scale();
+        return std::vector<float>{a.x - slot_at.x, a.y - slot_at.y, n.size.x * s.x, n.size.y * s.y};
+    };
+    const auto a = box(*first, 0), b = box(*third, 2);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 0.01f) << i;
+    EXPECT_GT(a[0], 0) << "right of the slot's centre";
+    EXPECT_LT(a[1], 0) << "above it";
+    // A press on the padlock is a press on the slot: refused, as for any locked piece.
+    t.engine.input().pointer_down(t.ScreenOf(*first));
+    t.Step();
+    EXPECT_FALSE(t.gp().hand.SelectedObject);
+    t.engine.input().pointer_up(t.ScreenOf(*first));
+    t.Step();
+
+    // Checked again, one mark still: the piece keeps the one it had.
+    t.gp().CheckTray();
+    int marks = 0;
+    for (const auto& c : t.PieceIn(0)->children())
+        marks += c->name == TrayPlay::kLockMarkName;
+    EXPECT_EQ(marks, 1);
+    eng::NodeRef gone = t.PieceIn(0)->find_child(TrayPlay::kLockMarkName)->ref();
+    t.ClearTray();
+    EXPECT_FALSE(gone.get()) << "it went with its piece";
 }
 
 // --- the selectable kinds -------------------------------------------------------------------

@@ -237,7 +237,7 @@ void each_block(const Shape& shape, const std::function<void(float, float)>& put
 }
 
 // A piece resting in tray slot 0..2, at the game's slot spacing and tray scale; a locked one is
-// drawn at half alpha, as the tray check leaves it.
+// drawn at half alpha with its padlock, as the tray check leaves it.
 void tray_piece(Screen& s, float tray_y, int slot, int tone, const Shape& shape,
                 bool locked = false) {
     const float scale = 0.5f * tess::Layout::kTrayContainerScale;
@@ -247,6 +247,8 @@ void tray_piece(Screen& s, float tray_y, int slot, int tone, const Shape& shape,
     each_block(shape, [&](float dx, float dy) {
         s.put(sprite, x + dx * pitch, tray_y + dy * pitch, pitch / 84.0f, locked ? 0.5f : 1.0f);
     });
+    if (locked)
+        s.put("mark_locked", x + tess::Layout::kLockMarkAt.x, tray_y + tess::Layout::kLockMarkAt.y);
 }
 
 // A piece held over the board: full size, with its shadow thrown down and to the right.

@@ -45,6 +45,7 @@ void AddControllers(SceneBuild& build) {
     gp.hand.BlockImage1 = sprites.id("BlockImage1");
     gp.hand.BlockImage2 = sprites.id("BlockImage2");
     gp.cells.blockImage = gp.hand.BlockImage1;
+    gp.trayPlay.LockMark = sprites.id("mark_locked");
     for (const SoundDef& sound : Sounds())
         gp.sounds.*(sound.member) = *audio.find(sound.clip);
 

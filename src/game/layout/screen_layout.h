@@ -22,6 +22,10 @@ inline constexpr float kBoardSize = 640;
 inline constexpr float kSlotSpacing = 140;
 inline constexpr float kTrayContainerScale = 0.555f;
 inline constexpr eng::Vec2 kSlotWell{132, 130};  // the shelf's well under each slot
+// A locked piece's padlock, on its well's top-right corner where it hides little of the shape:
+// its centre from the slot's, and its size (the sprite's own).
+inline constexpr eng::Vec2 kLockMarkAt{45, 44};
+inline constexpr eng::Vec2 kLockMarkSize{40, 40};
 
 // A lifted piece rides with its anchor block, the lowest row's leftmost, half a world unit plus
 // half a block above the finger. The slots catch presses only this low, so a press and release

@@ -23,6 +23,8 @@ constexpr float kCursorMargin = 13;
 constexpr float kFocusMargin = 17;
 constexpr eng::Color kFits{1, 1, 1, 1};
 constexpr eng::Color kNoRoom{1, 0.45f, 0.35f, 1};  // the held piece has no room here
+// The piece in hand where it has no room: reddened, and thin enough to show what is in the way.
+constexpr eng::Color kPieceNoRoom{1, 0.5f, 0.42f, 0.6f};
 
 bool IsCell(const eng::Node* n) {
     return n && n->name.starts_with("Block_");
@@ -46,6 +48,13 @@ void FrameMark(eng::Node& mark, eng::Vec2 centre, eng::Vec2 world_size, float ro
 void TintMark(eng::Node& mark, eng::Color c) {
     for (const auto& corner : mark.children())
         if (corner->image) corner->image->color = c;
+}
+
+void TintHeld(eng::Node* piece, eng::Color c) {
+    const Block* b = BlockOf(piece);
+    if (eng::Node* images = b ? b->blocksContainer() : nullptr)
+        for (const auto& img : images->children())
+            if (img->image) img->image->color = c;
 }
 
 struct CellBox {
@@ -169,6 +178,10 @@ void Hand::HoldAtCursor() {
     const eng::Vec3 target = cell->block->world_position();
     const eng::Vec3 p = piece->world_position();
     piece->set_world_position({p.x + target.x - anchor.x, p.y + target.y - anchor.y, p.z});
+    // Not only the cursor's corners say there is no room here: the piece itself does.
+    TintHeld(piece, ShapeFitsAt(b->ObjectDetails.objectBlocksids, KeyRow, KeyColumn)
+                        ? kFits
+                        : kPieceNoRoom);
     eng::Node* hit = AnchorProbe();
     if (IsCell(hit)) {
         LastCheckedBlock = hit->ref();
@@ -193,6 +206,7 @@ bool Hand::KeyPutBack() {
         return false;
     }
     ResetBlockColor();
+    TintHeld(SelectedObject.get(), kFits);  // a piece that may be picked up shows as it is
     BackToSlot();
     KeyHand = false;
     return true;

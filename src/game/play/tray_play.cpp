@@ -17,6 +17,28 @@ void TintPiece(eng::Node& piece, eng::Color c) {
         for (const auto& img : container->children())
             if (img->image) img->image->color = c;
 }
+
+// A piece rests in its slot at half scale; its padlock undoes that.
+constexpr float kRestingScale = 0.5f;
+
+// A colour alone is a weak sign (pale orange passes for peach): a locked piece also carries a
+// padlock. It is the piece's own child, so it goes wherever the piece goes, and with it.
+void MarkLocked(eng::Node& piece, bool locked, eng::SpriteId sprite) {
+    eng::Node* mark = piece.find_child(TrayPlay::kLockMarkName);
+    if (!locked || !sprite) {
+        if (mark) mark->set_active(false);
+        return;
+    }
+    if (!mark) {
+        mark = &piece.add_child(std::string(TrayPlay::kLockMarkName));
+        mark->size = Layout::kLockMarkSize * (1 / kRestingScale);
+        mark->anchored_position = {Layout::kLockMarkAt.x / kRestingScale,
+                                   Layout::kLockMarkAt.y / kRestingScale, 0};
+        // Presses go to the slot, as for the piece's own images.
+        mark->image = eng::ImagePart{.sprite = sprite, .raycast_target = false};
+    }
+    mark->set_active(true);
+}
 }  // namespace
 
 eng::Node* TrayPlay::TrayContainer() const {
@@ -40,6 +62,7 @@ void TrayPlay::CheckTray() {
         bool fits = ShapeFitsAnywhere(b->ObjectDetails.objectBlocksids);
         b->able = fits;
         TintPiece(*piece, fits ? eng::Color{1, 1, 1, 1} : eng::Color{1, 1, 1, 0.5f});
+        MarkLocked(*piece, !fits, LockMark);
     }
 }
 
