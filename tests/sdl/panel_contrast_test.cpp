@@ -212,6 +212,7 @@ const eng::Node* Readable(std::string_view scene, eng::Engine& engine, tess::Gam
         return engine.scene().find("ServiceScreen");
     if (scene == "toast") return engine.scene().find("DesktopToast");
     if (scene == "slots") return eng::saved_games_panel(engine.scene());
+    if (scene == "saving") return engine.scene().find("POP_saving");
     return &engine.scene().root();
 }
 
@@ -258,8 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"leaderboard", false}, SceneCase{"leaderboard", true},
                       SceneCase{"achievements", false}, SceneCase{"achievements", true},
                       SceneCase{"save", false}, SceneCase{"save", true}, SceneCase{"slots", false},
-                      SceneCase{"slots", true}, SceneCase{"toast", false}, SceneCase{"toast", true},
-                      SceneCase{"end", false}, SceneCase{"end", true}),
+                      SceneCase{"slots", true}, SceneCase{"saving", false},
+                      SceneCase{"saving", true}, SceneCase{"toast", false},
+                      SceneCase{"toast", true}, SceneCase{"end", false}, SceneCase{"end", true}),
     CaseName);
 
 // --- the lettering burnt into the boards, on the shipped sprites -------------------------------

@@ -52,11 +52,11 @@ float border_alpha(const Image& img) {
 
 // The sprites the game draws from the dark set under its dark theme.
 const std::string kDarkWood[] = {
-    "background",        "board",          "tray_panel",      "BlockImage1",     "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",      "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",     "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",        "pop_gamesave",
-    "pop_stats",         "pop_cross",      "pop_leaderboard", "pop_achievements"};
+    "background",        "board",          "tray_panel",      "BlockImage1",      "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",       "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",      "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",         "pop_gamesave",
+    "pop_stats",         "pop_cross",      "pop_leaderboard", "pop_achievements", "pop_busy"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -216,6 +216,7 @@ std::vector<Job> all_jobs() {
     // The service screens' boards and the marks of a locked piece and of an achievement.
     jobs.push_back({"pop_leaderboard", make_pop_leaderboard});
     jobs.push_back({"pop_achievements", make_pop_achievements});
+    jobs.push_back({"pop_busy", make_pop_busy});
     jobs.push_back({"mark_locked", [] { return make_mark(Icon::lock, 40); }});
     jobs.push_back({"mark_unlocked", [] { return make_mark(Icon::check, 40); }});
     for (int i = 0; i < 6; ++i) {

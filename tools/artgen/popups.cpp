@@ -1,6 +1,7 @@
 // Popup boards: a darker frame around a lighter face, with the question burnt into the face.
 #include <string_view>
 
+#include "game/layout/screen_layout.h"
 #include "game/layout/service_panels.h"
 #include "icons.h"
 #include "layout.h"
@@ -204,6 +205,19 @@ Image make_pop_leaderboard() {
 
 Image make_pop_achievements() {
     return list_board(tess::Layout::kAchievementsBoard, "Achievements", Icon::achievements, 661);
+}
+
+// The cloud save's busy board: the wheel turns on its face, the caption reads in a groove.
+Image make_pop_busy() {
+    using namespace tess::Layout;
+    Panel pn = popup_panel(int(kBusyBoard.x), int(kBusyBoard.y), 671);
+    pn.seamless_sockets = true;
+    const Vec2 c{kBusyBoard.x * 0.5f, kBusyBoard.y * 0.5f - kBusyCaptionY};
+    const Vec2 half{kBusyCaptionGroove.x * 0.5f, kBusyCaptionGroove.y * 0.5f};
+    pn.sockets.push_back(
+        Socket{[c, half](Vec2 p) { return sd_round_rect(p - c, half.x, half.y, 14); }, 3.5f, 3.0f,
+               kTextGrooveFloor});
+    return render_panel(pn);
 }
 
 Image make_pop_cross() {

@@ -84,6 +84,7 @@ Image make_pop_gamesave();
 Image make_pop_stats();
 Image make_pop_leaderboard();
 Image make_pop_achievements();
+Image make_pop_busy();
 Image make_pop_cross();
 
 // The continue offer and the celebrations.

@@ -10,8 +10,8 @@
 namespace tess {
 
 namespace {
-// Burnt into the light wood, as the popups' titles are.
-constexpr eng::Color kBurnt{0.26f, 0.14f, 0.06f, 1};
+// In the board's groove, as the statistics' figures are: it reads on either wood.
+constexpr eng::Color kCream{1.0f, 0.95f, 0.84f, 1};
 constexpr int kSpokes = 8;
 constexpr float kWheelRadius = 46;
 constexpr float kTurnPerSecond = -300;  // degrees, clockwise
@@ -32,8 +32,10 @@ void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view cap
         {.size = {1600, 2400}, .image = ImageDef{.color = {0, 0, 0, 0.5f}, .raycast = true}}, "bg");
     eng::Node& panel = BuildNodeUnder(
         build, overlay,
-        {.size = {400, 300}, .at = {0, 60}, .image = ImageDef{.sprite = "pop_panel"}}, "panel");
-    eng::Node& wheel = BuildNodeUnder(build, panel, {.size = {130, 130}, .at = {0, 30}}, "wheel");
+        {.size = Layout::kBusyBoard, .at = {0, 60}, .image = ImageDef{.sprite = "pop_busy"}},
+        "panel");
+    eng::Node& wheel =
+        BuildNodeUnder(build, panel, {.size = {130, 130}, .at = {0, Layout::kBusyWheelY}}, "wheel");
     // The spokes fade round the wheel, so its turning reads as a direction.
     for (int i = 0; i < kSpokes; ++i) {
         const float a = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / kSpokes;
@@ -48,9 +50,9 @@ void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view cap
     }
     wheel.add<TurningWheel>();
     BuildNodeUnder(build, panel,
-                   {.size = {360, 56},
-                    .at = {0, -82},
-                    .text = TextDef{.text = caption, .size = 38, .color = kBurnt}},
+                   {.size = Layout::kBusyCaptionGroove,
+                    .at = {0, Layout::kBusyCaptionY},
+                    .text = TextDef{.text = caption, .size = 34, .color = kCream}},
                    "caption");
 }
 }  // namespace

@@ -132,6 +132,13 @@ inline constexpr int kPauseButtonUnderPanels = 2;
 // The pause button sits on the top bar's pause plate and stays there; the plate comes and goes.
 inline constexpr eng::Vec2 kPauseButton{-232, 495};
 
+// The small board the cloud save's busy overlays show: the wheel turns on it, and what is going
+// on reads in a groove under the wheel.
+inline constexpr eng::Vec2 kBusyBoard{400, 300};
+inline constexpr float kBusyWheelY = 30;
+inline constexpr float kBusyCaptionY = -72;  // from the board's centre
+inline constexpr eng::Vec2 kBusyCaptionGroove{280, 50};
+
 // The theme switch on the pause screen's bottom panel, under the three round buttons and clear
 // of the banner strip; the panel carves a socket for it.
 inline constexpr eng::Vec2 kThemeSwitch{300, 84};
