@@ -166,9 +166,7 @@ int RunDesktop(const Options& options) {
     eng::Engine engine;
     eng::Seams& seams = StartGame(engine, Seed(options), folders).seams;
     auto device = std::make_unique<eng::DesktopDeviceActions>(
-        engine.main_thread(),
-        eng::DesktopDeviceOptions{.offline = options.offline ||
-                                             eng::offline_wanted(std::getenv("TESSAROO_OFFLINE"))});
+        engine.main_thread(), eng::DesktopDeviceOptions{.offline = folders.offline});
     eng::DesktopDeviceActions& deviceActions = *device;
     seams.device.install(std::move(device));
     auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *folders.cloud_dir);

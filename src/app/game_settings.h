@@ -20,6 +20,8 @@ inline constexpr const char* kDataDirLockFile = "tessaroo.lock";
 
 // Names the cloud folder that the saved games keep their slot files in.
 inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";
+// Asks for no network ("1", "true" or "yes"), as --offline does.
+inline constexpr const char* kOfflineEnv = "TESSAROO_OFFLINE";
 
 inline eng::FontTable GameFonts() {
     // Scores and captions in a bold slab face, like letters cut into a sign board; its figures

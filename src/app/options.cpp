@@ -56,8 +56,10 @@ std::string Conflict(const Options& o) {
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
-    if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
-    if (o.no_ads && mode) return std::string("--no-ads is for the game window, not ") + mode;
+    if (o.offline && o.screenshot)
+        return "--offline does not go with --screenshot (a screenshot fetches nothing)";
+    if (o.no_ads && o.screenshot)
+        return "--no-ads does not go with --screenshot (a screenshot shows its scene's own ads)";
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -115,10 +117,11 @@ struct OptionHelp {
 constexpr OptionHelp kHelp[] = {
     {Audience::players, "--offline",
      "play without the network, as if there were none (also\n"
-     "TESSAROO_OFFLINE=1); window only"},
+     "TESSAROO_OFFLINE=1): nothing is fetched; not with\n"
+     "--screenshot"},
     {Audience::players, "--no-ads",
      "play without advertisements: every ad fails to load, as\n"
-     "if offline; window only"},
+     "if offline; not with --screenshot"},
     {Audience::players, "--data-dir DIR",
      "keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
      "$XDG_DATA_HOME/tessaroo); not with --screenshot"},

@@ -40,8 +40,8 @@ struct Options {
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;
-    bool offline = false;  // window: the network counts as unreachable
-    bool no_ads = false;   // window: every ad load fails, as if offline
+    bool offline = false;  // window, headless: the network counts as unreachable
+    bool no_ads = false;   // window, headless: every ad load fails, as if offline
     bool hold = false;     // screenshot: end with the next piece held over the board
     std::optional<std::string> cross_server;  // the promotion server, "https://host[/folder]"
     std::optional<std::string> ca_file;       // certificates trusted besides the system's

@@ -1,10 +1,12 @@
 #include "app/start_up.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/game_settings.h"
 #include "app/record_stores.h"
 #include "game/records/game_context.h"
+#include "host/desktop/desktop_device.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/files/folder_files.h"
 
@@ -35,6 +37,7 @@ std::optional<int> OpenStartUpFolders(const Options& options, bool player_folder
         return 2;
     }
     out.cross = *cross;
+    out.offline = options.offline || eng::offline_wanted(std::getenv(kOfflineEnv));
     return std::nullopt;
 }
 
@@ -49,7 +52,7 @@ StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFold
         seams.profile.install(OpenPlayerProfile(folders.data_dir));
         seams.files.install(std::make_unique<eng::FolderDataFiles>(folders.data_dir));
     }
-    eng::CurlWebClient* web = InstallCrossClients(seams, folders.cross);
+    eng::CurlWebClient* web = InstallCrossClients(seams, folders.cross, folders.offline);
     return {seams, web};
 }
 

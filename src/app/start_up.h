@@ -27,11 +27,14 @@ struct StartUpFolders {
     // None: no cloud folder (the saved games stay the recording double).
     std::optional<std::filesystem::path> cloud_dir;
     CrossSetup cross;
+    // --offline or TESSAROO_OFFLINE: the device reports no network and nothing is fetched.
+    bool offline = false;
 };
 
-// The folders the options name. `player_folders`: the player's own data and cloud folders even
-// when no option names them (the window); otherwise only those named. On failure the reason is
-// printed and the exit code returned (1 for a folder another copy holds, 2 for a bad option).
+// The folders the options name, and whether the player wants no network. `player_folders`: the
+// player's own data and cloud folders even when no option names them (the window); otherwise only
+// those named. On failure the reason is printed and the exit code returned (1 for a folder another
+// copy holds, 2 for a bad option).
 std::optional<int> OpenStartUpFolders(const Options& options, bool player_folders,
                                       StartUpFolders& out);
 

@@ -183,16 +183,17 @@ bool Autoplayer::TakeContinue() {
         auto live = ads->live(Format::rewarded);
         return live && live->showing;
     };
-    // Not loaded yet: the press says so and loads one; the next press, once it has, shows it.
+    const auto loaded = [&] {
+        auto live = ads->live(Format::rewarded);
+        return live && live->loaded;
+    };
+    // A player presses while the countdown runs. Not loaded yet: the press says so and loads one;
+    // the next press, once it has, shows it. Where no ad can load (no network, no ads) every
+    // press fails, and after the last the offer is left to the "No thanks" or its countdown.
     for (int attempt = 0; attempt < 3 && !showing(); ++attempt) {
         if (!Entity::IsSelectingReward || !gp.gameOver.UI_GameOver_Btn->active_in_hierarchy())
             return false;
-        StepUntil(
-            [&] {
-                auto live = ads->live(Format::rewarded);
-                return live && live->loaded;
-            },
-            5);
+        StepUntil(loaded, attempt == 0 ? 0.5 : 2);
         Press(*gp.gameOver.UI_GameOver_Btn);
         StepUntil(showing, 1);
     }

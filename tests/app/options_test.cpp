@@ -58,6 +58,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
         {"--screenshot", "x.png", "--scene", "resume"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
+        {"--headless", "--autoplay", "5", "--seed", "3", "--continue", "accept", "--no-ads"},
+        {"--headless", "--frames", "30", "--offline", "--cross-server", "https://promo.example"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -89,6 +91,11 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(shot.options->theme);
     EXPECT_TRUE(Parse(uses[29]).options->version);
     EXPECT_FALSE(shot.options->version);
+    EXPECT_TRUE(Parse(uses[30]).options->no_ads);
+    EXPECT_TRUE(Parse(uses[30]).options->headless);
+    EXPECT_FALSE(Parse(uses[30]).options->offline);
+    EXPECT_TRUE(Parse(uses[31]).options->offline);
+    EXPECT_FALSE(Parse(uses[31]).options->no_ads);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -108,9 +115,9 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--idle-bench", "3"},
          "--idle-bench is for the game window, not --headless"},
         {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
-        {{"--headless", "--offline"}, "--offline is for the game window, not --headless"},
-        {{"--screenshot", "x.png", "--offline"}, "--offline is for the game window"},
-        {{"--headless", "--no-ads"}, "--no-ads is for the game window, not --headless"},
+        {{"--screenshot", "x.png", "--offline"}, "--offline does not go with --screenshot"},
+        {{"--screenshot", "x.png", "--scene", "toast", "--no-ads"},
+         "--no-ads does not go with --screenshot"},
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},

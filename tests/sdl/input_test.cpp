@@ -262,29 +262,77 @@ TEST_F(LetterboxedInput, KeysDownBecomeTheGamesKeysAndOnlyArrowsRepeat) {
     }
 }
 
-TEST_F(LetterboxedInput, FocusAndMinimiseMapToOnePauseEach) {
-    push_window(SDL_WINDOWEVENT_FOCUS_LOST);
-    push_window(SDL_WINDOWEVENT_MINIMIZED);
-    frame();
-    push_window(SDL_WINDOWEVENT_RESTORED);
-    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    frame();
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"pause", "resume"}));
+// The background is a window out of sight, minimised or hidden; another window taking the
+// keyboard pauses nothing, so coming back to it is no return from the background either.
+TEST_F(LetterboxedInput, OnlyAWindowOutOfSightPausesTheGame) {
+    using Kinds = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<Uint8> events;
+        Kinds heard;
+    };
+    const Case cases[] = {
+        {"focus elsewhere and back",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+         {}},
+        {"the pointer leaving and coming back", {SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_ENTER}, {}},
+        {"minimised and restored",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {"pause", "resume"}},
+        {"hidden and shown (the page's tab)",
+         {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+         {"pause", "resume"}},
+        {"minimised with its focus lost, restored with it back",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN,
+          SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
+         {"pause", "resume"}},
+        {"restored from maximised, never away", {SDL_WINDOWEVENT_RESTORED}, {}},
+        {"focus lost while minimised: still one pause",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+          SDL_WINDOWEVENT_RESTORED},
+         {"pause", "resume"}},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        for (Uint8 e : c.events) {
+            push_window(e);
+            frame();
+        }
+        EXPECT_EQ(kinds(), c.heard) << c.what;
+    }
 }
 
-TEST_F(LetterboxedInput, LosingFocusMidDragReleasesThePointer) {
+TEST_F(LetterboxedInput, LosingFocusMidDragLeavesThePressToItsRelease) {
     push_mouse(SDL_MOUSEBUTTONDOWN, 437 + 100, 300);
     frame();
     push_mouse(SDL_MOUSEMOTION, 437 + 160, 320);
     frame();
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     frame();
+    EXPECT_TRUE(engine.input().pointer_held());
+    push_mouse(SDL_MOUSEMOTION, 437 + 170, 330);
+    frame();
+    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_mouse(SDL_MOUSEBUTTONUP, 437 + 180, 340);
+    frame();
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "drag", "up"}));
+    EXPECT_EQ(seen.back().screen, (Vec2{180, 340})) << "released where the button came up";
+    EXPECT_FALSE(engine.input().pointer_held());
+}
+
+TEST_F(LetterboxedInput, MinimisingMidDragReleasesThePointer) {
+    push_mouse(SDL_MOUSEBUTTONDOWN, 437 + 100, 300);
+    frame();
+    push_mouse(SDL_MOUSEMOTION, 437 + 160, 320);
+    frame();
+    push_window(SDL_WINDOWEVENT_MINIMIZED);
+    frame();
     // The pause comes first: the game can take back what the press was doing before it ends.
     EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "pause", "up"}));
     EXPECT_EQ(seen[4].screen, (Vec2{160, 320}));
     EXPECT_FALSE(engine.input().pointer_held());
     // The release that comes back later belongs to no press.
-    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window(SDL_WINDOWEVENT_RESTORED);
     push_mouse(SDL_MOUSEBUTTONUP, 437 + 160, 320);
     frame();
     EXPECT_EQ(seen.back().kind, "resume");

@@ -209,12 +209,14 @@ struct Desktop::Impl {
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         return false;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // The background, on a desktop, is a window out of sight: minimised or
+                    // hidden (the page's hidden tab arrives as hidden). Another window taking
+                    // the keyboard is no pause: the game stays in view and plays on, and
+                    // coming back to it is no return from the background.
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         set_paused(true);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         set_paused(false);
