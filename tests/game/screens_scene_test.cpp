@@ -44,8 +44,8 @@ eng::Node& Child(eng::Node* parent, std::string_view name) {
 TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     Scene t;
     GamePlay& gp = t.gp();
-    for (eng::Node* popup :
-         {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit, gp.popups.UI_pop_gamesave}) {
+    for (eng::Node* popup : {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit,
+                             gp.popups.UI_pop_newgame, gp.popups.UI_pop_gamesave}) {
         SCOPED_TRACE(popup->name);
         EXPECT_FALSE(popup->active_self());
         EXPECT_EQ(Child(popup, "bg").image->color, (eng::Color{0, 0, 0, 0}));

@@ -90,6 +90,17 @@ Image make_pop_quit() {
     return render_panel(pn);
 }
 
+// Asked before a waiting game is given up for a new one.
+Image make_pop_newgame() {
+    Panel pn = popup_panel(560, 360, 651);
+    const TextShape title = script("Start a new game?", {280, 112}, 440, 80);
+    const TextShape line = script("Your unfinished game will be lost.", {280, 186}, 420, 38);
+    if (title.empty() || line.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
+    return render_panel(pn);
+}
+
 Image make_pop_gamesave() {
     Panel pn = popup_panel(560, 480, 631);
     const TextShape title = script("Cloud save", {306, 88}, 300, 76);

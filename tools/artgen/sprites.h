@@ -76,6 +76,7 @@ Image make_pause_bottom();
 Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
+Image make_pop_newgame();
 Image make_pop_gamesave();
 Image make_pop_stats();
 Image make_pop_cross();

@@ -1,5 +1,5 @@
-// The popups over the home screen (rate us, quit, cloud save, statistics), the two sister-game
-// posters and the promotion popup.
+// The popups over the home screen (rate us, quit, new game, cloud save, statistics), the two
+// sister-game posters and the promotion popup.
 // Each popup is its own object with a "bg" that dims the screen and catches every press while it
 // is up, and an "in_layer" (the panel and its buttons) that grows in; all start hidden, clear and
 // at nothing.
@@ -48,6 +48,18 @@ constexpr NodeDef kRateUs[] = {
 constexpr NodeDef kQuit[] = {
     PillButton("btn_yes", {-114, -88}),
     PillButton("btn_no", {114, -88}),
+};
+
+// The quit popup's yes and no, under names of their own: a name two objects share binds nothing.
+constexpr NodeDef kNewGame[] = {
+    {.name = "btn_newgame_yes",
+     .size = {210, 84},
+     .at = {-114, -88},
+     .image = ImageDef{.sprite = "btn_yes", .raycast = true}},
+    {.name = "btn_newgame_no",
+     .size = {210, 84},
+     .at = {114, -88},
+     .image = ImageDef{.sprite = "btn_no", .raycast = true}},
 };
 
 constexpr NodeDef kGameSave[] = {
@@ -141,6 +153,10 @@ void BuildRateUsPop(SceneBuild& build) {
 
 void BuildQuitPop(SceneBuild& build) {
     BuildPopup(build, "UI_pop_quit", "pop_quit", {560, 360}, kQuit);
+}
+
+void BuildNewGamePop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_newgame", "pop_newgame", {560, 360}, kNewGame);
 }
 
 void BuildGameSavePop(SceneBuild& build) {

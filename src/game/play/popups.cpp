@@ -1,4 +1,4 @@
-// The rate-us, quit and cloud-save popups, and the cross-promotion's posters.
+// The rate-us, quit, new-game and cloud-save popups, and the cross-promotion's posters.
 #include "game/play/popups.h"
 
 #include <string>
@@ -88,6 +88,37 @@ void Popups::CloseQuitPop() {
 
 void Popups::CloseQuitPop_Complete() {
     UI_pop_quit->set_active(false);
+}
+
+// A new game over a waiting one
+
+void Popups::OpenNewGamePop() {
+    Entity::IsNewGamePop = true;
+    OpenPopup(*UI_pop_newgame);
+}
+
+void Popups::OnNewGameYes() {
+    if (!Entity::IsNewGamePop) return;  // already on its way out
+    PlaySound("button");
+    Entity::IsNewGamePop = false;
+    ClosePopup(*UI_pop_newgame, [this] { CloseNewGamePop_Complete(true); });
+}
+
+void Popups::OnNewGameNo() {
+    if (!Entity::IsNewGamePop) return;
+    PlaySound("button");
+    CloseNewGamePop();
+}
+
+void Popups::CloseNewGamePop() {
+    Entity::IsNewGamePop = false;
+    ClosePopup(*UI_pop_newgame, [this] { CloseNewGamePop_Complete(false); });
+}
+
+void Popups::CloseNewGamePop_Complete(bool startNew) {
+    UI_pop_newgame->set_active(false);
+    // The start goes on as the button would have begun it: the rate-us offer may stand in.
+    if (startNew) game_.StartNewGame();
 }
 
 // Cloud save
