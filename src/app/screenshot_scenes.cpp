@@ -84,6 +84,7 @@ struct Run {
 }  // namespace
 
 void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
+    if (scene == "first") return;  // a fresh installation: nothing played yet
     const bool low = scene == "newbest";
     prefs.set_int(PrefKeys::bestscore(GameMode::classic), low ? kLowBest : kReturningBest);
     prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
@@ -178,7 +179,8 @@ bool ReachAd(std::string_view scene, eng::Engine& engine, Run& run) {
 }  // namespace
 
 bool ShowsHouseAds(std::string_view scene) {
-    return scene == "home" || scene == "interstitial" || scene == "rewarded" || scene == "appopen";
+    return scene == "home" || scene == "first" || scene == "interstitial" || scene == "rewarded" ||
+           scene == "appopen";
 }
 
 namespace {
@@ -220,7 +222,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (!run.Settle()) return false;
     if (options.theme) gp.SetTheme(*options.theme == Theme::dark);
 
-    if (scene == "home") {
+    if (scene == "home" || scene == "first") {
         run.StepSeconds(kAdRoundTrip);  // the banner's load lands
         return !Entity::IsPlaying;
     }

@@ -69,6 +69,10 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     EXPECT_NE(gp.screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
     EXPECT_NE(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
     EXPECT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+    // Nor the centre panel's wood they would sit on: the board shows between the panels.
+    const eng::Node* plaque = gp.screens.UI_wood_center->find_child("wood_center_face");
+    ASSERT_TRUE(plaque);
+    EXPECT_FALSE(plaque->active_in_hierarchy());
 
     t.gp().OnStartButton();
     t.StepSeconds(1.8);
@@ -118,6 +122,19 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     t.StepSeconds(4);
     EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "30");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
+    // The first score brings the centre panel's wood in with its plates.
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_EQ(plaque->group_alpha, 1);
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+}
+
+TEST(Screens, AStoredBestBringsTheCentrePanelsWoodInUnderItsPlate) {
+    Screens t(100);
+    t.StepSeconds(0.6);
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
 }
 
 TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {

@@ -98,6 +98,8 @@ TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
         EXPECT_EQ(plate->local_scale.x, 1) << plate->name;
         EXPECT_EQ(plate->group_alpha, 0) << plate->name;
     }
+    EXPECT_FALSE(Child(gp.screens.UI_wood_center, "wood_center_face").active_in_hierarchy())
+        << "nor does the bare wood they sit on";
 }
 
 TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {

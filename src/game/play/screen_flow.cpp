@@ -28,6 +28,7 @@ void ScreenFlow::ShowHomeScreen() {
             .on_start([this] { game_.PlayWood2(); });
     }
     ShowHomeScorePlate(0);
+    ShowPlaque(game_.scoring.BestScore > 0 || HomeScore() > 0);
     start_routine("BtnAction", BtnAction());
     start_routine("BtnAction2", BtnAction2());
 }
@@ -107,6 +108,7 @@ void ScreenFlow::OnStartComplete() {
 
 void ScreenFlow::OnEndActive() {
     ShowResumeButton();
+    ShowPlaque(game_.scoring.BestScore > 0 || game_.scoring.Score > 0);
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
     Tw().move_local_y(*UI_WT_best, kScreens.WT_best.home.y, 0.5f)
         .set_ease(out_back)
@@ -169,6 +171,7 @@ void ScreenFlow::OnHomeActive() {
     Entity::IsGameEnd = true;
     // The game is not over: it waits in the start button's place, its score on the plate.
     ShowResumeButton();
+    ShowPlaque(game_.scoring.BestScore > 0 || HomeScore() > 0);
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     if (UI_wood_top->image) UI_wood_top->image->sprite = engine().sprites().id("title_logo");
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
@@ -294,12 +297,22 @@ void ScreenFlow::ShowHomeScorePlate(float delay) {
         .set_ease(in_back);
 }
 
+void ScreenFlow::ShowPlaque(bool shown) {
+    eng::Node* face = UI_wood_center->find_child("wood_center_face");
+    if (!face || face->active_self() == shown) return;
+    face->set_active(shown);
+    if (!shown) return;
+    face->group_alpha = 0;
+    Tw().group_alpha(*face, 1, 0.3f);
+}
+
 void ScreenFlow::OfferResume() {
     if (!UI_Button_resume || Entity::IsPlaying) return;
     ShowResumeButton();
     UI_Button_resume->local_scale = {0, 0, 1};
     Tw().scale(*UI_Button_resume, {1, 1, 1}, 0.4f).set_ease(eng::ease::out_back);
     ShowHomeScorePlate(0);
+    ShowPlaque(true);
 }
 
 }  // namespace tess

@@ -53,6 +53,9 @@ class ScreenFlow : public GamePart {
   private:
     // The score plate shows HomeScore, and comes to its home place after `delay` if there is one.
     void ShowHomeScorePlate(float delay);
+    // The centre panel's wood, under the plates: with neither a best nor a score to show (a first
+    // run) it stays away, and the empty board shows between the panels.
+    void ShowPlaque(bool shown);
 
     eng::Routine BtnAction();
     eng::Routine BtnAction2();
