@@ -136,11 +136,19 @@ void Popups::OpenGameSavePop() {
 
 void Popups::CloseGameSavePop() {
     Entity::IsSavePop = false;
+    // A save or a load puts its overlay up as it closes the popup: the panel goes out of sight at
+    // once, rather than swelling behind the overlay's smaller one on its way out.
+    const auto* cloud = CGoogleplayGameServiceManager::instance.get();
+    const bool covered = cloud && ((cloud->POP_saving && cloud->POP_saving->active_self()) ||
+                                   (cloud->POP_loading && cloud->POP_loading->active_self()));
+    if (eng::Node* panel = UI_pop_gamesave->find_child("in_layer"); panel && covered)
+        panel->group_alpha = 0;
     ClosePopup(*UI_pop_gamesave, [this] { CloseGameSavePop_Complete(); });
 }
 
 void Popups::CloseGameSavePop_Complete() {
     UI_pop_gamesave->set_active(false);
+    if (eng::Node* panel = UI_pop_gamesave->find_child("in_layer")) panel->group_alpha.reset();
 }
 
 void Popups::OnGameSaveUI() {
