@@ -51,11 +51,11 @@ float border_alpha(const Image& img) {
 
 // The sprites the game draws from the dark set under its dark theme.
 const std::string kDarkWood[] = {
-    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
-    "pop_stats",         "pop_cross",      "pop_newgame"};
+    "background",        "board",          "tray_panel",      "BlockImage1",  "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",   "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",  "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",     "pop_gamesave",
+    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -92,7 +92,8 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
-        {"pop_stats", make_pop_stats},
+        {"pop_stats", [] { return make_pop_stats(1); }},
+        {"pop_stats_two", [] { return make_pop_stats(2); }},
         {"pop_cross", make_pop_cross},
         {"pop_newgame", make_pop_newgame},
         {"continue_title", make_continue_title},

@@ -83,6 +83,8 @@ constexpr float kStatsValueX = 124;
 constexpr float kStatsFirstRowY = 254;
 constexpr float kStatsRowPitch = 52;
 constexpr eng::Vec2 kStatsChartAt{0, -298};
+using Layout::kStatsModePitch;
+using Layout::kStatsModesY;
 constexpr eng::Vec2 kStatsChartRoom{516, 144};
 
 constexpr NodeDef StatsValue(std::string_view name, int row) {
@@ -107,8 +109,8 @@ constexpr NodeDef kStats[] = {
     StatsValue("stats_longest", 4),
     StatsValue("stats_lines", 5),
     StatsValue("stats_most", 6),
-    StatsModeLine("stats_mode_0", -112),
-    StatsModeLine("stats_mode_1", -146),
+    StatsModeLine("stats_mode_0", kStatsModesY),  // the second line moves it up
+    StatsModeLine("stats_mode_1", kStatsModesY - kStatsModePitch / 2),
     {.name = "stats_chart", .size = kStatsChartRoom, .at = kStatsChartAt},
     {.name = "stats_empty",
      .parent = "stats_chart",
