@@ -40,7 +40,9 @@ const textOf = (entries, name) => {
 };
 
 // The home screen: its start button, with the intro gone.
-const atHome = (e) => find(e, /\/UI_Button_start$/) && !find(e, /\/Intro(\/|$)/) ? e : [];
+// The start button, or while a game waits the new game's pill that stands in for it.
+const atHome = (e) =>
+  find(e, /\/(UI_Button_start|UI_Button_new_game)$/) && !find(e, /\/Intro(\/|$)/) ? e : [];
 
 // Waits until the entries `pick` chooses stop moving (the screens slide and settle).
 async function settled(page, what, pick, timeoutMs = 20000) {
@@ -186,6 +188,8 @@ async function resumeAfterReload(page, label, check, entries, loads) {
   const resume = find(home, /\/UI_Button_resume$/);
   check(label + ": the home screen offers the stored game after a reload", !!resume);
   if (!resume) return entries;
+  check(label + ": the home plate shows the stored game's score (" +
+        textOf(home, "txtScore_Main_Layer") + ")", textOf(home, "txtScore_Main_Layer") === was.score);
   await tap(page, resume.x, resume.y);
   const back = await settled(page, "the stored game", (e) => trayPieces(e));
   check(label + ": the stored game came back whole (score " + textOf(back, "txtScore") + ")",

@@ -104,7 +104,9 @@ eng::HouseAdArt HouseAdArt() {
             .banner_sprite = "plate",
             .banner_icon = "btn_cross_go_driftstone",
             .banner_text = "Balance the stones, calm the tide",
-            .interstitial_caption = std::string("Thanks for playing ") + kGameName,
+            // Shown after a game over and on leaving a game for home alike: it speaks of the
+            // poster, not of how play ended.
+            .interstitial_caption = std::string("From the makers of ") + kGameName,
             .app_open_caption = std::string("Welcome back to ") + kGameName,
             .fonts = GameOverlayFonts()};
 }

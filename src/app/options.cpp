@@ -161,8 +161,9 @@ constexpr OptionHelp kHelp[] = {
      "achievements, toast, stats, a house ad: interstitial,\n"
      "rewarded or appopen, the keyboard: keys (a piece\n"
      "picked and moved by key), focus, cross, the\n"
-     "sister-game popup, or resume (a game left for home\n"
-     "waiting beside the start button) (play)"},
+     "sister-game popup, resume (a game left for home\n"
+     "waiting in the start button's place), newgame (its new\n"
+     "game asking first) or first (a first run's home) (play)"},
     {Audience::tests, "--theme WOOD",
      "with --screenshot: light or dark, the wood the pause\n"
      "screen's switch sets, switched as the game starts (light)"},
@@ -332,7 +333,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
                     "save, saving, leaderboard, achievements, toast, stats, interstitial, "
-                    "rewarded, appopen, keys, focus, cross or resume, not '" +
+                    "rewarded, appopen, keys, focus, cross, resume, newgame or first, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }

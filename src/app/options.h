@@ -9,10 +9,11 @@
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
-inline constexpr std::array<std::string_view, 21> kScreenshotScenes = {
-    "home",         "play",     "pause",   "continue",    "end",          "newbest", "rateus",
-    "quit",         "save",     "saving",  "leaderboard", "achievements", "toast",   "stats",
-    "interstitial", "rewarded", "appopen", "keys",        "focus",        "cross",   "resume"};
+inline constexpr std::array<std::string_view, 23> kScreenshotScenes = {
+    "home",   "play",  "pause",        "continue", "end",         "newbest",
+    "rateus", "quit",  "save",         "saving",   "leaderboard", "achievements",
+    "toast",  "stats", "interstitial", "rewarded", "appopen",     "keys",
+    "focus",  "cross", "resume",       "first",    "newgame"};
 
 // What the bot answers when a game over offers the continue.
 enum class ContinueAnswer { decline, accept };

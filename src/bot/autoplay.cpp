@@ -160,7 +160,18 @@ bool Autoplayer::StartGame() {
     if (!StepUntil([&] { return gp.screens.UI_Button_start->rotation == 0 && !Entity::IsPlaying; },
                    10))
         return false;
-    if (!Press(*gp.screens.UI_Button_start)) return false;
+    // While a game waits to go on, the new game's pill stands in for the start button and asks
+    // first; the bot gives the waiting game up.
+    const bool waits = gp.screens.GameWaits();
+    if (!Press(waits ? *gp.screens.UI_Button_new_game : *gp.screens.UI_Button_start)) return false;
+    if (Entity::IsNewGamePop) {
+        eng::Node& pop = *gp.popups.UI_pop_newgame;
+        StepUntil([&] { return pop.find_child("in_layer")->local_scale.x >= 1; }, 2);
+        Step();
+        const eng::Node* yes = pop.find_descendant("btn_newgame_yes");
+        if (!yes || !Press(*yes)) return false;
+        StepUntil([&] { return !pop.active_self(); }, 2);
+    }
     if (Entity::IsRateUs) {
         // The popup stands in for the start; its "later" starts the game when it has closed.
         StepUntil(

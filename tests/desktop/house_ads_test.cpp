@@ -70,6 +70,13 @@ std::string Caption(Engine& engine) {
     return c && c->text ? c->text->text : std::string();
 }
 
+// The smaller line under the caption, while it shows.
+std::string Note(Engine& engine) {
+    Node* s = Screen(engine);
+    Node* n = s ? s->find_child("Note") : nullptr;
+    return n && n->active_in_hierarchy() && n->text ? n->text->text : std::string();
+}
+
 TEST(HouseAds, LoadsAnswerAfterARoundTripAndFailuresSayWhy) {
     struct Case {
         std::string unit;
@@ -134,6 +141,7 @@ TEST(HouseAds, InterstitialClosesOnlyOnceItsCloseControlWakes) {
     ad->show();
     engine.step(kFrame);
     ASSERT_NE(Screen(engine), nullptr);
+    EXPECT_EQ(Note(engine), "") << "no reward, nothing to lose";
     EXPECT_FALSE(ad->is_loaded()) << "a shown ad is spent";
     EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening"}));
 
@@ -167,14 +175,23 @@ TEST(HouseAds, RewardComesOnlyAtTheEndOfTheCountdown) {
         ad->show();
         engine.step(kFrame);
         EXPECT_EQ(Caption(engine), "Reward in 5 seconds");
+        // The close control is awake from the start, and the poster says what it costs, on a
+        // line of its own under the countdown.
+        EXPECT_EQ(Note(engine), "Close it now and the reward is lost");
+        const Node& caption = *Screen(engine)->find_child("Caption");
+        const Node& note = *Screen(engine)->find_child("Note");
+        const float caption_bottom = caption.world_matrix().apply(caption.rect_min()).y;
+        EXPECT_LE(note.world_matrix().apply(note.rect_max()).y, caption_bottom);
         StepSeconds(engine, 2.05);
         EXPECT_EQ(Caption(engine), "Reward in 3 seconds");
+        EXPECT_EQ(Note(engine), "Close it now and the reward is lost");
         if (watch_to_end) {
             StepSeconds(engine, Client::kRewardSeconds - 2.0 - 0.2);
             EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening"}));
             StepSeconds(engine, 0.3);
             EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening", "reward"}));
             EXPECT_EQ(Caption(engine), "Reward earned");
+            EXPECT_EQ(Note(engine), "") << "nothing is lost by closing now";
         }
         ASSERT_TRUE(PressClose(engine)) << "closable from the start";
         StepSeconds(engine, Client::kRewardSeconds);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game_fixture.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
+#include "seams/saved_games.h"
 
 namespace tess {
 namespace {
@@ -69,6 +71,10 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     EXPECT_NE(gp.screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
     EXPECT_NE(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
     EXPECT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+    // Nor the centre panel's wood they would sit on: the board shows between the panels.
+    const eng::Node* plaque = gp.screens.UI_wood_center->find_child("wood_center_face");
+    ASSERT_TRUE(plaque);
+    EXPECT_FALSE(plaque->active_in_hierarchy());
 
     t.gp().OnStartButton();
     t.StepSeconds(1.8);
@@ -118,6 +124,19 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     t.StepSeconds(4);
     EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "30");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
+    // The first score brings the centre panel's wood in with its plates.
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_EQ(plaque->group_alpha, 1);
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+}
+
+TEST(Screens, AStoredBestBringsTheCentrePanelsWoodInUnderItsPlate) {
+    Screens t(100);
+    t.StepSeconds(0.6);
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
 }
 
 TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {
@@ -391,6 +410,65 @@ TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
     EXPECT_TRUE(Entity::IsSavePop);
     EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
     EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
+}
+
+// A cloud slot that never answers: the save stays under way.
+class SlotThatTakesItsTime final : public eng::SavedGamesClient {
+  public:
+    void set_debug_log(bool) override {}
+    void open_with_automatic_conflict_resolution(std::string_view, eng::DataSource,
+                                                 eng::ConflictStrategy, Opened) override {}
+    void commit_update(const eng::SavedGameMetadata&, const eng::SavedGameUpdate&, eng::Bytes,
+                       Opened) override {}
+    void read_binary_data(const eng::SavedGameMetadata&, Read) override {}
+    void show_select_ui(const eng::SelectUiOptions&, Selected) override {}
+    void delete_saved_game(const eng::SavedGameMetadata&) override {}
+};
+
+// How much of a node is drawn: nothing if it or a parent is hidden, else its groups' alpha.
+float DrawnAlpha(const eng::Node& n) {
+    if (!n.active_in_hierarchy()) return 0;
+    float alpha = 1;
+    for (const eng::Node* p = &n; p; p = p->parent())
+        alpha *= p->group_alpha.value_or(1.0f);
+    return alpha;
+}
+
+TEST(Screens, TheSavingOverlayStandsAloneOverTheCloudSavePanelItReplaces) {
+    test::QuietLog quiet;
+    test::GameScene t({.before_build = [](eng::Engine&) {
+        tess::seams().saved_games.install(std::make_unique<SlotThatTakesItsTime>());
+    }});
+    t.StepSeconds(0.2);
+    GamePlay& gp = *t.h.gamePlay;
+    Autoplayer bot(t.engine, t.h);
+    ASSERT_TRUE(bot.Press(*gp.screens.UI_wood_bottom->find_child("btn_cloud")));
+    t.StepSeconds(1);
+    const eng::Node& panel = *gp.popups.UI_pop_gamesave->find_child("in_layer");
+    ASSERT_TRUE(bot.Press(*panel.find_child("btn_save")));
+    const eng::Node& overlay = *t.engine.scene().find("POP_saving")->find_child("panel");
+    // Frame by frame while the popup goes, no part of its panel shows outside the overlay's.
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(overlay.active_in_hierarchy());
+        if (DrawnAlpha(panel) > 0) {
+            const eng::Affine pm = panel.world_matrix(), om = overlay.world_matrix();
+            const eng::Vec2 lo = pm.apply(panel.rect_min()), hi = pm.apply(panel.rect_max());
+            const eng::Vec2 olo = om.apply(overlay.rect_min()), ohi = om.apply(overlay.rect_max());
+            EXPECT_TRUE(lo.x >= olo.x && lo.y >= olo.y && hi.x <= ohi.x && hi.y <= ohi.y)
+                << "the panel reaches " << lo.x << "," << lo.y << " .. " << hi.x << "," << hi.y;
+        }
+        t.Step();
+    }
+    EXPECT_FALSE(gp.popups.UI_pop_gamesave->active_self());
+    EXPECT_FALSE(Entity::IsSavePop);
+
+    // Opened again later, the panel shows whole.
+    t.engine.scene().find("POP_saving")->set_active(false);
+    gp.OpenGameSavePop();
+    t.StepSeconds(1);
+    EXPECT_EQ(DrawnAlpha(panel), 1);
+    EXPECT_FLOAT_EQ(panel.local_scale.x, 1);
 }
 
 TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {

@@ -90,7 +90,7 @@ WoodStyle tone_wood(ButtonTone tone, uint32_t seed) {
 
 }  // namespace
 
-Image make_round_button(int size, Icon icon, uint32_t seed) {
+Image make_round_button(int size, Icon icon, uint32_t seed, std::optional<ButtonTone> tone) {
     const float k = float(size) / 96.0f;
     const Vec2 c{float(size) * 0.5f, float(size) * (46.0f / 96.0f)};
     const float radius = 42.0f * k;
@@ -104,7 +104,7 @@ Image make_round_button(int size, Icon icon, uint32_t seed) {
         h += rounded_edge(sd_glyph(p), 2.5f * k, 3.0f * k);
         return h;
     };
-    const WoodStyle w = woods::honey(seed);
+    const WoodStyle w = tone ? tone_wood(*tone, seed) : woods::honey(seed);
     const float grain = 1.0f / std::pow(k, 0.6f);
     const Vec2 grain_at{-20.0f + float(seed % 7u) * 31.0f, 15.0f + float(seed % 5u) * 23.0f};
     return render(size, size, 4, [=](Vec2 p, float aa) {

@@ -51,11 +51,11 @@ float border_alpha(const Image& img) {
 
 // The sprites the game draws from the dark set under its dark theme.
 const std::string kDarkWood[] = {
-    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
-    "pop_stats",         "pop_cross"};
+    "background",        "board",          "tray_panel",      "BlockImage1",  "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",   "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",  "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",     "pop_gamesave",
+    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -92,8 +92,10 @@ std::vector<Job> all_jobs() {
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
-        {"pop_stats", make_pop_stats},
+        {"pop_stats", [] { return make_pop_stats(1); }},
+        {"pop_stats_two", [] { return make_pop_stats(2); }},
         {"pop_cross", make_pop_cross},
+        {"pop_newgame", make_pop_newgame},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -204,13 +206,17 @@ std::vector<Job> all_jobs() {
                                                  .icon = Icon::play,
                                                  .seed = 761});
                     }});
-    jobs.push_back({"btn_resume", [] {
+    // While a game waits: the big green disc in the start button's socket goes on with it, the
+    // pill under it starts afresh.
+    jobs.push_back(
+        {"btn_resume", [] { return make_round_button(200, Icon::play, 603, ButtonTone::green); }});
+    jobs.push_back({"btn_new_game", [] {
                         return make_text_button({.w = 210,
                                                  .h = 68,
-                                                 .label = "Resume",
-                                                 .tone = ButtonTone::green,
+                                                 .label = "New game",
+                                                 .tone = ButtonTone::plain,
                                                  .icon = Icon::replay,
-                                                 .seed = 601});
+                                                 .seed = 602});
                     }});
     for (int i = 0; i < 6; ++i) {
         jobs.push_back({"piece_" + std::to_string(i), [i] { return block_image(piece_block(i)); }});

@@ -1,6 +1,7 @@
 // Popup boards: a darker frame around a lighter face, with the question burnt into the face.
 #include <string_view>
 
+#include "game/layout/screen_layout.h"
 #include "icons.h"
 #include "layout.h"
 #include "letters.h"
@@ -90,6 +91,17 @@ Image make_pop_quit() {
     return render_panel(pn);
 }
 
+// Asked before a waiting game is given up for a new one.
+Image make_pop_newgame() {
+    Panel pn = popup_panel(560, 360, 651);
+    const TextShape title = script("Start a new game?", {280, 112}, 440, 80);
+    const TextShape line = script("Your unfinished game will be lost.", {280, 186}, 420, 38);
+    if (title.empty() || line.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
+    return render_panel(pn);
+}
+
 Image make_pop_gamesave() {
     Panel pn = popup_panel(560, 480, 631);
     const TextShape title = script("Cloud save", {306, 88}, 300, 76);
@@ -107,7 +119,7 @@ Image make_pop_gamesave() {
     return render_panel(pn);
 }
 
-Image make_pop_stats() {
+Image make_pop_stats(int mode_lines) {
     using namespace layout;
     Panel pn = popup_panel(kStatsW, kStatsH, 641);
     const TextShape title =
@@ -143,12 +155,16 @@ Image make_pop_stats() {
                                     },
                                     3.5f, 3.0f, 0.32f});
     }
-    // The per-mode lines sit in a groove of their own, so they read on either wood.
-    pn.sockets.push_back(
-        Socket{[](Vec2 p) {
-                   return sd_round_rect(p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262, 38, 14);
-               },
-               3.5f, 3.0f, 0.32f});
+    // The per-mode lines sit in a groove of their own, so they read on either wood; it is as
+    // tall as the lines it holds.
+    const float modes_half =
+        mode_lines > 1 ? tess::Layout::kStatsModeGrooveHalf2 : tess::Layout::kStatsModeGrooveHalf1;
+    pn.sockets.push_back(Socket{[modes_half](Vec2 p) {
+                                    return sd_round_rect(
+                                        p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262,
+                                        modes_half, 14);
+                                },
+                                3.5f, 3.0f, 0.32f});
     const TextShape chart =
         script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
     if (chart.empty()) return {};

@@ -76,8 +76,10 @@ Image make_pause_bottom();
 Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
+Image make_pop_newgame();
 Image make_pop_gamesave();
-Image make_pop_stats();
+// The statistics board, its per-mode groove as tall as `mode_lines` lines (1 or 2).
+Image make_pop_stats(int mode_lines);
 Image make_pop_cross();
 
 // The continue offer and the celebrations.

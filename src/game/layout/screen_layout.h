@@ -128,6 +128,13 @@ inline constexpr int kPauseButtonUnderPanels = 2;
 // The pause button sits on the top bar's pause plate and stays there; the plate comes and goes.
 inline constexpr eng::Vec2 kPauseButton{-232, 495};
 
+// The statistics board's per-mode lines, from the board's centre: the groove cut for them holds
+// one line on "pop_stats" and two on "pop_stats_two", and the board takes the one its lines need.
+inline constexpr float kStatsModesY = -129;  // the lines' middle
+inline constexpr float kStatsModePitch = 34;
+inline constexpr float kStatsModeGrooveHalf1 = 21;  // half the groove's height for one line
+inline constexpr float kStatsModeGrooveHalf2 = 38;  // and for two
+
 // The theme switch on the pause screen's bottom panel, under the three round buttons and clear
 // of the banner strip; the panel carves a socket for it.
 inline constexpr eng::Vec2 kThemeSwitch{300, 84};

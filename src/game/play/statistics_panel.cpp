@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/play/popups.h"
 #include "game/records/entity.h"
@@ -87,6 +88,15 @@ void Popups::FillStatsPop() {
             line = "No game finished yet";
         }
         SetText(panel, "stats_mode_" + std::to_string(i), line);
+    }
+    // The groove holds as many lines as there are, the one line at its middle.
+    const bool two = modes.size() > 1;
+    if (eng::Node* layer = panel ? panel->find_child("in_layer") : nullptr) {
+        if (layer->image)
+            layer->image->sprite = engine().sprites().id(two ? "pop_stats_two" : "pop_stats");
+        if (eng::Node* first = layer->find_child("stats_mode_0"))
+            first->anchored_position.y =
+                Layout::kStatsModesY + (two ? Layout::kStatsModePitch / 2 : 0);
     }
 
     eng::Node* chart = panel ? panel->find_descendant("stats_chart") : nullptr;

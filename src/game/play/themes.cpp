@@ -22,12 +22,12 @@ namespace {
 // they carry. The pieces keep their stains: the tray's wells stay lined with pale ash in both
 // woods, so a stain and a locked (half-transparent) piece read the same way on either. Buttons,
 // the line highlight and the celebrations are brass and gilt, at home on both.
-constexpr std::array<std::string_view, 22> kDarkWood = {
-    "background",        "board",          "tray_panel",      "BlockImage1", "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",  "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle", "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",    "pop_gamesave",
-    "pop_stats",         "pop_cross"};
+constexpr std::array<std::string_view, 24> kDarkWood = {
+    "background",        "board",          "tray_panel",      "BlockImage1",  "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",   "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",  "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",     "pop_gamesave",
+    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two"};
 
 std::string DarkTwin(std::string_view name) {
     return std::string(name) + "_dark";
