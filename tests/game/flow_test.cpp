@@ -3,6 +3,7 @@
 // through the real handlers and the real scene, on simulated time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -290,6 +291,153 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";
+}
+
+// With no rewarded ad to show, the continue button says so and the countdown goes on from where
+// it stood: the offer still runs out, and the game ends as a declined one does.
+struct NoAdToShow : Continue {
+    // The offer opens 1.3 s after the game-over sound; when it did, on the engine's clock.
+    void UntilTheOffer() {
+        Start();
+        RunOutOfMoves(50);
+        while (!Shown(gp().gameOver.UI_GameOver_Title))
+            Step();
+        opened = engine.time();
+    }
+    // The counter as it reads at each half second of the countdown's six.
+    std::vector<std::string> DigitsUntil(double end) {
+        std::vector<std::string> read;
+        for (double at = next_half(); at < end; at += 1) {
+            StepTo(at);
+            read.push_back(gp().gameOver.UI_GameOver_Counter->text->text);
+        }
+        return read;
+    }
+    double next_half() const {
+        return opened + 0.5 * (1 + 2 * std::floor((engine.time() - opened) / 1.0));
+    }
+    double opened = 0;
+};
+
+TEST(Screens, WithNoAdToShowTheOfferRunsOutOnTimeAndTheGameEnds) {
+    const struct {
+        const char* why;
+        std::function<void(NoAdToShow&)> take_the_ad_away;
+        std::vector<std::string> toasts;
+    } cases[] = {
+        {"none has loaded",
+         [](NoAdToShow& t) {
+             t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+             AdMob_Reward::instance->LoadAD();
+             t.Step(2);
+         },
+         {AdMob_Reward::kNotLoadedToast, AdMob_Reward::kNotLoadedToast}},
+        {"offline",
+         [](NoAdToShow& t) { t.device().reachability = eng::Reachability::not_reachable; },
+         {Global::kNoNetworkToast, Global::kNoNetworkToast}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        NoAdToShow t;
+        c.take_the_ad_away(t);
+        t.UntilTheOffer();
+        GamePlay& gp = t.gp();
+        t.StepTo(t.opened + 1.3);  // "4"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        t.StepTo(t.opened + 3.8);  // "2"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        EXPECT_EQ(t.DigitsUntil(t.opened + 6), (std::vector<std::string>{"2", "1", "0"}));
+        EXPECT_FALSE(t.ads().live(Format::rewarded)->showing);
+        EXPECT_EQ(t.device().toasts, c.toasts);
+        EXPECT_TRUE(Entity::IsSelectingReward);
+        EXPECT_FALSE(Entity::IsGameEnd);
+        t.StepTo(t.opened + 6.05);
+        EXPECT_TRUE(Entity::IsGameEnd) << "it ran out six seconds after it opened";
+        t.StepTo(t.opened + 6.7);
+        EXPECT_FALSE(Entity::IsSelectingReward);
+        EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+        EXPECT_TRUE(Entity::continue_flag);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 0) << "the end screen counts it up";
+        t.StepSeconds(4);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 50);
+    }
+}
+
+// The ad was watched only in part; the next press finds none loaded yet. The countdown, stopped
+// while the ad was up, counts what was left of it.
+TEST(Screens, AfterAnAdClosedEarlyAPressWithNoAdGoesOnFromWhereTheCountdownStopped) {
+    NoAdToShow t;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 2.4);  // "3", 0.4 s in
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double gone = t.engine.time() - t.opened;
+    ASSERT_TRUE(t.ads().live(Format::rewarded)->showing);
+    t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+    ASSERT_TRUE(t.ads().close(Format::rewarded));  // no reward: the next one fails to load
+    t.StepSeconds(3);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "stopped, as it was";
+
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double resumed = t.engine.time();
+    t.Step();  // the toast is a step of its own
+    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{AdMob_Reward::kCancelledToast,
+                                                           AdMob_Reward::kNotLoadedToast}));
+    t.StepTo(resumed + (3 - gone) - 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "the rest of its second";
+    t.StepTo(resumed + (3 - gone) + 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "2");
+    t.StepTo(resumed + (6 - gone) - 0.05);
+    EXPECT_FALSE(Entity::IsGameEnd);
+    t.StepTo(resumed + (6 - gone) + 0.05);
+    EXPECT_TRUE(Entity::IsGameEnd);
+}
+
+// The button is still there while the offer shrinks away after running out: a press then with no
+// ad starts nothing, and the game ends once.
+TEST(Screens, APressAsTheRunOutOfferClosesEndsNothingTwice) {
+    NoAdToShow t;
+    t.device().reachability = eng::Reachability::not_reachable;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 6.1);
+    ASSERT_TRUE(Entity::IsGameEnd);
+    ASSERT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn)) << "still closing";
+    gp.OnMoreChance();
+    t.StepSeconds(10);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 1);
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+}
+
+// The bot that takes every continue, with no ad ever loading: each offer runs out by itself and
+// every game reaches its end screen. The counter's last digit tells how each offer ended.
+TEST(Screens, TheContinueTakerWithAdsFailingPlaysItsGamesToTheEnd) {
+    test::GameScene game({.before_build = [](eng::Engine& e) { e.random().seed(3); }});
+    eng::LogCapture quiet;
+    game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
+    AdMob_Reward::instance->LoadAD();
+    game.Step(6);
+    Autoplayer bot(game.engine, game.h);
+    bot.accept_continue = true;
+    GamePlay& gp = *game.h.gamePlay;
+    int offers = 0;
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        gp.gameOver.UI_GameOver_Counter->text->text = "";
+        GameResult r = bot.PlayGame();
+        EXPECT_EQ(r.continues, 0);
+        EXPECT_GT(r.moves, 0) << "the game began";
+        EXPECT_TRUE(bot.AtEndScreen());
+        EXPECT_EQ(gp.gameOver.GameOverCount, g);
+        const std::string last = gp.gameOver.UI_GameOver_Counter->text->text;
+        if (last.empty()) continue;  // no offer: no best yet
+        ++offers;
+        EXPECT_EQ(last, "0") << "the offer ran out rather than being declined";
+    }
+    EXPECT_GE(offers, 3);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 5);
 }
 
 TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {

@@ -2,6 +2,7 @@
 // the way to the end screen.
 #include "game/play/game_over.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -38,13 +39,23 @@ void GameOver::OpenContinuePop() {
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
         Tw().scale(*n, {1, 1, 1}, 0.6f).set_ease(eng::ease::out_back);
     PlaySound("popup_small");
-    start_routine("More_Chance_Counter", More_Chance_Counter());
+    counterHeld = false;
+    StartCounter(0);
 }
 
-eng::Routine GameOver::More_Chance_Counter() {
-    SetLabel(UI_GameOver_Counter, "5");
-    co_await eng::wait(1);
-    for (const char* digit : {"4", "3", "2", "1", "0"}) {
+void GameOver::StartCounter(double gone) {
+    counter = start_routine("More_Chance_Counter", More_Chance_Counter(gone));
+}
+
+eng::Routine GameOver::More_Chance_Counter(double gone) {
+    constexpr const char* kDigits[] = {"5", "4", "3", "2", "1", "0"};
+    counterStartedAt = engine().time() - gone;
+    // The digit on show goes on for what is left of its second; a fresh countdown shows "5".
+    const int shown = std::clamp(static_cast<int>(gone), 0, 5);
+    SetLabel(UI_GameOver_Counter, kDigits[shown]);
+    co_await eng::wait(shown + 1 - gone);
+    for (int i = shown + 1; i <= 5; ++i) {
+        const char* digit = kDigits[i];
         SetLabel(UI_GameOver_Counter, digit);
         eng::TweenEngine& tw = Tw();
         tw.sequence()
@@ -56,13 +67,28 @@ eng::Routine GameOver::More_Chance_Counter() {
 }
 
 void GameOver::DoMoreCounter() {
-    start_routine("More_Chance_Counter", More_Chance_Counter());
+    StartCounter(0);
 }
 
 void GameOver::OnMoreChance() {
     PlaySound("button");
+    const bool counting = counter.running();
+    if (counting) counterGone = engine().time() - counterStartedAt;
     stop_routines("More_Chance_Counter");
-    if (AdMob_Reward* reward = AdMob_Reward::instance) reward->show_rewardAd(0);
+    // Only an offer still standing is held: not one that ran out or paid and is closing.
+    counterHeld = counting || counterHeld;
+    AdMob_Reward* reward = AdMob_Reward::instance;
+    if (reward && reward->show_rewardAd(0)) return;
+    // No ad to watch (offline, none loaded): the offer goes on running out, so the game can end.
+    if (counterHeld) {
+        counterHeld = false;
+        StartCounter(counterGone);
+    }
+}
+
+bool GameOver::RewardedAdLoaded() const {
+    const AdMob_Reward* reward = AdMob_Reward::instance;
+    return reward && reward->gameContinueRewarded && reward->gameContinueRewarded->is_loaded();
 }
 
 void GameOver::OnGameOver() {
@@ -104,6 +130,7 @@ eng::Routine GameOver::GameOverActive() {
 }
 
 void GameOver::CloseContinuePop() {
+    counterHeld = false;
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn})
         Tw().scale(*n, {0, 0, 1}, 0.6f).set_ease(eng::ease::in_back);
     Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, 0.6f)
