@@ -11,6 +11,7 @@
 #include "bot/autoplay.h"
 #include "game/layout/screen_layout.h"
 #include "game_fixture.h"
+#include "screen_boxes.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
 
@@ -190,6 +191,84 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
 
     t.Start();  // the next game's playing screen hides the markers
     EXPECT_FALSE(t.Shown(mark));
+}
+
+// The offer shrinks away as the celebration of a beaten best begins: the burst grows in once the
+// offer's words have gone, never over them, nor over the top bar. Without an offer (the game's
+// continue was used) it comes in at once.
+TEST(Screens, TheNewBestBurstNeverCoversTheOfferNorTheTopBar) {
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "declined offer" : "no offer");
+        Screens t(100);
+        Autoplayer bot(t.engine, t.h);
+        t.Start();
+        if (!offered) Entity::continue_flag = false;
+        t.RunOutOfMoves(150);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        if (offered) {
+            ASSERT_TRUE(bot.Press(*gp.gameOver.UI_GameOver_All_Btn));  // "No thanks"
+        }
+        const eng::Scene& scene = t.engine.scene();
+        const eng::Node* const others[] = {
+            gp.gameOver.UI_GameOver_Title,
+            gp.gameOver.UI_GameOver_Counter,
+            gp.gameOver.UI_GameOver_Btn,
+            gp.gameOver.UI_GameOver_All_Btn->find_child("btn_no_thanks"),
+            gp.screens.UI_WT_score,
+            gp.screens.UI_WT_best,
+            gp.screens.UI_WT_puase,
+            gp.screens.UI_Button_puase};
+        int burstFrames = 0;
+        double firstBurst = -1;
+        const double t0 = t.engine.time();
+        for (int frame = 0; frame < 150; ++frame) {
+            t.Step();
+            const auto burst = test::DrawnBoxes(scene, *gp.gameOver.UI_Best_Effect);
+            if (burst.empty()) continue;
+            if (firstBurst < 0) firstBurst = t.engine.time() - t0;
+            ++burstFrames;
+            for (const eng::Node* other : others) {
+                ASSERT_EQ(test::FirstOverlap(burst, test::DrawnBoxes(scene, *other)), "")
+                    << "frame " << frame;
+            }
+        }
+        EXPECT_GT(burstFrames, 60) << "a second at least";
+        if (offered)
+            EXPECT_NEAR(firstBurst, 0.6, 0.05) << "as the offer's controls have gone";
+        else
+            EXPECT_LT(firstBurst, 1.35) << "at once: the sequence ends 1.3 s in";
+    }
+}
+
+// The interstitial asked for as the game ends waits for the celebration of a new best to end: a
+// player who closes it has seen the celebration. Without one it comes 0.1 s after the end.
+TEST(Screens, TheInterstitialComesAfterTheNewBestCelebrationNotOverIt) {
+    const struct {
+        int score;
+        double shows_after;
+    } cases[] = {{150, 1.9}, {50, 0.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        Screens t(100);
+        t.Start();
+        t.RunOutOfMoves(c.score);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        using Format = eng::RecordingAdClient::Format;
+        ASSERT_TRUE(t.ads().live(Format::interstitial)->loaded);
+        gp.OnGameOver();  // the decline control
+        const double t0 = t.engine.time();
+        double shown = -1;
+        for (int frame = 0; frame < 240 && shown < 0; ++frame) {
+            t.Step();
+            if (t.ads().live(Format::interstitial)->showing) shown = t.engine.time() - t0;
+            EXPECT_FALSE(shown >= 0 && t.Shown(gp.gameOver.UI_Best_Effect)) << "frame " << frame;
+        }
+        EXPECT_NEAR(shown, c.shows_after, test::kFrame + 1e-6);
+        t.StepSeconds(1);
+        EXPECT_TRUE(Entity::IsGameEnd) << "the end screen comes in under it";
+    }
 }
 
 TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer) {

@@ -14,6 +14,11 @@
 
 namespace tess {
 
+namespace {
+constexpr float kOfferClose = 0.6f;  // the offer's controls shrinking away
+constexpr float kBurstGrow = 0.35f;
+}  // namespace
+
 eng::Routine GameOver::LoadGameOver() {
     ++GameOverCount;
     Entity::IsSelectingReward = true;
@@ -116,24 +121,38 @@ eng::Routine GameOver::GameOverActive() {
         game_.screens.OnEndActive();
         co_return;
     }
-    UI_Best_Effect->set_active(true);
-    co_await eng::wait(0.2);
-    PlaySound("new_record");
-    co_await eng::wait(0.5);
-    PlaySound("new_mark1");
-    co_await eng::wait(1.2);
-    UI_Best_Effect->set_active(false);
+    const eng::RoutineHandle celebration =
+        start_routine("NewBestCelebration", NewBestCelebration());
+    // The interstitial asked for as the game ended comes after it.
+    if (AdMob* ad = AdMob::instance) ad->HoldShowsFor(celebration);
+    co_await celebration;
     ++Entity::BestScoreCount;
     game_.scoring.IsBest = true;
     co_await eng::wait(0.1);
     game_.screens.OnEndActive();
 }
 
+eng::Routine GameOver::NewBestCelebration() {
+    // The burst grows in once the offer's words have gone, never over them.
+    const bool offerClosing = UI_GameOver_Title->active_self();
+    UI_Best_Effect->local_scale = {0, 0, 1};
+    UI_Best_Effect->set_active(true);
+    Tw().scale(*UI_Best_Effect, {1, 1, 1}, kBurstGrow)
+        .set_delay(offerClosing ? kOfferClose : 0)
+        .set_ease(eng::ease::out_back);
+    co_await eng::wait(0.2);
+    PlaySound("new_record");
+    co_await eng::wait(0.5);
+    PlaySound("new_mark1");
+    co_await eng::wait(1.2);
+    UI_Best_Effect->set_active(false);
+}
+
 void GameOver::CloseContinuePop() {
     counterHeld = false;
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn})
-        Tw().scale(*n, {0, 0, 1}, 0.6f).set_ease(eng::ease::in_back);
-    Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, 0.6f)
+        Tw().scale(*n, {0, 0, 1}, kOfferClose).set_ease(eng::ease::in_back);
+    Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, kOfferClose)
         .set_ease(eng::ease::in_back)
         .on_complete([this] { CloseContinuePop_Complete(); });
 }

@@ -28,6 +28,7 @@ class GameOver : public GamePart {
     void OnMoreChance();
     void OnGameOver();
     eng::Routine GameOverActive();
+    eng::Routine NewBestCelebration();  // the burst and its sounds, 1.9 s
     void CloseContinuePop();
     void CloseContinuePop_Complete();
     // Whether the continue button would find a rewarded ad loaded.
