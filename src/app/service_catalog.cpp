@@ -1,6 +1,7 @@
 #include "app/service_catalog.h"
 
 #include "app/game_settings.h"
+#include "game/layout/screen_layout.h"
 #include "game/services/achievements.h"
 #include "game/services/gpgs_ids.h"
 
@@ -27,6 +28,7 @@ eng::ServiceCatalog GameServiceCatalog() {
     c.leaderboard_id = GPGSIds::leaderboard_best_score;
     c.leaderboard_title = "Best score";
     c.fonts = GameOverlayFonts();
+    c.banner_strip = Layout::kTopStrip;
     for (const Achievement& a : Achievements())
         c.achievements.push_back(
             {a.id, a.threshold == 0 ? "First move" : Grouped(a.threshold) + " points"});

@@ -3,6 +3,7 @@
 // through the real handlers and the real scene, on simulated time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "bot/autoplay.h"
 #include "game/layout/screen_layout.h"
 #include "game_fixture.h"
+#include "screen_boxes.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
 #include "seams/saved_games.h"
@@ -210,6 +212,84 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     EXPECT_FALSE(t.Shown(mark));
 }
 
+// The offer shrinks away as the celebration of a beaten best begins: the burst grows in once the
+// offer's words have gone, never over them, nor over the top bar. Without an offer (the game's
+// continue was used) it comes in at once.
+TEST(Screens, TheNewBestBurstNeverCoversTheOfferNorTheTopBar) {
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "declined offer" : "no offer");
+        Screens t(100);
+        Autoplayer bot(t.engine, t.h);
+        t.Start();
+        if (!offered) Entity::continue_flag = false;
+        t.RunOutOfMoves(150);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        if (offered) {
+            ASSERT_TRUE(bot.Press(*gp.gameOver.UI_GameOver_All_Btn));  // "No thanks"
+        }
+        const eng::Scene& scene = t.engine.scene();
+        const eng::Node* const others[] = {
+            gp.gameOver.UI_GameOver_Title,
+            gp.gameOver.UI_GameOver_Counter,
+            gp.gameOver.UI_GameOver_Btn,
+            gp.gameOver.UI_GameOver_All_Btn->find_child("btn_no_thanks"),
+            gp.screens.UI_WT_score,
+            gp.screens.UI_WT_best,
+            gp.screens.UI_WT_puase,
+            gp.screens.UI_Button_puase};
+        int burstFrames = 0;
+        double firstBurst = -1;
+        const double t0 = t.engine.time();
+        for (int frame = 0; frame < 150; ++frame) {
+            t.Step();
+            const auto burst = test::DrawnBoxes(scene, *gp.gameOver.UI_Best_Effect);
+            if (burst.empty()) continue;
+            if (firstBurst < 0) firstBurst = t.engine.time() - t0;
+            ++burstFrames;
+            for (const eng::Node* other : others) {
+                ASSERT_EQ(test::FirstOverlap(burst, test::DrawnBoxes(scene, *other)), "")
+                    << "frame " << frame;
+            }
+        }
+        EXPECT_GT(burstFrames, 60) << "a second at least";
+        if (offered)
+            EXPECT_NEAR(firstBurst, 0.6, 0.05) << "as the offer's controls have gone";
+        else
+            EXPECT_LT(firstBurst, 1.35) << "at once: the sequence ends 1.3 s in";
+    }
+}
+
+// The interstitial asked for as the game ends waits for the celebration of a new best to end: a
+// player who closes it has seen the celebration. Without one it comes 0.1 s after the end.
+TEST(Screens, TheInterstitialComesAfterTheNewBestCelebrationNotOverIt) {
+    const struct {
+        int score;
+        double shows_after;
+    } cases[] = {{150, 1.9}, {50, 0.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        Screens t(100);
+        t.Start();
+        t.RunOutOfMoves(c.score);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        using Format = eng::RecordingAdClient::Format;
+        ASSERT_TRUE(t.ads().live(Format::interstitial)->loaded);
+        gp.OnGameOver();  // the decline control
+        const double t0 = t.engine.time();
+        double shown = -1;
+        for (int frame = 0; frame < 240 && shown < 0; ++frame) {
+            t.Step();
+            if (t.ads().live(Format::interstitial)->showing) shown = t.engine.time() - t0;
+            EXPECT_FALSE(shown >= 0 && t.Shown(gp.gameOver.UI_Best_Effect)) << "frame " << frame;
+        }
+        EXPECT_NEAR(shown, c.shows_after, test::kFrame + 1e-6);
+        t.StepSeconds(1);
+        EXPECT_TRUE(Entity::IsGameEnd) << "the end screen comes in under it";
+    }
+}
+
 TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer) {
     Screens t(100);
     t.Start();
@@ -309,6 +389,153 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";
+}
+
+// With no rewarded ad to show, the continue button says so and the countdown goes on from where
+// it stood: the offer still runs out, and the game ends as a declined one does.
+struct NoAdToShow : Continue {
+    // The offer opens 1.3 s after the game-over sound; when it did, on the engine's clock.
+    void UntilTheOffer() {
+        Start();
+        RunOutOfMoves(50);
+        while (!Shown(gp().gameOver.UI_GameOver_Title))
+            Step();
+        opened = engine.time();
+    }
+    // The counter as it reads at each half second of the countdown's six.
+    std::vector<std::string> DigitsUntil(double end) {
+        std::vector<std::string> read;
+        for (double at = next_half(); at < end; at += 1) {
+            StepTo(at);
+            read.push_back(gp().gameOver.UI_GameOver_Counter->text->text);
+        }
+        return read;
+    }
+    double next_half() const {
+        return opened + 0.5 * (1 + 2 * std::floor((engine.time() - opened) / 1.0));
+    }
+    double opened = 0;
+};
+
+TEST(Screens, WithNoAdToShowTheOfferRunsOutOnTimeAndTheGameEnds) {
+    const struct {
+        const char* why;
+        std::function<void(NoAdToShow&)> take_the_ad_away;
+        std::vector<std::string> toasts;
+    } cases[] = {
+        {"none has loaded",
+         [](NoAdToShow& t) {
+             t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+             AdMob_Reward::instance->LoadAD();
+             t.Step(2);
+         },
+         {AdMob_Reward::kNotLoadedToast, AdMob_Reward::kNotLoadedToast}},
+        {"offline",
+         [](NoAdToShow& t) { t.device().reachability = eng::Reachability::not_reachable; },
+         {Global::kNoNetworkToast, Global::kNoNetworkToast}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        NoAdToShow t;
+        c.take_the_ad_away(t);
+        t.UntilTheOffer();
+        GamePlay& gp = t.gp();
+        t.StepTo(t.opened + 1.3);  // "4"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        t.StepTo(t.opened + 3.8);  // "2"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        EXPECT_EQ(t.DigitsUntil(t.opened + 6), (std::vector<std::string>{"2", "1", "0"}));
+        EXPECT_FALSE(t.ads().live(Format::rewarded)->showing);
+        EXPECT_EQ(t.device().toasts, c.toasts);
+        EXPECT_TRUE(Entity::IsSelectingReward);
+        EXPECT_FALSE(Entity::IsGameEnd);
+        t.StepTo(t.opened + 6.05);
+        EXPECT_TRUE(Entity::IsGameEnd) << "it ran out six seconds after it opened";
+        t.StepTo(t.opened + 6.7);
+        EXPECT_FALSE(Entity::IsSelectingReward);
+        EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+        EXPECT_TRUE(Entity::continue_flag);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 0) << "the end screen counts it up";
+        t.StepSeconds(4);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 50);
+    }
+}
+
+// The ad was watched only in part; the next press finds none loaded yet. The countdown, stopped
+// while the ad was up, counts what was left of it.
+TEST(Screens, AfterAnAdClosedEarlyAPressWithNoAdGoesOnFromWhereTheCountdownStopped) {
+    NoAdToShow t;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 2.4);  // "3", 0.4 s in
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double gone = t.engine.time() - t.opened;
+    ASSERT_TRUE(t.ads().live(Format::rewarded)->showing);
+    t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+    ASSERT_TRUE(t.ads().close(Format::rewarded));  // no reward: the next one fails to load
+    t.StepSeconds(3);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "stopped, as it was";
+
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double resumed = t.engine.time();
+    t.Step();  // the toast is a step of its own
+    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{AdMob_Reward::kCancelledToast,
+                                                           AdMob_Reward::kNotLoadedToast}));
+    t.StepTo(resumed + (3 - gone) - 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "the rest of its second";
+    t.StepTo(resumed + (3 - gone) + 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "2");
+    t.StepTo(resumed + (6 - gone) - 0.05);
+    EXPECT_FALSE(Entity::IsGameEnd);
+    t.StepTo(resumed + (6 - gone) + 0.05);
+    EXPECT_TRUE(Entity::IsGameEnd);
+}
+
+// The button is still there while the offer shrinks away after running out: a press then with no
+// ad starts nothing, and the game ends once.
+TEST(Screens, APressAsTheRunOutOfferClosesEndsNothingTwice) {
+    NoAdToShow t;
+    t.device().reachability = eng::Reachability::not_reachable;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 6.1);
+    ASSERT_TRUE(Entity::IsGameEnd);
+    ASSERT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn)) << "still closing";
+    gp.OnMoreChance();
+    t.StepSeconds(10);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 1);
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+}
+
+// The bot that takes every continue, with no ad ever loading: each offer runs out by itself and
+// every game reaches its end screen. The counter's last digit tells how each offer ended.
+TEST(Screens, TheContinueTakerWithAdsFailingPlaysItsGamesToTheEnd) {
+    test::GameScene game({.before_build = [](eng::Engine& e) { e.random().seed(3); }});
+    eng::LogCapture quiet;
+    game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
+    AdMob_Reward::instance->LoadAD();
+    game.Step(6);
+    Autoplayer bot(game.engine, game.h);
+    bot.accept_continue = true;
+    GamePlay& gp = *game.h.gamePlay;
+    int offers = 0;
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        gp.gameOver.UI_GameOver_Counter->text->text = "";
+        GameResult r = bot.PlayGame();
+        EXPECT_EQ(r.continues, 0);
+        EXPECT_GT(r.moves, 0) << "the game began";
+        EXPECT_TRUE(bot.AtEndScreen());
+        EXPECT_EQ(gp.gameOver.GameOverCount, g);
+        const std::string last = gp.gameOver.UI_GameOver_Counter->text->text;
+        if (last.empty()) continue;  // no offer: no best yet
+        ++offers;
+        EXPECT_EQ(last, "0") << "the offer ran out rather than being declined";
+    }
+    EXPECT_GE(offers, 3);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 5);
 }
 
 TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {

@@ -32,7 +32,8 @@ class AdMob_Reward : public OneInstance<AdMob_Reward> {
     // A fresh rewarded ad, loading.
     void LoadAD();
     // The continue button: offline, the network toast; not loaded, a toast and a new load.
-    void show_rewardAd(int idx);
+    // Whether the ad went up.
+    bool show_rewardAd(int idx);
     void HandleRewardedAdOpening();
     void HandleUserEarnedReward(const eng::AdReward& reward);
     void HandleRewardedAdClosed();

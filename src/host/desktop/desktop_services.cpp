@@ -16,9 +16,24 @@ namespace {
 constexpr int kScreenOrder = 29000;  // over the game, under toasts
 constexpr float kPanelWidth = 660;
 constexpr float kTop = 150;  // from the panel's top edge to its first row
+constexpr float kBannerMargin = 12;
 const Color kInk{0.29f, 0.17f, 0.08f, 1};
 const Color kDimInk{0.29f, 0.17f, 0.08f, 0.38f};
 const Color kHighlight{1.0f, 0.86f, 0.45f, 0.55f};
+
+// The banner fills the free strip along the top, a margin each side, at most a toast's height.
+ToastStyle BannerStyle(const ServiceCatalog& catalog) {
+    const ToastStyle toast;
+    const float height = std::clamp(catalog.banner_strip - 2 * kBannerMargin, 40.0f, toast.height);
+    return ToastStyle{.fonts = catalog.fonts,
+                      .edge = 0,
+                      .gap = kBannerMargin,
+                      .top = true,
+                      .height = height,
+                      .text_size = toast.text_size * height / toast.height,
+                      .draw_order = kScreenOrder + 500,
+                      .name = "ServiceUnlockBanner"};
+}
 
 Routine after(float seconds, std::function<void()> fn) {
     co_await wait(seconds);
@@ -43,12 +58,7 @@ DesktopGameServices::DesktopGameServices(Engine& engine, PlayerProfile& profile,
       profile_(profile),
       catalog_(std::move(catalog)),
       options_(std::move(options)),
-      banner_(engine, ToastStyle{.fonts = catalog_.fonts,
-                                 .edge = 0,
-                                 .gap = 40,
-                                 .top = true,
-                                 .draw_order = kScreenOrder + 500,
-                                 .name = "ServiceUnlockBanner"}) {}
+      banner_(engine, BannerStyle(catalog_)) {}
 
 // The screen's nodes belong to the scene, which the engine takes down before its clients; only
 // the claim on the back key is given back here.

@@ -30,6 +30,8 @@ struct ServiceCatalog {
     };
     std::vector<Achievement> achievements;  // in the order the screen lists them
     OverlayFonts fonts{};
+    // Canvas units along the top edge that the game leaves free: the unlock banner stays in them.
+    float banner_strip = 124;
 };
 
 struct DesktopServicesOptions {
