@@ -163,8 +163,9 @@ int RunDesktop(const Options& options) {
     auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
+    const Language language = PickLanguage(options);
     eng::Engine engine;
-    eng::Seams& seams = StartGame(engine, Seed(options), folders).seams;
+    eng::Seams& seams = StartGame(engine, Seed(options), folders, language).seams;
     auto device = std::make_unique<eng::DesktopDeviceActions>(
         engine.main_thread(),
         eng::DesktopDeviceOptions{.offline = options.offline ||
@@ -248,9 +249,10 @@ int RunScreenshot(const Options& options) {
     eng::set_log_quiet(true);
     eng::Engine engine;
     // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
+    GameContext& game =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()));
+    game.language = PickLanguage(options);
+    eng::Seams& seams = game.seams();
     // A profile with some history for the screens that show it.
     eng::PlayerProfile& profile = seams.profile();
     engine.random().seed(options.seed.value_or(1));

@@ -135,7 +135,8 @@ int RunHeadless(const Options& options) {
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/false, folders)) return *rc;
     eng::Engine engine;
-    const auto [seams, web] = StartGame(engine, options.seed.value_or(1), folders);
+    const auto [seams, web] =
+        StartGame(engine, options.seed.value_or(1), folders, PickLanguage(options));
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
