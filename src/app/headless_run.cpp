@@ -107,8 +107,8 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
     const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
     std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
                 h.gamePlay->scoring.BestScore);
-    return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
-                   toast == CGoogleplayGameServiceManager::kLoadSuccessToast
+    return toast == Text(CGoogleplayGameServiceManager::kSaveSuccessToast) ||
+                   toast == Text(CGoogleplayGameServiceManager::kLoadSuccessToast)
                ? 0
                : 1;
 }

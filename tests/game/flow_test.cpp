@@ -253,7 +253,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     EXPECT_TRUE(gp.ExchangingTray()) << "the exchange begins while the ad is still up";
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_watched)});
     t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
@@ -278,7 +278,7 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_cancelled)});
     t.StepSeconds(6);
     EXPECT_TRUE(Entity::IsSelectingReward);
     EXPECT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn));

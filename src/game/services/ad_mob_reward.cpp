@@ -23,7 +23,7 @@ void AdMob_Reward::show_rewardAd(int idx) {
         gameContinueRewarded->show();
         return;
     }
-    ShowToast(kNotLoadedToast);
+    ShowToast(Text(kNotLoadedToast));
     LoadAD();
 }
 
@@ -39,7 +39,7 @@ void AdMob_Reward::HandleUserEarnedReward(const eng::AdReward& /*reward*/) {
 }
 
 void AdMob_Reward::HandleRewardedAdClosed() {
-    ShowToast(IsRewarded ? kWatchedToast : kCancelledToast);
+    ShowToast(Text(IsRewarded ? kWatchedToast : kCancelledToast));
     IsRewarded = false;
     start_routine("WaitCloseFlag", WaitCloseFlag());
     LoadAD();
