@@ -124,6 +124,11 @@ eng::DesktopDeviceOptions DeviceOptions(Language language, eng::DesktopDeviceOpt
     return options;
 }
 
+// The sprites lettered in the game's language, where it is not the art's first.
+std::string SpriteVariant(Language language) {
+    return language == Language::en ? std::string() : std::string(LanguageCode(language));
+}
+
 // The faces the art's own font list names, else the built-in ones.
 eng::FontTable Fonts() {
     return eng::load_font_config(GameFonts(), std::filesystem::path(AssetDir()) / "fonts.conf");
@@ -211,9 +216,11 @@ int RunDesktop(const Options& options) {
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
-    auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
+    auto sprites =
+        eng::SpritePrefetch::start(engine.sprites(), AssetDir(), SpriteVariant(language));
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),
+                             .sprite_variant = SpriteVariant(language),
                              .title = kGameName,
                              .fonts = Fonts(),
                              .pictures = &seams.pictures()};
@@ -276,6 +283,7 @@ int RunScreenshot(const Options& options) {
     // Offscreen windows are 720 x 1280, the reference canvas.
     eng::DesktopOptions dopt{.offscreen = true,
                              .asset_dir = AssetDir(),
+                             .sprite_variant = SpriteVariant(language),
                              .fonts = Fonts(),
                              .audio = false,
                              .pictures = &seams.pictures()};

@@ -70,7 +70,7 @@ constexpr TextRow kRows[] = {
     {T::art_later, "Later", "나중에"},
     {T::art_ok, "OK", "확인"},
     {T::art_save, "Save", "저장"},
-    {T::art_load, "Load", "불러오기"},
+    {T::art_load, "Load", "복원"},
     {T::art_slots, "Slots", "슬롯"},
     {T::art_continue, "Continue", "이어서 하기"},
     {T::art_play_driftstone, "Play Driftstone", "Driftstone 하기"},
