@@ -2,11 +2,13 @@
 // were, and the scene's language picking the column.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "game/records/game_context.h"
 #include "game/text/texts.h"
+#include "program_run.h"
 
 namespace tess {
 namespace {
@@ -75,6 +77,24 @@ TEST(Texts, TheScenesLanguagePicksTheColumnAndTheFace) {
     EXPECT_EQ(Text(T::saving), "Saving...");
     EXPECT_EQ(FontFor(Text(T::saving)), kDisplayFont);
     EXPECT_EQ(FontFor("1860  (2026-11-30)"), kDisplayFont) << "numbers keep the display face";
+}
+
+// The page's fonts are cut to the characters the subset script reads out of this table: it must
+// read every one, escapes and all.
+TEST(Texts, ThePagesFontSubsetTakesEveryCharacterOfTheTable) {
+    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    const std::string src = TESS_SOURCE_DIR;
+    const ::test::ProgramRun run = ::test::RunCommand(
+        "/usr/bin/python3 -c 'import sys; sys.path.insert(0, \"" + src +
+        "/../web\"); import subset_fonts; sys.stdout.write(subset_fonts.characters(\"" + src +
+        "/game/text/texts.cpp\"))'");
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const std::u32string kept = CodePoints(run.out);
+    for (const TextRow& row : TextTable())
+        for (const std::string_view text : {row.en, row.ko})
+            for (const char32_t c : CodePoints(text))
+                EXPECT_NE(kept.find(c), std::u32string::npos)
+                    << "U+" << std::hex << static_cast<unsigned>(c) << " of \"" << text << "\"";
 }
 
 }  // namespace
