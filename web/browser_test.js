@@ -4,7 +4,8 @@
 // drags pieces onto the board in small touch moves (each drop chosen from what the screen shows,
 // with a fixed seed), checks the score, reloads mid-game and resumes it, plays the game to its
 // end, reloads and checks the best score, then opens the page again with the server gone (the
-// offline copy). A third run refuses the browser's storage. It prints the time to the first
+// offline copy). A third run refuses the browser's storage; a fourth does too in a browser that
+// asks for Korean. It prints the time to the first
 // frame and the busiest frames (measurements, not checks: a loaded machine slows them), and ends
 // with "N passed, N failed".
 "use strict";
@@ -278,7 +279,8 @@ async function run(url, options, check, shots, server) {
     // The service worker took the page over, and its copy holds every file the page needs.
     const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
       "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', " +
-      "'sprites.pack', 'sprites_later.pack', 'shell.js']" +
+      "'sprites.pack', 'sprites_later.pack', 'sprites_ko.pack', 'sprites_later_ko.pack', " +
+      "'texts.js', 'shell.js']" +
       ".map((f) => caches.match(f)))).every(Boolean))()");
     check(label + ": the page runs from its offline copy", offline);
     server.unplugged = true;
@@ -344,6 +346,40 @@ async function runWithoutStorage(url, check) {
   }
 }
 
+// A browser that asks pages for Korean: the page and the game speak it, and the sprites lettered
+// in Korean arrive before the first frame. Its storage is refused, so the game has a toast to say.
+async function runKorean(url, check, shots) {
+  const browser = await Browser.launch({webgl: false, size: PHONE});
+  const page = await browser.newPage();
+  const label = "Korean";
+  try {
+    const {userAgent} = await browser.send("Browser.getVersion");
+    await page.send("Emulation.setUserAgentOverride", {userAgent, acceptLanguage: "ko-KR,ko"});
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
+      "IDBFactory.prototype.open = function () {" +
+      "  throw new DOMException('The user denied permission', 'SecurityError'); };"});
+    await page.start(PHONE);
+    await page.navigate(url);
+    const toast = await waitFor("the storage toast", async () => {
+      const t = (await scene(page)).find((e) => /기록을 남기지 않습니다/.test(e.text || ""));
+      return t && t.text;
+    }, 20000, 50);
+    check(label + ": the game's toast is in Korean (" + toast + ")", true);
+    check(label + ": the page says it is in Korean",
+          await page.eval("document.documentElement.lang") === "ko");
+    const lettered = await page.eval("FS.analyzePath('/assets/sprites/plate_best.ko.png').exists && " +
+                                     "FS.analyzePath('/assets/sprites/plate_best.png').exists");
+    check(label + ": the Korean sprites came with the rest", lettered);
+    await settled(page, "the home screen", atHome);
+    if (shots) await page.screenshot(path.join(shots, "web-home-ko.png"));
+  } catch (e) {
+    check(label + ": " + e.message, false);
+    console.log(page.console.slice(-30).join("\n"));
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const folder = args[0];
@@ -367,6 +403,7 @@ async function main() {
   await run(url, {webgl: true}, check, shots, server.s);
   await run(url, {webgl: false}, check, null, server.s);
   await runWithoutStorage(url, check);
+  await runKorean(url, check, shots);
   server.s.close();
   console.log(passed + " passed, " + failed + " failed");
   process.exit(failed ? 1 : 0);

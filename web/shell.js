@@ -27,6 +27,15 @@ var Module = (function () {
     });
   }
 
+  // The game's language as the game picks it (src/game/text): ?lang= (--lang), else the one the
+  // browser asks pages for first. The page's own lines come from the game's text table (texts.js).
+  const lang = new URLSearchParams(location.search).get("lang") ||
+               (navigator.languages && navigator.languages[0]) || navigator.language || "";
+  const korean = /^ko([-_.@]|$)/i.test(lang);
+  const texts = typeof TessTexts === "object" ? TessTexts[korean ? "ko" : "en"] : null;
+  if (texts) note.textContent = texts.page_loading;
+  document.documentElement.lang = korean ? "ko" : "en";
+
   // The page's address carries the game's options: ?seed=7&no-ads is --seed 7 --no-ads.
   const args = [];
   for (const [key, value] of new URLSearchParams(location.search)) {
@@ -37,6 +46,7 @@ var Module = (function () {
   return {
     canvas: canvas,
     arguments: args,
+    tessKorean: korean,
     // What is on screen, for scripts that look at the game (its browser test does).
     tessScene: () => Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._tess_web_scene())) : [],
     print: (text) => console.log(text),
@@ -44,7 +54,8 @@ var Module = (function () {
     onRuntimeInitialized: () => note.remove(),
     onAbort: (what) => {
       document.body.appendChild(note);
-      note.textContent = "The game stopped: " + what + ". Reload the page to play again.";
+      note.textContent = texts ? texts.page_stopped.replace("{0}", what)
+                               : "The game stopped: " + what + ". Reload the page to play again.";
     },
   };
 })();

@@ -1,16 +1,13 @@
 #pragma once
 // What makes this program Tessaroo to the platform it runs on: its name, its data folder and the
 // faces behind its font ids. The platform knows none of them; the program hands them down.
+#include "game/text/texts.h"
 #include "host/files/data_dir.h"
 #include "host/sdl/desktop.h"
 
 namespace tess {
 
 inline constexpr const char* kGameName = "Tessaroo";
-
-// The font ids the game's texts name.
-inline constexpr eng::FontId kDisplayFont = 0;
-inline constexpr eng::FontId kKoreanFont = 1;
 
 inline eng::DataDirSpec GameDataDir() {
     return {.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};

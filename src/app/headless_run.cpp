@@ -110,8 +110,8 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
     const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
     std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
                 h.gamePlay->scoring.BestScore);
-    return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
-                   toast == CGoogleplayGameServiceManager::kLoadSuccessToast
+    return toast == Text(CGoogleplayGameServiceManager::kSaveSuccessToast) ||
+                   toast == Text(CGoogleplayGameServiceManager::kLoadSuccessToast)
                ? 0
                : 1;
 }
@@ -138,7 +138,8 @@ int RunHeadless(const Options& options) {
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/false, folders)) return *rc;
     eng::Engine engine;
-    const auto [seams, web] = StartGame(engine, options.seed.value_or(1), folders);
+    const auto [seams, web] =
+        StartGame(engine, options.seed.value_or(1), folders, PickLanguage(options));
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);

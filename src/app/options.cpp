@@ -25,7 +25,7 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 23> kNames = {
+constexpr std::array<std::string_view, 24> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 23> kNames = {
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
     "--no-ads",     "--theme",      "--cross-server",
-    "--ca-file",    "--resume"};
+    "--ca-file",    "--resume",     "--lang"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -138,6 +138,9 @@ constexpr OptionHelp kHelp[] = {
      "also trust the certificates in this PEM file, for a\n"
      "private server (default $TESSAROO_CA_FILE); not with\n"
      "--screenshot"},
+    {Audience::players, "--lang LANG",
+     "the game's language, en or ko (default: the system's,\n"
+     "from LC_ALL, LC_MESSAGES or LANG)"},
     {Audience::players, "--version", "show the version"},
     {Audience::players, "--help", "show this text"},
     {Audience::tests, "--headless", "run without a window (simulated time)"},
@@ -347,6 +350,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 o.theme = Theme::dark;
             } else {
                 error = "--theme takes light or dark, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--lang") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            o.lang = ParseLanguage(*v);
+            if (!o.lang) {
+                error = "--lang takes en or ko, not '" + std::string(*v) + "'";
                 return std::nullopt;
             }
         } else if (arg == "--continue") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/text/texts.h"
+
 namespace tess {
 
 // The screens a screenshot can show, each reached through the game's own handlers.
@@ -38,6 +40,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
+    std::optional<Language> lang;      // every run: the game's language; none: the system's
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

@@ -23,15 +23,23 @@ eng::OverlayFonts GameOverlayFonts() {
     return {.latin = kDisplayFont, .hangul = kKoreanFont};
 }
 
-eng::ServiceCatalog GameServiceCatalog() {
+eng::ServiceCatalog GameServiceCatalog(Language language) {
+    const auto text = [language](T key) { return std::string(Text(key, language)); };
     eng::ServiceCatalog c;
     c.leaderboard_id = GPGSIds::leaderboard_best_score;
-    c.leaderboard_title = "Best score";
+    c.leaderboard_title = text(T::leaderboard_title);
     c.fonts = GameOverlayFonts();
     c.banner_strip = Layout::kTopStrip;
     for (const Achievement& a : Achievements())
         c.achievements.push_back(
-            {a.id, a.threshold == 0 ? "First move" : Grouped(a.threshold) + " points"});
+            {a.id, a.threshold == 0 ? text(T::achievement_first_move)
+                                    : Fill(text(T::achievement_points), {Grouped(a.threshold)})});
+    c.texts = {.achievements_title = text(T::achievements_title),
+               .player = text(T::default_player),
+               .no_scores = text(T::no_scores),
+               .locked = text(T::locked),
+               .unlocked_count = text(T::unlocked_count),
+               .unlocked_banner = text(T::unlocked_banner)};
     return c;
 }
 

@@ -9,6 +9,9 @@
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/files/folder_files.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/web/browser.h"
+#endif
 
 namespace tess {
 
@@ -41,11 +44,22 @@ std::optional<int> OpenStartUpFolders(const Options& options, bool player_folder
     return std::nullopt;
 }
 
-StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders) {
+Language PickLanguage(const Options& options) {
+    if (options.lang) return *options.lang;
+#if defined(__EMSCRIPTEN__)
+    return LanguageOfLocale(eng::web::language());
+#else
+    return SystemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+#endif
+}
+
+StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders,
+                      Language language) {
     // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
+    GameContext& game =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()));
+    game.language = language;
+    eng::Seams& seams = game.seams();
     engine.random().seed(seed);
     if (folders.lock) {
         seams.prefs.install(OpenPrefStore(folders.data_dir));

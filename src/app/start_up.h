@@ -38,14 +38,18 @@ struct StartUpFolders {
 std::optional<int> OpenStartUpFolders(const Options& options, bool player_folders,
                                       StartUpFolders& out);
 
+// The game's language: the one --lang names, else the system's (the browser's on the page).
+Language PickLanguage(const Options& options);
+
 struct StartedGame {
     eng::Seams& seams;
     eng::CurlWebClient* web;  // the promotion server's client, when one is set
 };
 
 // The engine seeded, and the seams every run shares made on the folders and handed to the
-// game: the stores, the data files, the picture codec and the promotion server's client. The run
-// installs its own device, services, saved games and ads into them after.
-StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders);
+// game with its language: the stores, the data files, the picture codec and the promotion
+// server's client. The run installs its own device, services, saved games and ads into them after.
+StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders,
+                      Language language);
 
 }  // namespace tess

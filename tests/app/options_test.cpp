@@ -200,8 +200,9 @@ TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
     const std::size_t tests = help.find("\nFor tests and benchmarks:\n");
     ASSERT_NE(tests, std::string::npos) << help;
     ASSERT_LT(help.find("\nFor players:\n"), tests) << help;
-    for (const char* option : {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR",
-                               "--cross-server URL", "--ca-file FILE", "--version", "--help"}) {
+    for (const char* option :
+         {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR", "--cross-server URL",
+          "--ca-file FILE", "--lang LANG", "--version", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_LT(help.find(std::string("\n  ") + option + " "), tests);
     }

@@ -203,6 +203,31 @@ TEST(HouseAds, RewardComesOnlyAtTheEndOfTheCountdown) {
     }
 }
 
+// The countdown and the badge say what the game hands down, the badge in the face for its script.
+TEST(HouseAds, TheCountdownAndTheBadgeSpeakTheGamesLanguage) {
+    Engine engine;
+    HouseAdsOptions options = Art();
+    options.art.ad_badge = "광고";
+    options.art.reward_in_one = "{0}초 후 보상";
+    options.art.reward_in_many = "{0}초 후 보상";
+    options.art.reward_earned = "보상 받음";
+    options.art.fonts = {.latin = 0, .hangul = 1};
+    Client client(engine, options);
+    auto ad = client.create_rewarded("house-rewarded");
+    ad->load();
+    StepSeconds(engine, Client::kMaxLoad + 0.1);
+    ad->show();
+    engine.step(kFrame);
+    EXPECT_EQ(Caption(engine), "5초 후 보상");
+    const Node* badge = Screen(engine)->find_child("Badge")->find_child("Text");
+    EXPECT_EQ(badge->text->text, "광고");
+    EXPECT_EQ(badge->text->font, 1);
+    StepSeconds(engine, 4.05);
+    EXPECT_EQ(Caption(engine), "1초 후 보상");
+    StepSeconds(engine, 1.0);
+    EXPECT_EQ(Caption(engine), "보상 받음");
+}
+
 TEST(HouseAds, AShowingClosedEarlyLeavesNothingBehindForTheNextShowingOfThatAd) {
     Engine engine;
     Client client(engine, Art());

@@ -166,6 +166,7 @@ TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont
     eng::ToastShelf shelf(game.engine, eng::ToastStyle{.fonts = {.latin = 0, .hangul = 1}});
     device->on_toast = [&](std::string_view m) { shelf.show(m); };
     tess::seams().device.install(std::move(device));
+    GameContext::current().language = Language::ko;
 
     Global& global = *game.h.global;
     EXPECT_TRUE(global.NetwordTest(false));
@@ -173,7 +174,7 @@ TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont
     EXPECT_EQ(shelf.showing(), "") << "no message asked for";
     EXPECT_TRUE(global.NetwordTest(true));
     game.Step();
-    EXPECT_EQ(shelf.showing(), Global::kNoNetworkToast);
+    EXPECT_EQ(shelf.showing(), Text(Global::kNoNetworkToast));
     EXPECT_EQ(shelf.bubble()->find_child("Text")->text->font, 1);
 }
 

@@ -352,7 +352,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     EXPECT_TRUE(gp.ExchangingTray()) << "the exchange begins while the ad is still up";
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_watched)});
     t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
@@ -377,7 +377,7 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_cancelled)});
     t.StepSeconds(6);
     EXPECT_TRUE(Entity::IsSelectingReward);
     EXPECT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn));
@@ -429,10 +429,12 @@ TEST(Screens, WithNoAdToShowTheOfferRunsOutOnTimeAndTheGameEnds) {
              AdMob_Reward::instance->LoadAD();
              t.Step(2);
          },
-         {AdMob_Reward::kNotLoadedToast, AdMob_Reward::kNotLoadedToast}},
+         {std::string(Text(AdMob_Reward::kNotLoadedToast, Language::en)),
+          std::string(Text(AdMob_Reward::kNotLoadedToast, Language::en))}},
         {"offline",
          [](NoAdToShow& t) { t.device().reachability = eng::Reachability::not_reachable; },
-         {Global::kNoNetworkToast, Global::kNoNetworkToast}},
+         {std::string(Text(Global::kNoNetworkToast, Language::en)),
+          std::string(Text(Global::kNoNetworkToast, Language::en))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -479,8 +481,8 @@ TEST(Screens, AfterAnAdClosedEarlyAPressWithNoAdGoesOnFromWhereTheCountdownStopp
     ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
     const double resumed = t.engine.time();
     t.Step();  // the toast is a step of its own
-    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{AdMob_Reward::kCancelledToast,
-                                                           AdMob_Reward::kNotLoadedToast}));
+    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{Text(AdMob_Reward::kCancelledToast),
+                                                           Text(AdMob_Reward::kNotLoadedToast)}));
     t.StepTo(resumed + (3 - gone) - 0.05);
     EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "the rest of its second";
     t.StepTo(resumed + (3 - gone) + 0.05);

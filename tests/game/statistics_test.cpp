@@ -171,6 +171,44 @@ TEST(Statistics, TheModesGrooveIsAsTallAsTheLinesItHolds) {
     }
 }
 
+// A Korean game says it all in Korean, in the Korean face; the numbers keep the display face.
+TEST(Statistics, AKoreanGameFillsThePanelInKorean) {
+    test::QuietLog quiet;
+    test::GameScene game({.before_build = [](eng::Engine&) {
+        GameContext::current().language = Language::ko;
+        tess::seams().profile().add_game({.mode = "classic",
+                                          .score = 120,
+                                          .moves = 1,
+                                          .lines = 3,
+                                          .most_lines = 2,
+                                          .when = 1797465600});
+        tess::seams().profile().add_game({.mode = "plus",
+                                          .score = 60,
+                                          .moves = 5,
+                                          .lines = 1,
+                                          .most_lines = 1,
+                                          .when = 1797465600});
+    }});
+    game.StepSeconds(1.5);
+    GamePlay& gp = *game.h.gamePlay;
+    gp.OpenStatsPop();
+    game.StepSeconds(1);
+    const auto label = [&](std::string_view name) -> const eng::TextPart& {
+        return *gp.popups.UI_pop_stats->find_descendant(name)->text;
+    };
+    EXPECT_EQ(label("stats_longest").text, "5수");
+    EXPECT_EQ(label("stats_most").text, "2줄");
+    EXPECT_EQ(label("stats_mode_0").text, "클래식: 1판, 최고 120, 평균 120");
+    EXPECT_EQ(label("stats_mode_1").text, "플러스: 1판, 최고 60, 평균 60");
+    EXPECT_EQ(label("stats_empty").text, "끝낸 게임이 여기에 쌓입니다");
+    for (const char* name : {"stats_longest", "stats_mode_0", "stats_empty"})
+        EXPECT_EQ(label(name).font, kKoreanFont) << name;
+    EXPECT_EQ(label("stats_games").font, kDisplayFont);
+    eng::Node* saving = CGoogleplayGameServiceManager::instance->POP_saving;
+    ASSERT_TRUE(saving);
+    EXPECT_EQ(saving->find_descendant("caption")->text->text, "저장 중...");
+}
+
 TEST(Statistics, AFreshProfileShowsAnEmptyChartAndDashes) {
     test::GameScene game;
     eng::LogCapture quiet;

@@ -65,9 +65,10 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
   protected:
     void SetUp() override { open(720, 1280); }
 
-    void open(int w, int h) {
+    void open(int w, int h, std::string sprite_variant = {}) {
         desktop.reset();
         eng::DesktopOptions opt;
+        opt.sprite_variant = std::move(sprite_variant);
         opt.offscreen = true;
         opt.width = w;
         opt.height = h;
@@ -716,6 +717,44 @@ TEST_P(Render, ASpriteShownAsAnotherDrawsItsPictureEverywhere) {
     engine.sprites().show_as(wood, wood);
     EXPECT_TRUE(desktop->render_if_changed());
     EXPECT_TRUE(near(at(frame(), 560, 640), kGreen));
+}
+
+// A sprite lettered in the player's language draws from its own file, where it has one, loaded
+// on the spot or ahead; every other sprite draws from its file as before.
+TEST_P(Render, ASpritesVariantDrawsInItsPlaceWhereThereIsOne) {
+    fs::create_directories(assets / "sprites");
+    for (const auto& [file, argb] :
+         {std::pair{"sign", 0xFF00FF00u}, {"sign.ko", 0xFF0000FFu}, {"plank", 0xFFFF0000u}}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / (std::string(file) + ".png")).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    const eng::SpriteId sign = engine.sprites().id("sign");
+    const eng::SpriteId plank = engine.sprites().id("plank");
+    const auto draw = [&] {
+        backdrop();
+        box("sign", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = sign;
+        box("plank", {200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = plank;
+    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "loaded on the spot");
+        for (const auto& [variant, want] : {std::pair{std::string(), kGreen}, {"ko", kBlue}}) {
+            open(720, 1280, variant);
+            draw();
+            if (ahead) {
+                auto prefetch =
+                    eng::SpritePrefetch::start(engine.sprites(), assets.string(), variant);
+                desktop->load_sprites(prefetch.get());
+            } else {
+                desktop->load_sprites();
+            }
+            const eng::Image img = frame();
+            EXPECT_TRUE(near(at(img, 160, 640), want)) << variant;
+            EXPECT_TRUE(near(at(img, 560, 640), kRed)) << "no variant: its own file";
+        }
+    }
 }
 
 // Sprites decoded ahead on worker threads arrive whole whenever the decoding ends: before the

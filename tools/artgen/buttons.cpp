@@ -3,6 +3,7 @@
 
 #include "letters.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -147,9 +148,9 @@ Image make_text_button(const TextButton& b) {
     const float text_left = has_icon ? icon_c.x + icon_unit * 1.15f : c.x - hx + hy * 0.7f;
     const float text_right = c.x + hx - hy * 0.7f;
     const float text_w = text_right - text_left;
-    TextShape t =
-        TextShape::fit({{fonts::kScript, b.label}}, {text_left + text_w * 0.5f, c.y - 1.0f * k},
-                       std::min(text_w, b.label_w > 0 ? b.label_w : text_w), hy * 2.0f * b.label_h);
+    TextShape t = TextShape::fit(
+        {{fonts::kScript, say(b.label)}}, {text_left + text_w * 0.5f, c.y - 1.0f * k},
+        std::min(text_w, b.label_w > 0 ? b.label_w : text_w), hy * 2.0f * b.label_h);
     if (t.empty()) return {};
     const auto sd_icon = [=](Vec2 p) {
         return has_icon ? icon_sd(*b.icon, (p - icon_c) * (1.0f / icon_unit)) * icon_unit : 1e6f;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/text/texts.h"
 #include "icons.h"
 #include "raster.h"
 
@@ -19,7 +20,7 @@ Image make_round_button(int size, Icon icon, uint32_t seed,
 
 struct TextButton {
     int w = 210, h = 84;
-    std::string label;
+    tess::T label = tess::T::art_ok;
     ButtonTone tone = ButtonTone::warm;
     std::optional<Icon> icon;  // a glyph before the caption
     uint32_t seed = 1;

@@ -28,6 +28,7 @@
 
 #include "buttons.h"
 #include "sprites.h"
+#include "words.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ std::vector<Job> all_jobs() {
         {"wood_bottom", make_home_bottom, false},
         {"wood_center", make_home_centre},
         {"wood_puzzle", make_home_puzzle},
-        {"plate_best", [] { return make_home_plate("Best"); }},
-        {"plate_score", [] { return make_home_plate("Score"); }},
-        {"plate_top_best", [] { return make_top_plate("Best"); }},
-        {"plate_top_score", [] { return make_top_plate("Score"); }},
+        {"plate_best", [] { return make_home_plate(T::art_best); }},
+        {"plate_score", [] { return make_home_plate(T::art_score); }},
+        {"plate_top_best", [] { return make_top_plate(T::art_best); }},
+        {"plate_top_score", [] { return make_top_plate(T::art_score); }},
         {"wood_top_pause", make_pause_top, false},
         {"wood_bottom_pause", make_pause_bottom, false},
         {"pop_panel", make_pop_panel},
@@ -126,35 +127,51 @@ std::vector<Job> all_jobs() {
         const char* name;
         TextButton look;
     } text_buttons[] = {
-        {"btn_yes", {.label = "Yes", .tone = ButtonTone::green, .icon = Icon::check}},
-        {"btn_no", {.label = "No", .tone = ButtonTone::red, .icon = Icon::cross_small}},
-        {"btn_rate", {.label = "Rate", .tone = ButtonTone::warm, .icon = Icon::star}},
-        {"btn_later", {.label = "Later", .tone = ButtonTone::plain, .icon = Icon::clock}},
-        {"btn_ok", {.label = "OK", .tone = ButtonTone::warm, .icon = Icon::check}},
+        {"btn_yes", {.label = T::art_yes, .tone = ButtonTone::green, .icon = Icon::check}},
+        {"btn_no", {.label = T::art_no, .tone = ButtonTone::red, .icon = Icon::cross_small}},
+        {"btn_rate", {.label = T::art_rate, .tone = ButtonTone::warm, .icon = Icon::star}},
+        {"btn_later", {.label = T::art_later, .tone = ButtonTone::plain, .icon = Icon::clock}},
+        {"btn_ok", {.label = T::art_ok, .tone = ButtonTone::warm, .icon = Icon::check}},
         {"btn_save",
-         {.w = 156, .h = 80, .label = "Save", .tone = ButtonTone::warm, .icon = Icon::cloud_up}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_save,
+          .tone = ButtonTone::warm,
+          .icon = Icon::cloud_up}},
         {"btn_load",
-         {.w = 156, .h = 80, .label = "Load", .tone = ButtonTone::warm, .icon = Icon::cloud_down}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_load,
+          .tone = ButtonTone::warm,
+          .icon = Icon::cloud_down}},
         {"btn_slots",
-         {.w = 156, .h = 80, .label = "Slots", .tone = ButtonTone::plain, .icon = Icon::slots}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_slots,
+          .tone = ButtonTone::plain,
+          .icon = Icon::slots}},
         {"continue_btn",
-         {.w = 440, .h = 120, .label = "Continue", .tone = ButtonTone::green, .icon = Icon::video}},
+         {.w = 440,
+          .h = 120,
+          .label = T::art_continue,
+          .tone = ButtonTone::green,
+          .icon = Icon::video}},
         {"btn_cross_go_driftstone",
          {.w = 420,
           .h = 100,
-          .label = "Play Driftstone",
+          .label = T::art_play_driftstone,
           .tone = ButtonTone::stone,
           .icon = Icon::play}},
         {"btn_cross_go_quillmere",
          {.w = 420,
           .h = 100,
-          .label = "Play Quillmere",
+          .label = T::art_play_quillmere,
           .tone = ButtonTone::ink,
           .icon = Icon::play}},
         {"continue_decline",
          {.w = 260,
           .h = 76,
-          .label = "No thanks",
+          .label = T::art_no_thanks,
           .tone = ButtonTone::plain,
           .icon = std::nullopt,
           .label_h = 0.62f}},
@@ -177,14 +194,14 @@ std::vector<Job> all_jobs() {
         {"btn_theme_dark",
          {.w = 300,
           .h = 84,
-          .label = "Dark wood",
+          .label = T::art_dark_wood,
           .tone = ButtonTone::walnut,
           .icon = std::nullopt,
           .label_h = 0.62f}},
         {"btn_theme_light",
          {.w = 300,
           .h = 84,
-          .label = "Light wood",
+          .label = T::art_light_wood,
           .tone = ButtonTone::maple,
           .icon = std::nullopt,
           .label_h = 0.62f}},
@@ -201,7 +218,7 @@ std::vector<Job> all_jobs() {
     jobs.push_back({"btn_cross_get", [] {
                         return make_text_button({.w = 420,
                                                  .h = 100,
-                                                 .label = "Play now",
+                                                 .label = T::art_play_now,
                                                  .tone = ButtonTone::green,
                                                  .icon = Icon::play,
                                                  .seed = 761});
@@ -213,7 +230,7 @@ std::vector<Job> all_jobs() {
     jobs.push_back({"btn_new_game", [] {
                         return make_text_button({.w = 210,
                                                  .h = 68,
-                                                 .label = "New game",
+                                                 .label = T::art_new_game,
                                                  .tone = ButtonTone::plain,
                                                  .icon = Icon::replay,
                                                  .seed = 602});
@@ -258,14 +275,28 @@ int generate(const std::string& out_dir, const char* only) {
     for (const Job& job : all_jobs()) {
         if (only && job.name.find(only) == std::string::npos) continue;
         const auto t0 = std::chrono::steady_clock::now();
+        artgen::take_lettered();
         const Image img = job.make();
-        const std::string path = out_dir + "/" + job.name + ".png";
-        if (img.w == 0) {
-            std::fprintf(stderr, "artgen: %s was not generated\n", job.name.c_str());
-            ++failures;
-            continue;
+        // A lettered sprite is lettered again in every other language, beside the first.
+        std::vector<std::pair<std::string, Image>> made{{job.name, img}};
+        if (artgen::take_lettered()) {
+            for (const tess::Language l : tess::kLanguages) {
+                if (l == tess::Language::en) continue;
+                artgen::set_language(l);
+                made.emplace_back(job.name + "." + std::string(tess::LanguageCode(l)), job.make());
+                artgen::set_language(tess::Language::en);
+            }
         }
-        if (!artgen::save_png(img, path)) {
+        bool saved = true;
+        for (const auto& [name, image] : made) {
+            if (image.w == 0) {
+                std::fprintf(stderr, "artgen: %s was not generated\n", name.c_str());
+                saved = false;
+            } else if (!artgen::save_png(image, out_dir + "/" + name + ".png")) {
+                saved = false;
+            }
+        }
+        if (!saved) {
             ++failures;
             continue;
         }
@@ -273,9 +304,11 @@ int generate(const std::string& out_dir, const char* only) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         std::printf("%-24s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
-        if (job.floating && border_alpha(img) > 0.02f) {
-            std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
-                        job.name.c_str(), border_alpha(img));
+        for (const auto& [name, image] : made) {
+            if (job.floating && border_alpha(image) > 0.02f) {
+                std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
+                            name.c_str(), border_alpha(image));
+            }
         }
     }
     const double total =

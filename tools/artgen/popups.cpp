@@ -8,6 +8,7 @@
 #include "panel.h"
 #include "sprites.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -60,9 +61,9 @@ Image make_pop_panel() {
 
 Image make_pop_rateus() {
     Panel pn = popup_panel(560, 480, 611);
-    const TextShape title = script("Rate us?", {280, 92}, 330, 84);
-    const TextShape line1 = script("Enjoying Tessaroo?", {280, 168}, 380, 42);
-    const TextShape line2 = script("Give it five stars!", {280, 216}, 360, 40);
+    const TextShape title = script(say(T::art_rate_us), {280, 92}, 330, 84);
+    const TextShape line1 = script(say(T::art_enjoying), {280, 168}, 380, 42);
+    const TextShape line2 = script(say(T::art_five_stars), {280, 216}, 360, 40);
     if (title.empty() || line1.empty() || line2.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(line1, 1.0f, 5.0f));
@@ -83,8 +84,8 @@ Image make_pop_rateus() {
 
 Image make_pop_quit() {
     Panel pn = popup_panel(560, 360, 621);
-    const TextShape title = script("Quit the game?", {280, 112}, 420, 84);
-    const TextShape line = script("See you soon!", {280, 186}, 240, 38);
+    const TextShape title = script(say(T::art_quit_title), {280, 112}, 420, 84);
+    const TextShape line = script(say(T::art_see_you), {280, 186}, 240, 38);
     if (title.empty() || line.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
@@ -94,8 +95,8 @@ Image make_pop_quit() {
 // Asked before a waiting game is given up for a new one.
 Image make_pop_newgame() {
     Panel pn = popup_panel(560, 360, 651);
-    const TextShape title = script("Start a new game?", {280, 112}, 440, 80);
-    const TextShape line = script("Your unfinished game will be lost.", {280, 186}, 420, 38);
+    const TextShape title = script(say(T::art_new_game_title), {280, 112}, 440, 80);
+    const TextShape line = script(say(T::art_new_game_loss), {280, 186}, 420, 38);
     if (title.empty() || line.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
@@ -104,8 +105,8 @@ Image make_pop_newgame() {
 
 Image make_pop_gamesave() {
     Panel pn = popup_panel(560, 480, 631);
-    const TextShape title = script("Cloud save", {306, 88}, 300, 76);
-    const TextShape caption = script("Best score", {280, 162}, 190, 38);
+    const TextShape title = script(say(T::art_cloud_save), {306, 88}, 300, 76);
+    const TextShape caption = script(say(T::art_best_score), {280, 162}, 190, 38);
     if (title.empty() || caption.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
@@ -123,30 +124,31 @@ Image make_pop_stats(int mode_lines) {
     using namespace layout;
     Panel pn = popup_panel(kStatsW, kStatsH, 641);
     const TextShape title =
-        script("Statistics", {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
+        script(say(T::art_statistics), {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     const Vec2 chart_c{title.left() - 46.0f, kStatsTitleY + 4};
     pn.burns.push_back(Burn{
         [chart_c](Vec2 p) { return icon_sd(Icon::stats, (p - chart_c) * (1.0f / 32.0f)) * 32.0f; },
         1.4f, 7.0f, 1.0f});
-    static const char* const kCaptions[kStatsRows] = {
-        "Games played", "Average score", "Best score",   "Total score",
-        "Longest game", "Lines cleared", "Most at once",
+    static constexpr T kCaptions[kStatsRows] = {
+        T::art_games_played, T::art_average_score, T::art_best_score,   T::art_total_score,
+        T::art_longest_game, T::art_lines_cleared, T::art_most_at_once,
     };
     // Fitted one by one to the same box, a caption without descenders would come out larger than
     // one with them (Lobster's L loops below the line too): those get a box as tall as their ink
-    // is at the common size.
+    // is at the common size. Hangul stands on the line as tall as a descending caption.
     for (int i = 0; i < kStatsRows; ++i) {
         const float y = kStatsFirstRowY + kStatsRowPitch * float(i);
+        const std::string text = say(kCaptions[i]);
         const bool descends =
-            std::string_view(kCaptions[i]).find_first_of("gjpqyL") != std::string_view::npos;
+            tess::HasHangul(text) || text.find_first_of("gjpqyL") != std::string::npos;
         const float h = descends ? 31.0f : 23.5f;
-        TextShape caption = script(kCaptions[i], {0, y - (descends ? 0.0f : 3.5f)}, 400, h);
+        TextShape caption = script(text, {0, y - (descends ? 0.0f : 3.5f)}, 400, h);
         if (caption.empty()) return {};
         caption = script(
-            kCaptions[i],
-            {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)}, 400, h);
+            text, {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)},
+            400, h);
         pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
         const Vec2 slot{kStatsValueX, y};
         pn.sockets.push_back(Socket{[slot](Vec2 p) {
@@ -166,7 +168,7 @@ Image make_pop_stats(int mode_lines) {
                                 },
                                 3.5f, 3.0f, 0.32f});
     const TextShape chart =
-        script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
+        script(say(T::art_last_games), {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
     if (chart.empty()) return {};
     pn.burns.push_back(burn_text(chart, 1.0f, 5.0f));
     pn.sockets.push_back(Socket{[](Vec2 p) {
@@ -180,7 +182,7 @@ Image make_pop_stats(int mode_lines) {
 Image make_pop_cross() {
     const Vec2 size = layout::kCrossPanelSize;
     Panel pn = popup_panel(int(size.x), int(size.y), 641);
-    const TextShape title = script("You might also like", {size.x * 0.5f, 62}, 420, 54);
+    const TextShape title = script(say(T::art_also_like), {size.x * 0.5f, 62}, 420, 54);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.4f, 7.0f));
     // The window the picture sits in: cut deep, so a picture of another shape shows a dark

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/text/texts.h"
 #include "raster.h"
 #include "wood.h"
 
@@ -67,8 +68,8 @@ Image make_home_top();
 Image make_home_bottom();
 Image make_home_centre();
 Image make_home_puzzle();
-Image make_home_plate(const char* caption);
-Image make_top_plate(const char* caption);
+Image make_home_plate(tess::T caption);
+Image make_top_plate(tess::T caption);
 Image make_pause_top();
 Image make_pause_bottom();
 

@@ -24,7 +24,7 @@ class TurningWheel : public eng::Behaviour {
     }
 };
 
-void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view caption) {
+void BuildOverlay(SceneBuild& build, std::string_view name, T caption) {
     eng::Node& overlay = BuildNode(build, {.name = name, .size = {720, 1280}, .active = false});
     // Catches every press, so nothing under it starts while the slot is busy.
     BuildNodeUnder(
@@ -50,14 +50,14 @@ void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view cap
     BuildNodeUnder(build, panel,
                    {.size = {360, 56},
                     .at = {0, -82},
-                    .text = TextDef{.text = caption, .size = 38, .color = kBurnt}},
+                    .text = TextDef{.size = 38, .color = kBurnt, .key = caption}},
                    "caption");
 }
 }  // namespace
 
 void BuildCloudOverlays(SceneBuild& build) {
-    BuildOverlay(build, "POP_saving", "Saving...");
-    BuildOverlay(build, "POP_loading", "Loading...");
+    BuildOverlay(build, "POP_saving", T::saving);
+    BuildOverlay(build, "POP_loading", T::loading);
 }
 
 }  // namespace tess

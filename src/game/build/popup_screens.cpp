@@ -115,7 +115,7 @@ constexpr NodeDef kStats[] = {
     {.name = "stats_empty",
      .parent = "stats_chart",
      .size = {400, 40},
-     .text = TextDef{.text = "Your games will stand here", .size = 26, .color = kCream}},
+     .text = TextDef{.size = 26, .color = kCream, .key = T::stats_empty}},
     {.name = "btn_close_stats",
      .size = {96, 96},
      .at = {254, 388},

@@ -127,7 +127,7 @@ void Popups::OpenGameSavePop() {
     PlaySound("button");
     Global* g = Global::Instance();
     if (g && g->NetwordTest(false)) {
-        g->MyShowToastMethod("Unconnected to the network.");
+        g->MyShowToastMethod(Text(T::unconnected));
         return;
     }
     Entity::IsSavePop = true;

@@ -23,7 +23,7 @@ bool AdMob_Reward::show_rewardAd(int idx) {
         gameContinueRewarded->show();
         return true;
     }
-    ShowToast(kNotLoadedToast);
+    ShowToast(Text(kNotLoadedToast));
     LoadAD();
     return false;
 }
@@ -40,7 +40,7 @@ void AdMob_Reward::HandleUserEarnedReward(const eng::AdReward& /*reward*/) {
 }
 
 void AdMob_Reward::HandleRewardedAdClosed() {
-    ShowToast(IsRewarded ? kWatchedToast : kCancelledToast);
+    ShowToast(Text(IsRewarded ? kWatchedToast : kCancelledToast));
     IsRewarded = false;
     start_routine("WaitCloseFlag", WaitCloseFlag());
     LoadAD();

@@ -117,7 +117,8 @@ void DesktopGameServices::report_progress(std::string_view achievement, double p
         return;
     }
     if (!(percent >= 100.0)) return;  // the achievements here are all-or-nothing
-    if (profile_.unlock(a->id, now())) banner_.show("Achievement unlocked: " + a->name);
+    if (profile_.unlock(a->id, now()))
+        banner_.show(fill_in(catalog_.texts.unlocked_banner, {a->name}));
 }
 
 Node& DesktopGameServices::add_text(Node& parent, std::string text, float size, Vec2 at, Vec2 box,
@@ -187,11 +188,11 @@ void DesktopGameServices::show_leaderboard() {
     const float height =
         kTop + rowH * static_cast<float>(std::max<std::size_t>(best.size(), 1)) + 150;
     Node& panel = open_screen(catalog_.leaderboard_title, std::max(height, 420.0f));
-    const std::string who = user_.empty() ? "Player" : user_;
+    const std::string who = user_.empty() ? catalog_.texts.player : user_;
     add_text(panel, who, 30, {60, -128}, {kPanelWidth - 120, 40}, kDimInk, TextAlign::center);
     if (best.empty()) {
         Node& row = add_row(panel, kTop + 40, rowH);
-        add_text(row, "No scores yet", 34, {0, -rowH / 2}, {row.size.x, rowH}, kDimInk,
+        add_text(row, catalog_.texts.no_scores, 34, {0, -rowH / 2}, {row.size.x, rowH}, kDimInk,
                  TextAlign::center);
         return;
     }
@@ -212,7 +213,7 @@ void DesktopGameServices::show_achievements() {
     const std::vector<UnlockedAchievement> unlocked = profile_.unlocked();
     const float rowH = 47;
     const float n = static_cast<float>(catalog_.achievements.size());
-    Node& panel = open_screen("Achievements", kTop + 40 + rowH * n + 160);
+    Node& panel = open_screen(catalog_.texts.achievements_title, kTop + 40 + rowH * n + 160);
     std::size_t count = 0;
     for (std::size_t i = 0; i < catalog_.achievements.size(); ++i) {
         const auto& a = catalog_.achievements[i];
@@ -225,13 +226,13 @@ void DesktopGameServices::show_achievements() {
         add_text(row, u ? "\u2713" : "\u2022", 30, {8, -rowH / 2}, {40, rowH}, ink,
                  TextAlign::center);
         add_text(row, a.name, 32, {56, -rowH / 2}, {330, rowH}, ink, TextAlign::left);
-        add_text(row, u ? profile_date(u->when) : "Locked", 28, {row.size.x - 206, -rowH / 2},
-                 {200, rowH}, ink, TextAlign::right);
+        add_text(row, u ? profile_date(u->when) : catalog_.texts.locked, 28,
+                 {row.size.x - 206, -rowH / 2}, {200, rowH}, ink, TextAlign::right);
     }
-    add_text(
-        panel,
-        std::to_string(count) + " of " + std::to_string(catalog_.achievements.size()) + " unlocked",
-        28, {60, -158}, {kPanelWidth - 120, 40}, kDimInk, TextAlign::center);
+    add_text(panel,
+             fill_in(catalog_.texts.unlocked_count,
+                     {std::to_string(count), std::to_string(catalog_.achievements.size())}),
+             28, {60, -158}, {kPanelWidth - 120, 40}, kDimInk, TextAlign::center);
 }
 
 }  // namespace eng

@@ -100,8 +100,10 @@ Screen open_screen(State& s, const std::string& poster, const std::string& capti
     badge.image = ImagePart{.color = {0.95f, 0.76f, 0.30f, 1}, .raycast_target = false};
     Node& badge_text = badge.add_child("Text");
     badge_text.size = badge.size;
-    badge_text.text =
-        TextPart{.text = "Ad", .font_size = 28, .color = kInk, .font = s.options.art.fonts.latin};
+    badge_text.text = TextPart{.text = s.options.art.ad_badge,
+                               .font_size = 28,
+                               .color = kInk,
+                               .font = font_for(s.options.art.fonts, s.options.art.ad_badge)};
 
     Node& close = root.add_child("Close");
     close.size = {96, 96};
@@ -252,7 +254,7 @@ class HouseFullScreen final : public Base, public HouseAd {
             // Closing early is allowed and earns nothing, and the poster says so while it counts.
             put_up(
                 state_->options.art.rewarded_poster, countdown(DesktopAdClient::kRewardSeconds),
-                [this] { close(); }, "Close it now and the reward is lost");
+                [this] { close(); }, state_->options.art.reward_lost_note);
             set_close_active(screen_, true);
             for (int left = DesktopAdClient::kRewardSeconds - 1; left >= 0; --left)
                 while_up(DesktopAdClient::kRewardSeconds - left, [this, left] { tick(left); });
@@ -266,12 +268,13 @@ class HouseFullScreen final : public Base, public HouseAd {
     }
 
   private:
-    static std::string countdown(int left) {
-        return "Reward in " + std::to_string(left) + (left == 1 ? " second" : " seconds");
+    std::string countdown(int left) const {
+        const HouseAdArt& art = state_->options.art;
+        return fill_in(left == 1 ? art.reward_in_one : art.reward_in_many, {std::to_string(left)});
     }
     void tick(int left) {
         if (Node* c = screen_.caption.get())
-            c->text->text = left > 0 ? countdown(left) : "Reward earned";
+            c->text->text = left > 0 ? countdown(left) : state_->options.art.reward_earned;
         if (Node* n = screen_.note.get(); n && left == 0) n->set_active(false);
         if (left > 0 || earned_) return;
         earned_ = true;
@@ -354,8 +357,10 @@ class HouseBanner final : public BannerView, public HouseAd {
         ad.image = ImagePart{.color = {0.95f, 0.76f, 0.30f, 1}, .raycast_target = false};
         Node& ad_text = ad.add_child("Text");
         ad_text.size = ad.size;
-        ad_text.text = TextPart{
-            .text = "Ad", .font_size = h * 0.22f, .color = kInk, .font = s.options.art.fonts.latin};
+        ad_text.text = TextPart{.text = s.options.art.ad_badge,
+                                .font_size = h * 0.22f,
+                                .color = kInk,
+                                .font = font_for(s.options.art.fonts, s.options.art.ad_badge)};
         strip_ = n.ref();
         return n;
     }

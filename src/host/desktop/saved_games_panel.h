@@ -19,6 +19,8 @@ struct SavedGamesPanelLook {
     Color title{0, 0, 0, 1};  // on the panel
     Color text{1, 1, 1, 1};   // on the rows
     FontId font = 0;
+    FontId hangul_font = 0;                     // for a text with Hangul
+    std::string empty_text = "No saved games";  // in the player's language
 };
 
 class SavedGamesPanel {

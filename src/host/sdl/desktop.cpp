@@ -470,8 +470,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         error = "cannot draw into the window: " + backend_error;
         return nullptr;
     }
-    impl->scene_renderer =
-        std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir, options.fonts);
+    impl->scene_renderer = std::make_unique<SceneRenderer>(
+        engine, *impl->backend, options.asset_dir, options.fonts, options.sprite_variant);
 
     // Work posted from another thread while the loop sleeps in wait_for_events wakes it.
     engine.main_thread().set_wake([] {

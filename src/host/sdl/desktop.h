@@ -32,7 +32,8 @@ class SpriteRegistry;
 class SpritePrefetch {
   public:
     static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
-                                                 const std::string& asset_dir);
+                                                 const std::string& asset_dir,
+                                                 const std::string& variant = {});
     void wait();  // until every file is decoded
     ~SpritePrefetch();
     SpritePrefetch(const SpritePrefetch&) = delete;
@@ -64,6 +65,9 @@ struct DesktopOptions {
     // offscreen windows default to 720x1280. Giving one side derives the other at 9:16.
     int width = 0, height = 0;
     std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
+    // A second set of some sprites: sprites/<name>.<variant>.png is drawn for <name> where it
+    // exists (the game's lettering in another language). Empty: none.
+    std::string sprite_variant{};
     std::string title{};
     FontTable fonts{};
     RendererChoice renderer = RendererChoice::automatic;
