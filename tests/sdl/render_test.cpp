@@ -542,7 +542,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
         std::vector<Probe> probes;
     };
     const Window windows[] = {
-        // Viewport 700x1517 at y 191, the background exactly as tall: mirrored above and below.
+        // Viewport 700x1244 at y 328, the background exactly as tall: mirrored above and below.
         {700, 1900, {{100, 10, kRed}, {600, 185, kGreen}, {100, 1890, kBlue}, {600, 1712, kWhite}}},
         // Viewport 394x700 at x 753, the background exactly as wide: mirrored left and right,
         // and again beyond that.
@@ -556,7 +556,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
           {1160, 600, kWhite},
           {1890, 600, kWhite}}},
     };
-    // 720 x 1280 canvas units: in the tall window wider than the viewport, so cut off there.
+    // 720 x 1280 canvas units: exactly the viewport, in either window.
     box("bg", {0, 0}, {720, 1280}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("quarters");
     for (const Window& win : windows) {
         SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h));

@@ -154,8 +154,8 @@ class Desktop {
     std::unique_ptr<Impl> impl_;
 };
 
-// The letterboxed game rectangle inside a window of that many pixels: the centred 9:16 rectangle
-// when the window is wider, the centred 9:19.5 one when it is taller, else the whole window.
+// The letterboxed game rectangle inside a window of that many pixels: the largest centred 9:16
+// rectangle (the whole window when it is 9:16).
 ViewportRect fit_viewport(int window_w, int window_h);
 
 }  // namespace eng
