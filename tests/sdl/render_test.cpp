@@ -374,6 +374,25 @@ TEST_P(Render, PressedButtonDrawsDarkerAndPushedIn) {
     EXPECT_TRUE(near(at(frame(), 362, 440), kWhite)) << "released, it springs back";
 }
 
+// A popup's shade is an image without a sprite at 0.3 alpha: it dims what lies under it, with
+// a sprite drawn before it or not.
+TEST_P(Render, AnUntexturedShadeDimsWhatLiesUnderIt) {
+    fs::create_directories(assets / "sprites");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xFF00FF00u);
+    ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "green.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    backdrop().image->color = {1, 0, 0, 1};
+    box("sprite", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("green");
+    desktop->load_sprites();
+    box("shade", {0, 0}, {720, 600}, {0, 0, 0, 0.3f});
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 600, 640), Rgb{179, 0, 0}));  // red under the shade
+    EXPECT_TRUE(near(at(img, 160, 640), Rgb{0, 179, 0}));  // the sprite under it
+    EXPECT_TRUE(near(at(img, 600, 100), kRed));            // above the shade
+}
+
 TEST_P(Render, TextIsAlignedInItsRect) {
     backdrop();
     eng::Node& label = engine.scene().create("label");
