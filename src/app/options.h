@@ -18,6 +18,11 @@ inline constexpr std::array<std::string_view, 21> kScreenshotScenes = {
 enum class ContinueAnswer { decline, accept };
 enum class Theme { light, dark };
 
+// A window size in pixels, as --size WxH gives it.
+struct WindowSize {
+    int width = 720, height = 1280;
+};
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -37,6 +42,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
+    std::optional<WindowSize> size;    // screenshot: the window, letterbox included (720x1280)
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

@@ -58,6 +58,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
         {"--screenshot", "x.png", "--scene", "resume"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
+        {"--screenshot", "x.png", "--scene", "pause", "--size", "1080x2340"},
+        {"--screenshot", "x.png", "--size", "1X1"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -89,6 +91,12 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(shot.options->theme);
     EXPECT_TRUE(Parse(uses[29]).options->version);
     EXPECT_FALSE(shot.options->version);
+    const Options sized = *Parse(uses[uses.size() - 2]).options;
+    ASSERT_TRUE(sized.size);
+    EXPECT_EQ(sized.size->width, 1080);
+    EXPECT_EQ(sized.size->height, 2340);
+    EXPECT_EQ(Parse(uses.back()).options->size->height, 1);
+    EXPECT_FALSE(shot.options->size);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -165,6 +173,18 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--theme", "light"}, "--theme needs --screenshot"},
         {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
         {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
+        {{"--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--headless", "--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--screenshot", "x.png", "--size"}, "--size needs a value"},
+        {{"--screenshot", "x.png", "--size", "1080"}, "--size takes WIDTHxHEIGHT in pixels"},
+        {{"--screenshot", "x.png", "--size", "1080x"}, "not '1080x'"},
+        {{"--screenshot", "x.png", "--size", "x2340"}, "not 'x2340'"},
+        {{"--screenshot", "x.png", "--size", "0x2340"}, "not '0x2340'"},
+        {{"--screenshot", "x.png", "--size", "-1x2340"}, "not '-1x2340'"},
+        {{"--screenshot", "x.png", "--size", "1080x2340x2"}, "not '1080x2340x2'"},
+        {{"--screenshot", "x.png", "--size", "1080 x 2340"}, "not '1080 x 2340'"},
+        {{"--screenshot", "x.png", "--size", "8193x100"}, "each from 1 to 8192"},
+        {{"--screenshot", "x.png", "--size", "1x1", "--size", "2x2"}, "--size is given twice"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},

@@ -463,7 +463,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
                 "); run with --headless to play without a window";
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+    // A player's window stays big enough to play in; an offscreen one is the size it was asked.
+    if (!options.offscreen) SDL_SetWindowMinimumSize(impl->window, 180, 320);
 
     std::string icon =
         (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
@@ -655,10 +656,10 @@ int sink_close(SDL_RWops* rw) {
 
 #endif
 
-bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
+bool Desktop::encode_png(std::vector<std::uint8_t>& png, bool whole_window) {
     png.clear();
     Image img;
-    if (!capture(img)) return false;
+    if (!capture(img, whole_window)) return false;
 #if defined(__EMSCRIPTEN__)
     // The page carries no SDL_image: the picture codec the program installed writes it.
     std::string error;

@@ -124,8 +124,9 @@ class Desktop {
     // Draws the current frame and reads it back as RGBA: the viewport, or the whole window with
     // its bars.
     bool capture(Image& out, bool whole_window = false);
-    // The current frame (the viewport) as PNG bytes. False, with a warning, if it cannot be made.
-    bool encode_png(std::vector<std::uint8_t>& png);
+    // The current frame (the viewport, or the whole window) as PNG bytes. False, with a warning,
+    // if it cannot be made.
+    bool encode_png(std::vector<std::uint8_t>& png, bool whole_window = false);
     // Writes that PNG to png_path whole or not at all (see platform/replace_file.h); a warning
     // with the system's reason when it cannot.
     bool save_screenshot(const std::string& png_path);
