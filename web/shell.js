@@ -39,8 +39,9 @@ var Module = (function () {
     arguments: args,
     // What is on screen, for scripts that look at the game (its browser test does).
     tessScene: () => Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._tess_web_scene())) : [],
+    // The game's plain lines come on its stdout, its warnings on stderr marked "warning: ".
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => console.warn(text.startsWith("warning: ") ? text.slice(9) : text),
     onRuntimeInitialized: () => note.remove(),
     onAbort: (what) => {
       document.body.appendChild(note);
