@@ -1,5 +1,5 @@
-// The page around the game: the canvas, touch without scrolling or zoom, the back gesture as the
-// game's back key, and the offline copy. (SDL's audio waits for the first touch by itself.)
+// The page around the game: the canvas, touch without scrolling or zoom, sound from the first
+// touch, the back gesture as the game's back key, and the offline copy.
 "use strict";
 var Module = (function () {
   const canvas = document.getElementById("canvas");
@@ -12,6 +12,20 @@ var Module = (function () {
     }, {passive: false});
   }
   document.addEventListener("wheel", (e) => e.preventDefault(), {passive: false});
+
+  // The browser lets sound start only from a user activation: the end of a touch, a click or a
+  // key, never a touch's start. SDL's own wait listens for touchstart, and for the mouse events a
+  // cancelled touch never brings. Every activation tries, so a context the system suspended later
+  // (a call, another app's sound) comes back with the next touch too.
+  const startSound = () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== "running" && audio.state !== "closed") {
+      audio.resume().catch((e) => console.warn("sound: " + e));
+    }
+  };
+  for (const type of ["touchend", "click", "keydown"]) {
+    document.addEventListener(type, startSound, {capture: true, passive: true});
+  }
 
   // The browser's back goes to the game's back key; the page itself stays.
   history.replaceState({tessaroo: "base"}, "");
