@@ -270,11 +270,12 @@ build_page() {
         gz=$(gzip -9 -c "$out/page/$f" | wc -c)
         log "$(printf '%-18s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"
     done
-    # The dark wood is fetched after the first frame; every other file before the player plays,
-    # the Korean lettering only in a Korean game.
+    # The dark wood is fetched after the first frame, the Korean lettering only in a Korean game,
+    # and the launcher's big icons only by the offline copy and for installing; every other file
+    # before the player plays.
     local before=0 korean
     for f in "$out"/page/*; do
-        case $(basename "$f") in sprites_later*.pack | sprites_ko.pack) continue ;; esac
+        case $(basename "$f") in sprites_later*.pack | sprites_ko.pack | icon-512.png | icon-maskable.png) continue ;; esac
         before=$((before + $(gzip -9 -c "$f" | wc -c)))
     done
     korean=$(gzip -9 -c "$out/page/sprites_ko.pack" | wc -c)

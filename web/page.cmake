@@ -76,10 +76,16 @@ set_property(TARGET tessaroo APPEND PROPERTY LINK_DEPENDS ${web_js}
 foreach(f index.html shell.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${page_dir}/${f} COPYONLY)
 endforeach()
-# The icon, cut to a palette: a third of the bytes, and it looks the same at any size it shows.
+# The icons, cut to a palette: a third of the bytes, and they look the same at any size they
+# show. The tab's and the launcher's 256 pixels are the game's own icon sprite; a launcher also
+# gets 512 pixels and a full-bleed one it may cut to its own shape (drawn by tools/artgen
+# --page-icons into assets/page).
 find_program(TESS_PNGQUANT pngquant REQUIRED)
+set(quantise ${TESS_PNGQUANT} --quality 0-95 --speed 1 --strip --force --output)
 add_custom_command(TARGET tessaroo POST_BUILD
-  COMMAND ${TESS_PNGQUANT} --quality 0-95 --speed 1 --strip --force
-    --output ${page_dir}/icon.png -- ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png
+  COMMAND ${quantise} ${page_dir}/icon.png -- ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png
+  COMMAND ${quantise} ${page_dir}/icon-512.png -- ${CMAKE_SOURCE_DIR}/assets/page/icon-512.png
+  COMMAND ${quantise} ${page_dir}/icon-maskable.png --
+    ${CMAKE_SOURCE_DIR}/assets/page/icon-maskable.png
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/service_worker.py ${page_dir}
   VERBATIM)

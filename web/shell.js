@@ -1,5 +1,5 @@
-// The page around the game: the canvas, touch without scrolling or zoom, the back gesture as the
-// game's back key, and the offline copy. (SDL's audio waits for the first touch by itself.)
+// The page around the game: the canvas, touch without scrolling or zoom, sound from the first
+// touch, the back gesture as the game's back key, and the offline copy.
 "use strict";
 var Module = (function () {
   const canvas = document.getElementById("canvas");
@@ -12,6 +12,20 @@ var Module = (function () {
     }, {passive: false});
   }
   document.addEventListener("wheel", (e) => e.preventDefault(), {passive: false});
+
+  // The browser lets sound start only from a user activation: the end of a touch, a click or a
+  // key, never a touch's start. SDL's own wait listens for touchstart, and for the mouse events a
+  // cancelled touch never brings. Every activation tries, so a context the system suspended later
+  // (a call, another app's sound) comes back with the next touch too.
+  const startSound = () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== "running" && audio.state !== "closed") {
+      audio.resume().catch((e) => console.warn("sound: " + e));
+    }
+  };
+  for (const type of ["touchend", "click", "keydown"]) {
+    document.addEventListener(type, startSound, {capture: true, passive: true});
+  }
 
   // The browser's back goes to the game's back key; the page itself stays.
   history.replaceState({tessaroo: "base"}, "");
@@ -49,8 +63,9 @@ var Module = (function () {
     tessKorean: korean,
     // What is on screen, for scripts that look at the game (its browser test does).
     tessScene: () => Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._tess_web_scene())) : [],
+    // The game's plain lines come on its stdout, its warnings on stderr marked "warning: ".
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => console.warn(text.startsWith("warning: ") ? text.slice(9) : text),
     onRuntimeInitialized: () => note.remove(),
     onAbort: (what) => {
       document.body.appendChild(note);

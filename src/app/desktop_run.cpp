@@ -281,8 +281,11 @@ int RunScreenshot(const Options& options) {
     engine.random().seed(options.seed.value_or(1));
 
     seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
-    // Offscreen windows are 720 x 1280, the reference canvas.
+    // 720 x 1280, the reference canvas, unless --size gives another window.
+    const WindowSize size = options.size.value_or(WindowSize{});
     eng::DesktopOptions dopt{.offscreen = true,
+                             .width = size.width,
+                             .height = size.height,
                              .asset_dir = AssetDir(),
                              .sprite_variant = SpriteVariant(language),
                              .fonts = Fonts(),
@@ -346,7 +349,7 @@ int RunScreenshot(const Options& options) {
     for (int i = 0; i < options.frames.value_or(1); ++i)
         engine.step(1.0 / 60.0);
     std::vector<std::uint8_t> png;
-    if (!desktop->encode_png(png)) {
+    if (!desktop->encode_png(png, /*whole_window=*/true)) {
         std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",
                      options.screenshot->c_str());
         return 1;

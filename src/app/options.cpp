@@ -25,7 +25,20 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 24> kNames = {
+// "WxH" in digits, each side from 1 to kMaxSide.
+constexpr int kMaxSide = 8192;
+bool ParseSize(std::string_view text, WindowSize& out) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    WindowSize s;
+    if (!ParseNumber(text.substr(0, x), s.width) || !ParseNumber(text.substr(x + 1), s.height))
+        return false;
+    if (s.width < 1 || s.height < 1 || s.width > kMaxSide || s.height > kMaxSide) return false;
+    out = s;
+    return true;
+}
+
+constexpr std::array<std::string_view, 25> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
@@ -33,7 +46,8 @@ constexpr std::array<std::string_view, 24> kNames = {
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
     "--no-ads",     "--theme",      "--cross-server",
-    "--ca-file",    "--resume",     "--lang"};
+    "--ca-file",    "--resume",     "--lang",
+    "--size"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -50,6 +64,7 @@ std::string Conflict(const Options& o) {
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
     if (o.scene && !o.screenshot) return "--scene needs --screenshot";
     if (o.theme && !o.screenshot) return "--theme needs --screenshot";
+    if (o.size && !o.screenshot) return "--size needs --screenshot";
     if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
         return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
@@ -153,8 +168,10 @@ constexpr OptionHelp kHelp[] = {
      "with --autoplay: what the bot answers a continue offer,\n"
      "accept or decline (decline)"},
     {Audience::tests, "--seed S", "seed the game's random generator"},
-    {Audience::tests, "--screenshot FILE.png",
-     "render offscreen and write a 720x1280 PNG of the game"},
+    {Audience::tests, "--screenshot FILE.png", "render offscreen and write a PNG of the game"},
+    {Audience::tests, "--size WxH",
+     "with --screenshot: the window the frame is rendered in,\n"
+     "letterbox included, in pixels (720x1280)"},
     {Audience::tests, "--autoplay-moves M", "with --screenshot: moves the bot plays first"},
     {Audience::tests, "--hold", "with --screenshot: end holding the next piece over the board"},
     {Audience::tests, "--scene NAME",
@@ -360,6 +377,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error = "--lang takes en or ko, not '" + std::string(*v) + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--size") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            WindowSize size;
+            if (!ParseSize(*v, size)) {
+                error = "--size takes WIDTHxHEIGHT in pixels, each from 1 to " +
+                        std::to_string(kMaxSide) + ", not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.size = size;
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

@@ -21,6 +21,11 @@ inline constexpr std::array<std::string_view, 23> kScreenshotScenes = {
 enum class ContinueAnswer { decline, accept };
 enum class Theme { light, dark };
 
+// A window size in pixels, as --size WxH gives it.
+struct WindowSize {
+    int width = 720, height = 1280;
+};
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -41,6 +46,7 @@ struct Options {
     std::optional<std::string> scene;  // screenshot: one of kScreenshotScenes (play)
     std::optional<Theme> theme;        // screenshot: the wood, as the pause screen's switch sets it
     std::optional<Language> lang;      // every run: the game's language; none: the system's
+    std::optional<WindowSize> size;    // screenshot: the window, letterbox included (720x1280)
     // Benchmark aids: measure an idle game screen for N seconds; quit after the first frame.
     std::optional<int> idle_bench;
     bool first_frame_exit = false;

@@ -60,6 +60,8 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
         {"--headless", "--autoplay", "5", "--seed", "3", "--continue", "accept", "--no-ads"},
         {"--headless", "--frames", "30", "--offline", "--cross-server", "https://promo.example"},
+        {"--screenshot", "x.png", "--scene", "pause", "--size", "1080x2340"},
+        {"--screenshot", "x.png", "--size", "1X1"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -96,6 +98,12 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(Parse(uses[30]).options->offline);
     EXPECT_TRUE(Parse(uses[31]).options->offline);
     EXPECT_FALSE(Parse(uses[31]).options->no_ads);
+    const Options sized = *Parse(uses[uses.size() - 2]).options;
+    ASSERT_TRUE(sized.size);
+    EXPECT_EQ(sized.size->width, 1080);
+    EXPECT_EQ(sized.size->height, 2340);
+    EXPECT_EQ(Parse(uses.back()).options->size->height, 1);
+    EXPECT_FALSE(shot.options->size);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -172,6 +180,18 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--theme", "light"}, "--theme needs --screenshot"},
         {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
         {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
+        {{"--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--headless", "--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--screenshot", "x.png", "--size"}, "--size needs a value"},
+        {{"--screenshot", "x.png", "--size", "1080"}, "--size takes WIDTHxHEIGHT in pixels"},
+        {{"--screenshot", "x.png", "--size", "1080x"}, "not '1080x'"},
+        {{"--screenshot", "x.png", "--size", "x2340"}, "not 'x2340'"},
+        {{"--screenshot", "x.png", "--size", "0x2340"}, "not '0x2340'"},
+        {{"--screenshot", "x.png", "--size", "-1x2340"}, "not '-1x2340'"},
+        {{"--screenshot", "x.png", "--size", "1080x2340x2"}, "not '1080x2340x2'"},
+        {{"--screenshot", "x.png", "--size", "1080 x 2340"}, "not '1080 x 2340'"},
+        {{"--screenshot", "x.png", "--size", "8193x100"}, "each from 1 to 8192"},
+        {{"--screenshot", "x.png", "--size", "1x1", "--size", "2x2"}, "--size is given twice"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},

@@ -375,6 +375,25 @@ TEST_P(Render, PressedButtonDrawsDarkerAndPushedIn) {
     EXPECT_TRUE(near(at(frame(), 362, 440), kWhite)) << "released, it springs back";
 }
 
+// A popup's shade is an image without a sprite at 0.3 alpha: it dims what lies under it, with
+// a sprite drawn before it or not.
+TEST_P(Render, AnUntexturedShadeDimsWhatLiesUnderIt) {
+    fs::create_directories(assets / "sprites");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xFF00FF00u);
+    ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "green.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    backdrop().image->color = {1, 0, 0, 1};
+    box("sprite", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("green");
+    desktop->load_sprites();
+    box("shade", {0, 0}, {720, 600}, {0, 0, 0, 0.3f});
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 600, 640), Rgb{179, 0, 0}));  // red under the shade
+    EXPECT_TRUE(near(at(img, 160, 640), Rgb{0, 179, 0}));  // the sprite under it
+    EXPECT_TRUE(near(at(img, 600, 100), kRed));            // above the shade
+}
+
 TEST_P(Render, TextIsAlignedInItsRect) {
     backdrop();
     eng::Node& label = engine.scene().create("label");
@@ -543,7 +562,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
         std::vector<Probe> probes;
     };
     const Window windows[] = {
-        // Viewport 700x1517 at y 191, the background exactly as tall: mirrored above and below.
+        // Viewport 700x1244 at y 328, the background exactly as tall: mirrored above and below.
         {700, 1900, {{100, 10, kRed}, {600, 185, kGreen}, {100, 1890, kBlue}, {600, 1712, kWhite}}},
         // Viewport 394x700 at x 753, the background exactly as wide: mirrored left and right,
         // and again beyond that.
@@ -557,7 +576,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
           {1160, 600, kWhite},
           {1890, 600, kWhite}}},
     };
-    // 720 x 1280 canvas units: in the tall window wider than the viewport, so cut off there.
+    // 720 x 1280 canvas units: exactly the viewport, in either window.
     box("bg", {0, 0}, {720, 1280}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("quarters");
     for (const Window& win : windows) {
         SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h));

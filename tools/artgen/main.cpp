@@ -11,6 +11,8 @@
 //   artgen --icons OUT_DIR NAME           write the game's icon as
 //   OUT_DIR/hicolor/SxS/apps/NAME.png
 //                                         in each size of the desktop's icon theme
+//   artgen --page-icons OUT_DIR           write the page's launcher icons: icon-512.png and
+//                                         icon-maskable.png (512 pixels, full bleed)
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -317,6 +319,22 @@ int generate(const std::string& out_dir, const char* only) {
     return failures ? 1 : 0;
 }
 
+int write_page_icons(const std::string& out_dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    const std::filesystem::path dir(out_dir);
+    return artgen::save_png(artgen::make_app_icon(512), (dir / "icon-512.png").string()) &&
+                   artgen::save_png(artgen::make_maskable_icon(512),
+                                    (dir / "icon-maskable.png").string())
+               ? 0
+               : 1;
+}
+
 int write_icons(const std::string& out_dir, const std::string& name) {
     for (int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
@@ -343,6 +361,7 @@ int main(int argc, char** argv) {
                      "usage: artgen OUT_DIR [NAME_FILTER]\n"
                      "       artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n"
                      "       artgen --icons OUT_DIR NAME\n"
+                     "       artgen --page-icons OUT_DIR\n"
                      "       artgen --sheet OUT.png ZOOM BG_HEX FILE.png...\n");
         return 2;
     }
@@ -363,6 +382,13 @@ int main(int argc, char** argv) {
             rc = 2;
         } else {
             rc = write_icons(argv[2], argv[3]);
+        }
+    } else if (std::strcmp(argv[1], "--page-icons") == 0) {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: artgen --page-icons OUT_DIR\n");
+            rc = 2;
+        } else {
+            rc = write_page_icons(argv[2]);
         }
     } else if (std::strcmp(argv[1], "--preview") == 0) {
         if (argc < 4) {

@@ -59,6 +59,8 @@ Image make_pause_button();
 Image make_piece_shadow();
 Image make_icon();
 Image make_app_icon(int side);  // the same tile at another size, for the desktop's icon theme
+// The tile for a launcher that cuts its own shape: full bleed, the board within the safe circle.
+Image make_maskable_icon(int side);
 // The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
 // bottom-left.
 Image make_key_corner(int corner);
