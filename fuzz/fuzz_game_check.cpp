@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/build/piece_table.h"
+#include "game/records/game_context.h"
 #include "game/records/game_data_manager.h"
 
 namespace {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.PlayFromLastStatus = false;
     doc.ActivingLastSession = false;
     h.modeCalls = 0;
-    eng::PrefStore& prefs = h.engine.seams().prefs();
+    eng::PrefStore& prefs = tess::seams().prefs();
     const std::string text(reinterpret_cast<const char*>(data), size);
     prefs.set_string(tess::PrefKeys::GameData, text);
     prefs.set_string(tess::PrefKeys::lastMoveData, "move=1");

@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/build/process_state.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
 #include "game/records/game_data_manager.h"
@@ -18,7 +17,6 @@ struct Harness {
     eng::Engine engine;
     tess::SceneHandles h;
     Harness() {
-        tess::ResetProcessState();
         engine.scene().set_screen_size(720, 1280);
         h = tess::BuildScene(engine);
         for (int i = 0; i < 30; ++i)

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libdeflate-dev
   libcurl4-openssl-dev libpng-dev libjpeg-dev libpugixml-dev openssl
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fonts-nanum fonts-dejavu-core fonts-lobster fonts-roboto-slab
+  fonts-nanum fonts-nanum-extra fonts-dejavu-core fonts-lobster fonts-roboto-slab
   xdg-utils desktop-file-utils appstream
   xvfb
   # The browser build (scripts/web.sh): the compiler, the dependencies' sources, the page's

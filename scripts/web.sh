@@ -270,13 +270,17 @@ build_page() {
         gz=$(gzip -9 -c "$out/page/$f" | wc -c)
         log "$(printf '%-18s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"
     done
-    # The dark wood is fetched after the first frame; every other file before the player plays.
-    local before=0
+    # The dark wood is fetched after the first frame, the Korean lettering only in a Korean game,
+    # and the launcher's big icons only by the offline copy and for installing; every other file
+    # before the player plays.
+    local before=0 korean
     for f in "$out"/page/*; do
-        [ "$(basename "$f")" = sprites_later.pack ] && continue
+        case $(basename "$f") in sprites_later*.pack | sprites_ko.pack | icon-512.png | icon-maskable.png) continue ;; esac
         before=$((before + $(gzip -9 -c "$f" | wc -c)))
     done
-    log "the page before play: $before bytes gzipped (each file on its own), then the dark wood;"
+    korean=$(gzip -9 -c "$out/page/sprites_ko.pack" | wc -c)
+    log "the page before play: $before bytes gzipped (each file on its own), $korean more in"
+    log "Korean, then the dark wood;"
     log "serve it with scripts/web.sh serve"
 }
 

@@ -1,10 +1,14 @@
 // Plays the page in headless Chromium as a player's finger would, twice: with WebGL and without.
 //   node web/browser_test.js PAGE_FOLDER [--shots DIR]
-// Each run loads the page from a server on 127.0.0.1, waits for the home screen, presses start,
-// drags pieces onto the board in small touch moves (each drop chosen from what the screen shows,
-// with a fixed seed), checks the score, reloads mid-game and resumes it, plays the game to its
-// end, reloads and checks the best score, then opens the page again with the server gone (the
-// offline copy). A third run refuses the browser's storage. It prints the time to the first
+// Each run loads the page from a server on 127.0.0.1 on a tall phone, waits for the home screen,
+// looks at the letterbox above and below the game and taps it (the first tap, which must start
+// the sound under Chromium's own autoplay rule, and reach nothing), opens the statistics over
+// the home screen to look at the dimmed backdrop, presses start, drags pieces onto the board in
+// small touch moves (each drop chosen from what the screen shows, with a fixed seed), checks the
+// score, turns the phone sideways and back, reloads mid-game and resumes it, plays the game to
+// its end, reloads and checks the best score, then opens the page again with the server gone
+// (the offline copy). A third run refuses the browser's storage; a fourth does too in a browser
+// that asks for Korean. It prints the time to the first
 // frame and the busiest frames (measurements, not checks: a loaded machine slows them), and ends
 // with "N passed, N failed".
 "use strict";
@@ -13,8 +17,10 @@ const path = require("path");
 const {Browser} = require("./devtools.js");
 const {serve} = require("./serve.js");
 
-// A phone held upright, in CSS pixels, at the 9:16 shape of the game's canvas.
-const PHONE = {width: 360, height: 640, scale: 2};
+// A tall phone held upright, in CSS pixels (9:19.5): the game's 9:16 rectangle has a letterbox
+// above and below it. Turned, the same phone letterboxes the game at its sides.
+const PHONE = {width: 390, height: 844, scale: 3};
+const TURNED = {width: 844, height: 390, scale: 3};
 const SEED = 7;
 const MOVES = 4;
 const MOST_MOVES = 120;  // a game with this seed ends long before
@@ -40,7 +46,9 @@ const textOf = (entries, name) => {
 };
 
 // The home screen: its start button, with the intro gone.
-const atHome = (e) => find(e, /\/UI_Button_start$/) && !find(e, /\/Intro(\/|$)/) ? e : [];
+// The start button, or while a game waits the new game's pill that stands in for it.
+const atHome = (e) =>
+  find(e, /\/(UI_Button_start|UI_Button_new_game)$/) && !find(e, /\/Intro(\/|$)/) ? e : [];
 
 // Waits until the entries `pick` chooses stop moving (the screens slide and settle).
 async function settled(page, what, pick, timeoutMs = 20000) {
@@ -186,11 +194,238 @@ async function resumeAfterReload(page, label, check, entries, loads) {
   const resume = find(home, /\/UI_Button_resume$/);
   check(label + ": the home screen offers the stored game after a reload", !!resume);
   if (!resume) return entries;
+  check(label + ": the home plate shows the stored game's score (" +
+        textOf(home, "txtScore_Main_Layer") + ")", textOf(home, "txtScore_Main_Layer") === was.score);
   await tap(page, resume.x, resume.y);
   const back = await settled(page, "the stored game", (e) => trayPieces(e));
   check(label + ": the stored game came back whole (score " + textOf(back, "txtScore") + ")",
         cellsOf(back) === was.board && textOf(back, "txtScore") === was.score);
   return back;
+}
+
+// The game's 9:16 rectangle on a page of that size, in CSS pixels: the largest one, centred, in
+// whole pixels of the canvas (`perCss` of them to a CSS pixel), as the game rounds it.
+function gameRect(size, perCss = 1) {
+  const W = Math.round(size.width * perCss), H = Math.round(size.height * perCss);
+  let r;
+  if (W * 16 > H * 9) {
+    const w = Math.round(H * 9 / 16);
+    r = {x: Math.floor((W - w) / 2), y: 0, w, h: H};
+  } else {
+    const h = Math.round(W * 16 / 9);
+    r = {x: 0, y: Math.floor((H - h) / 2), w: W, h};
+  }
+  return {x: r.x / perCss, y: r.y / perCss, w: r.w / perCss, h: r.h / perCss};
+}
+
+// Canvas pixels to a CSS pixel: the device's pixel ratio with WebGL, one without.
+const canvasScale = (page) =>
+  page.eval("document.getElementById('canvas').width / innerWidth");
+
+// Runs in the page on a screenshot (PNG in base64): its pixels as RGBA, and the device pixels
+// per CSS pixel.
+const DECODE = `async (shot) => {
+  const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+  const picture = await createImageBitmap(new Blob([bytes], {type: "image/png"}));
+  const c = new OffscreenCanvas(picture.width, picture.height);
+  const g = c.getContext("2d");
+  g.drawImage(picture, 0, 0);
+  return {w: c.width, h: c.height, k: c.width / innerWidth,
+          px: g.getImageData(0, 0, c.width, c.height).data};
+}`;
+
+// Runs in the page: the letterbox of a screenshot against the background's picture laid past the
+// game's rectangle as the game lays it (720 x 1560 canvas units about the canvas centre, copies
+// mirrored at its edges), in blocks of 8 device pixels. The worst block's mean difference per
+// channel, where it is, and how many blocks there were.
+// It is drawn at the canvas's own resolution (`perCss` canvas pixels to a CSS pixel), then
+// scaled to the screen's as the browser shows the canvas.
+const LETTERBOX = `async (shot, rect, perCss, sprite) => {
+  const s = await (${DECODE})(shot);
+  const wood = await createImageBitmap(new Blob([FS.readFile(sprite)], {type: "image/png"}));
+  const qw = rect.w * perCss, qh = rect.w * 1560 / 720 * perCss;
+  const qx = rect.x * perCss, qy = (rect.y + rect.h / 2) * perCss - qh / 2;
+  const own = new OffscreenCanvas(Math.round(innerWidth * perCss),
+                                  Math.round(innerHeight * perCss));
+  const o = own.getContext("2d");
+  o.imageSmoothingQuality = "high";
+  for (let j = -4; j <= 4; j++) {
+    for (let i = -8; i <= 8; i++) {
+      o.save();
+      o.translate(qx + (i + (i & 1)) * qw, qy + (j + (j & 1)) * qh);
+      o.scale(i & 1 ? -1 : 1, j & 1 ? -1 : 1);
+      o.drawImage(wood, 0, 0, qw, qh);
+      o.restore();
+    }
+  }
+  const c = new OffscreenCanvas(s.w, s.h);
+  const g = c.getContext("2d");
+  g.drawImage(own, 0, 0, s.w, s.h);
+  const want = g.getImageData(0, 0, s.w, s.h).data;
+  const k = s.k;
+  // A few device pixels next to the game's edge are left out: the game rounds its rectangle to
+  // whole pixels of its canvas.
+  const x0 = rect.x * k - 3, x1 = (rect.x + rect.w) * k + 3;
+  const y0 = rect.y * k - 3, y1 = (rect.y + rect.h) * k + 3;
+  let worst = 0, where = null, blocks = 0;
+  for (let by = 0; by < s.h; by += 8) {
+    for (let bx = 0; bx < s.w; bx += 8) {
+      let diff = 0, n = 0;
+      for (let y = by; y < Math.min(by + 8, s.h); y++) {
+        for (let x = bx; x < Math.min(bx + 8, s.w); x++) {
+          if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+          const i = (y * s.w + x) * 4;
+          diff += Math.abs(s.px[i] - want[i]) + Math.abs(s.px[i + 1] - want[i + 1]) +
+                  Math.abs(s.px[i + 2] - want[i + 2]);
+          n += 3;
+        }
+      }
+      if (n < 48) continue;
+      blocks++;
+      if (diff / n > worst) {
+        worst = diff / n;
+        where = [Math.round(bx / k), Math.round(by / k)];
+      }
+    }
+  }
+  return {worst, where, blocks};
+}`;
+
+// Runs in the page: the mean lightness of a box of a screenshot (CSS pixels), and the share of
+// its pixels that are black.
+const LIGHTNESS = `async (shot, box) => {
+  const s = await (${DECODE})(shot);
+  let sum = 0, black = 0, n = 0;
+  for (let y = Math.round(box.y0 * s.k); y < Math.round(box.y1 * s.k); y++) {
+    for (let x = Math.round(box.x0 * s.k); x < Math.round(box.x1 * s.k); x++) {
+      const i = (y * s.w + x) * 4;
+      const l = (s.px[i] + s.px[i + 1] + s.px[i + 2]) / 3;
+      sum += l;
+      if (l < 3) black++;
+      n++;
+    }
+  }
+  return {mean: sum / n, black: black / n};
+}`;
+
+const inPage = (fn, ...args) =>
+  "(" + fn + ")(" + args.map((a) => JSON.stringify(a)).join(", ") + ")";
+
+// The letterbox on a page of that size shows the background's wood, and nothing else.
+async function letterboxIsWood(page, label, check, size, what) {
+  const perCss = await canvasScale(page);
+  const result = await page.eval(inPage(LETTERBOX, await page.picture(), gameRect(size, perCss),
+                                        perCss, "/assets/sprites/background.png"));
+  check(label + ": " + what + ", the letterbox shows the wood (worst block " +
+        result.worst.toFixed(1) + " off at " + JSON.stringify(result.where) + ", of " +
+        result.blocks + ")", result.blocks > 100 && result.worst < 12);
+}
+
+// Where the entries `pick` chooses sit, as shares of the game's rectangle, by path.
+function placesIn(entries, size, pick) {
+  const r = gameRect(size);
+  const out = new Map();
+  for (const e of entries.filter(pick))
+    out.set(e.path, {x: (e.x - r.x) / r.w, y: (e.y - r.y) / r.h});
+  return out;
+}
+
+function largestShift(a, b) {
+  let most = a.size === b.size ? 0 : Infinity;
+  for (const [key, p] of a) {
+    const q = b.get(key);
+    most = Math.max(most, q ? Math.max(Math.abs(p.x - q.x), Math.abs(p.y - q.y)) : Infinity);
+  }
+  return most;
+}
+
+// The home screen after the intro: the sound waits for a user activation, and the first tap, on
+// the letterbox below the game where the pause panel's Resume lies parked, starts it; neither
+// it nor a tap on the letterbox above moves anything. Then the statistics popup dims the home
+// screen behind it (to about 65 %), never blacks it out.
+async function homeScreenChecks(page, label, check, home) {
+  await waitFor("the audio context",
+    () => page.eval("!!(Module.SDL2 && Module.SDL2.audioContext)"));
+  const before = await page.eval("Module.SDL2.audioContext.state");
+  await letterboxIsWood(page, label, check, PHONE, "upright on the home screen");
+  // What is drawn, in drawing order, and where: a press that reached a parked button would move
+  // something or bring it forward.
+  const drawn = (entries) => entries.filter((e) => e.alpha === undefined || e.alpha > 0)
+    .map((e) => e.path + " " + Math.round(e.x) + "," + Math.round(e.y));
+  const was = drawn(home);
+  await tap(page, PHONE.width / 2, PHONE.height - 12);
+  const state = await waitFor("the sound to start",
+    () => page.eval("Module.SDL2.audioContext.state === 'running' && 'running'"), 3000)
+    .catch(() => page.eval("Module.SDL2.audioContext.state"));
+  check(label + ": the sound waited for a tap (" + before + "), and one tap started it (" + state +
+        ")", before !== "running" && state === "running");
+  await tap(page, PHONE.width / 2, 12);
+  await sleep(1500);
+  const now = await settled(page, "the home screen after the taps", atHome);
+  const after = drawn(now);
+  const changed = after.filter((line, i) => line !== was[i]);
+  check(label + ": taps on the letterbox changed nothing on the screen (" +
+        (changed.length ? changed.length + " changes, the first " + changed[0] : "none") + ")",
+        after.length === was.length && changed.length === 0);
+
+  const stats = find(now, /\/btn_stats$/);
+  const r = gameRect(PHONE);
+  const plain = await page.picture();
+  await tap(page, stats.x, stats.y);
+  const open = await settled(page, "the statistics popup",
+    (e) => [find(e, /\/UI_pop_stats\/in_layer$/), find(e, /\/UI_pop_stats\/bg$/)]);
+  const panel = find(open, /\/UI_pop_stats\/in_layer$/);
+  // The band between the game's top and the panel: the title board, dimmed.
+  const box = {x0: r.x + r.w * 0.1, x1: r.x + r.w * 0.9, y0: r.y + r.h * 0.02,
+               y1: panel.y - panel.h / 2 - r.h * 0.02};
+  const lit = await page.eval(inPage(LIGHTNESS, plain, box));
+  const dim = await page.eval(inPage(LIGHTNESS, await page.picture(), box));
+  const ratio = dim.mean / lit.mean;
+  check(label + ": the popup's backdrop dims the screen (" + lit.mean.toFixed(0) + " -> " +
+        dim.mean.toFixed(0) + ", " + (dim.black * 100).toFixed(1) + " % black)",
+        box.y1 - box.y0 > 10 && ratio > 0.55 && ratio < 0.75 && dim.black < 0.01);
+  const close = find(open, /\/UI_pop_stats\/.*btn_close_stats$/);
+  await tap(page, close.x, close.y);
+  await waitFor("the statistics popup to close",
+    async () => !find(await scene(page), /\/UI_pop_stats\/in_layer$/));
+  return settled(page, "the home screen again", atHome);
+}
+
+// Turning the phone mid-game lays the game out as a fresh load at that size would: the same
+// places in the game's rectangle, letterboxed in the wood. Turning it back restores it.
+async function turnThePhone(page, label, check, entries) {
+  const laidOut = (e) => /\/Board\/Block_\d_\d$|\/objcontainer_\d$|\/txtScore$|\/txtBestScore$/
+    .test(e.path) || /\/UI_Button_puase$/.test(e.path);
+  const upright = placesIn(entries, PHONE, laidOut);
+  const cell = (e) => find(e, /\/Board\/Block_0_0$/);
+  for (const [size, how] of [[TURNED, "turned sideways"], [PHONE, "turned back upright"]]) {
+    await page.resize(size);
+    const r = gameRect(size);
+    await waitFor("the game to follow the page", async () => {
+      const c = cell(await scene(page));
+      return c && c.x > r.x && c.x < r.x + r.w && c.y > r.y && c.y < r.y + r.h &&
+             Math.abs(c.x - cell(entries).x) + Math.abs(c.y - cell(entries).y) > 2;
+    }, 10000).catch(() => null);
+    entries = await settled(page, "the game " + how, (e) => [...placesIn(e, size, laidOut)]);
+    const shift = largestShift(upright, placesIn(entries, size, laidOut));
+    const pieces = trayPieces(entries).flatMap((p) => p.blocks);
+    const inside =
+      pieces.every((b) => b.x > r.x && b.x < r.x + r.w && b.y > r.y && b.y < r.y + r.h);
+    check(label + ": " + how + ", the game keeps its layout (largest shift " + shift.toFixed(3) +
+          ") and its tray in view",
+          upright.size > 60 && shift < 0.01 && inside && pieces.length > 0);
+    await letterboxIsWood(page, label, check, size, how);
+  }
+  return entries;
+}
+
+// The game's plain log lines are the console's plain logs, its warnings its warnings.
+function consoleKinds(page, label, check) {
+  const plain = page.console.find((l) => /Ads: switched off/.test(l));
+  check(label + ": a plain line reached the console as a plain log (" + plain + ")",
+        !!plain && plain.startsWith("log: "));
+  const marked = page.console.filter((l) => /^(log|warning): warning: /.test(l));
+  check(label + ": no line keeps its warning mark (" + marked.length + ")", marked.length === 0);
 }
 
 async function run(url, options, check, shots, server) {
@@ -206,7 +441,8 @@ async function run(url, options, check, shots, server) {
     check(label + ": WebGL " + (options.webgl ? "present" : "absent"), renderer === options.webgl);
 
     // The home screen is up once nothing on it moves any more (the intro slides away first).
-    const home = await settled(page, "the home screen", atHome);
+    let home = await settled(page, "the home screen", atHome);
+    home = await homeScreenChecks(page, label, check, home);
     await darkWoodArrives(page, label, check, "after the first frame");
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
@@ -244,6 +480,8 @@ async function run(url, options, check, shots, server) {
         check(label + ": the score went up (" + scoreBefore + " -> " + score + ")",
               score > scoreBefore);
         if (shots) await page.screenshot(path.join(shots, "web-game.png"));
+        entries = await turnThePhone(page, label, check, entries);
+        consoleKinds(page, label, check);
         entries = await resumeAfterReload(page, label, check, entries, loads);
       }
     }
@@ -274,7 +512,8 @@ async function run(url, options, check, shots, server) {
     // The service worker took the page over, and its copy holds every file the page needs.
     const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
       "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', " +
-      "'sprites.pack', 'sprites_later.pack', 'shell.js']" +
+      "'sprites.pack', 'sprites_later.pack', 'sprites_ko.pack', 'sprites_later_ko.pack', " +
+      "'texts.js', 'shell.js']" +
       ".map((f) => caches.match(f)))).every(Boolean))()");
     check(label + ": the page runs from its offline copy", offline);
     server.unplugged = true;
@@ -320,6 +559,9 @@ async function runWithoutStorage(url, check) {
       return t && t.text;
     }, 20000, 50);
     check(label + ": one toast says so (" + toast + ")", true);
+    const warned = page.console.find((l) => /storage: /.test(l));
+    check(label + ": the game's warning reached the console as a warning (" + warned + ")",
+          !!warned && warned.startsWith("warning: storage: "));
     const home = await settled(page, "the home screen", atHome);
     const start = find(home, /\/UI_Button_start$/);
     await tap(page, start.x, start.y);
@@ -332,6 +574,40 @@ async function runWithoutStorage(url, check) {
     check(label + ": a piece dropped all the same", covered > 0);
     const memory = await page.eval("Module.tessStorage.persistent === false");
     check(label + ": the data folder is a memory store", memory);
+  } catch (e) {
+    check(label + ": " + e.message, false);
+    console.log(page.console.slice(-30).join("\n"));
+  } finally {
+    await browser.close();
+  }
+}
+
+// A browser that asks pages for Korean: the page and the game speak it, and the sprites lettered
+// in Korean arrive before the first frame. Its storage is refused, so the game has a toast to say.
+async function runKorean(url, check, shots) {
+  const browser = await Browser.launch({webgl: false, size: PHONE});
+  const page = await browser.newPage();
+  const label = "Korean";
+  try {
+    const {userAgent} = await browser.send("Browser.getVersion");
+    await page.send("Emulation.setUserAgentOverride", {userAgent, acceptLanguage: "ko-KR,ko"});
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
+      "IDBFactory.prototype.open = function () {" +
+      "  throw new DOMException('The user denied permission', 'SecurityError'); };"});
+    await page.start(PHONE);
+    await page.navigate(url);
+    const toast = await waitFor("the storage toast", async () => {
+      const t = (await scene(page)).find((e) => /기록을 남기지 않습니다/.test(e.text || ""));
+      return t && t.text;
+    }, 20000, 50);
+    check(label + ": the game's toast is in Korean (" + toast + ")", true);
+    check(label + ": the page says it is in Korean",
+          await page.eval("document.documentElement.lang") === "ko");
+    const lettered = await page.eval("FS.analyzePath('/assets/sprites/plate_best.ko.png').exists && " +
+                                     "FS.analyzePath('/assets/sprites/plate_best.png').exists");
+    check(label + ": the Korean sprites came with the rest", lettered);
+    await settled(page, "the home screen", atHome);
+    if (shots) await page.screenshot(path.join(shots, "web-home-ko.png"));
   } catch (e) {
     check(label + ": " + e.message, false);
     console.log(page.console.slice(-30).join("\n"));
@@ -363,6 +639,7 @@ async function main() {
   await run(url, {webgl: true}, check, shots, server.s);
   await run(url, {webgl: false}, check, null, server.s);
   await runWithoutStorage(url, check);
+  await runKorean(url, check, shots);
   server.s.close();
   console.log(passed + " passed, " + failed + " failed");
   process.exit(failed ? 1 : 0);

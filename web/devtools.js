@@ -41,7 +41,9 @@ class Browser {
       "--disable-sync",
       "--disable-quic",
       "--disable-features=Translate,MediaRouter,OptimizationHints",
-      "--autoplay-policy=user-gesture-required",
+      // Chromium's own rule, named so that a change of its default does not go unseen: sound
+      // starts only after a user activation (a touch's end, a click, a key).
+      "--autoplay-policy=document-user-activation-required",
       "--window-size=" + size.width + "," + size.height,
     ];
     if (options.webgl === false) {
@@ -157,10 +159,18 @@ class Page {
   async start(size) {
     await this.send("Page.enable");
     await this.send("Runtime.enable");
+    await this.resize(size);
+    await this.send("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 1});
+  }
+
+  // The phone's screen, in CSS pixels: held upright when it is taller than wide, else turned.
+  async resize(size) {
+    const upright = size.height >= size.width;
     await this.send("Emulation.setDeviceMetricsOverride", {
       width: size.width, height: size.height, deviceScaleFactor: size.scale || 2, mobile: true,
+      screenOrientation: upright ? {type: "portraitPrimary", angle: 0}
+                                 : {type: "landscapePrimary", angle: 90},
     });
-    await this.send("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 1});
   }
 
   async navigate(url) {
@@ -207,8 +217,13 @@ class Page {
   }
 
   async screenshot(file) {
+    fs.writeFileSync(file, Buffer.from(await this.picture(), "base64"));
+  }
+
+  // What the screen shows, as a PNG in base64.
+  async picture() {
     const {data} = await this.send("Page.captureScreenshot", {format: "png"});
-    fs.writeFileSync(file, Buffer.from(data, "base64"));
+    return data;
   }
 }
 

@@ -3,8 +3,10 @@
 
 Every sprite travels as lossy WebP (the browser decodes it), in two files: the one the page
 fetches before the game starts, and the dark wood's twins (drawn only once the player switches
-the theme on the pause screen), fetched after the first frame. Each file is a little-endian
-32-bit length, a JSON list of [name, bytes], then the pictures one after another in that order.
+the theme on the pause screen), fetched after the first frame. The sprites lettered in Korean
+("pop_quit.ko" beside "pop_quit") come in two files of their own, which only a Korean game
+fetches, at the same times. Each file is a little-endian 32-bit length, a JSON list of
+[name, bytes], then the pictures one after another in that order.
 """
 import argparse
 import fnmatch
@@ -31,6 +33,7 @@ DEFAULT_QUALITY = (82, 90)
 # sprite ("board_dark" beside "board") comes later. "btn_theme_dark" is no twin: it is the
 # switch itself.
 DARK_SUFFIX = "_dark"
+KOREAN_SUFFIX = ".ko"
 CWEBP_ARGS = ["-m", "6", "-metadata", "none", "-quiet"]
 
 
@@ -67,6 +70,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     parser.add_argument("--later-out", required=True)
+    parser.add_argument("--ko-out", required=True)
+    parser.add_argument("--later-ko-out", required=True)
     parser.add_argument("sprites", nargs="+")
     args = parser.parse_args()
     cwebp = shutil.which("cwebp")
@@ -76,14 +81,19 @@ def main():
     with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         pictures = list(pool.map(lambda s: encode(cwebp, s, tmp), sprites))
     names = [os.path.splitext(os.path.basename(s))[0] for s in sprites]
-    later = [n.endswith(DARK_SUFFIX) and n[:-len(DARK_SUFFIX)] in names for n in names]
-    for path, want in ((args.out, False), (args.later_out, True)):
-        write_pack(path, [s for s, l in zip(sprites, later) if l == want],
-                   [p for p, l in zip(pictures, later) if l == want])
+    korean = [n.endswith(KOREAN_SUFFIX) for n in names]
+    bases = [n[:-len(KOREAN_SUFFIX)] if k else n for n, k in zip(names, korean)]
+    later = [b.endswith(DARK_SUFFIX) and b[:-len(DARK_SUFFIX)] in names for b in bases]
+    packs = ((args.out, False, False), (args.later_out, True, False), (args.ko_out, False, True),
+             (args.later_ko_out, True, True))
+    for path, want_later, want_korean in packs:
+        pick = [l == want_later and k == want_korean for l, k in zip(later, korean)]
+        write_pack(path, [s for s, p in zip(sprites, pick) if p],
+                   [p for p, want in zip(pictures, pick) if want])
     before = sum(os.path.getsize(s) for s in sprites)
-    print("pack_sprites: %d sprites, %d KB as WebP from %d KB (%d of them, %d KB, come later)" %
-          (len(sprites), (os.path.getsize(args.out) + os.path.getsize(args.later_out)) // 1024,
-           before // 1024, sum(later), os.path.getsize(args.later_out) // 1024))
+    kb = [os.path.getsize(p) // 1024 for p, _, _ in packs]
+    print("pack_sprites: %d sprites, %d KB as WebP from %d KB (later %d KB; Korean %d KB, later "
+          "%d KB)" % (len(sprites), kb[0] + kb[1], before // 1024, kb[1], kb[2], kb[3]))
 
 
 if __name__ == "__main__":

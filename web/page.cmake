@@ -8,10 +8,9 @@ set(TESS_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is put
 set(page_dir ${TESS_WEB_PAGE_DIR})
 set(pack_dir ${CMAKE_BINARY_DIR}/pack)
 file(GLOB sprite_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sprites/*.png)
-file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/*.h)
+set(text_table ${CMAKE_SOURCE_DIR}/src/game/text/texts.cpp)
 
-# Only the glyphs the game's texts use; the faces keep the paths the game names them by.
+# Only the glyphs of the game's text table; the faces keep the paths the game names them by.
 set(TESS_WEB_FONTS
   "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf"
   "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"
@@ -26,20 +25,30 @@ foreach(font ${TESS_WEB_FONTS})
 endforeach()
 add_custom_command(OUTPUT ${packed_fonts}
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/subset_fonts.py
-    --pyftsubset ${TESS_PYFTSUBSET} --sources ${CMAKE_SOURCE_DIR}/src
+    --pyftsubset ${TESS_PYFTSUBSET} --table ${text_table}
     --out ${pack_dir}/fonts ${TESS_WEB_FONTS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${text_sources}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${text_table}
   COMMENT "Subsetting the fonts to the game's texts" VERBATIM)
 
 # Sprites as WebP beside the page, decoded by the browser (web/sprites.js): what the first frame
 # needs, and the dark wood after it.
-set(packed_sprites ${page_dir}/sprites.pack ${page_dir}/sprites_later.pack)
+set(packed_sprites ${page_dir}/sprites.pack ${page_dir}/sprites_later.pack
+  ${page_dir}/sprites_ko.pack ${page_dir}/sprites_later_ko.pack)
 add_custom_command(OUTPUT ${packed_sprites}
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_sprites.py
-    --out ${page_dir}/sprites.pack --later-out ${page_dir}/sprites_later.pack ${sprite_files}
+    --out ${page_dir}/sprites.pack --later-out ${page_dir}/sprites_later.pack
+    --ko-out ${page_dir}/sprites_ko.pack --later-ko-out ${page_dir}/sprites_later_ko.pack
+    ${sprite_files}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/pack_sprites.py ${sprite_files}
   COMMENT "Packing the sprites for the page" VERBATIM)
-add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites})
+# The page's own lines, from the game's text table.
+add_custom_command(OUTPUT ${page_dir}/texts.js
+  COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/page_texts.py --table ${text_table}
+    --out ${page_dir}/texts.js
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/page_texts.py ${CMAKE_SOURCE_DIR}/web/subset_fonts.py
+    ${text_table}
+  COMMENT "Writing the page's texts" VERBATIM)
+add_custom_target(tess_page_pack DEPENDS ${packed_fonts} ${packed_sprites} ${page_dir}/texts.js)
 add_dependencies(tessaroo tess_page_pack)
 
 set_target_properties(tessaroo PROPERTIES OUTPUT_NAME tessaroo SUFFIX ".js"
@@ -67,10 +76,16 @@ set_property(TARGET tessaroo APPEND PROPERTY LINK_DEPENDS ${web_js}
 foreach(f index.html shell.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${page_dir}/${f} COPYONLY)
 endforeach()
-# The icon, cut to a palette: a third of the bytes, and it looks the same at any size it shows.
+# The icons, cut to a palette: a third of the bytes, and they look the same at any size they
+# show. The tab's and the launcher's 256 pixels are the game's own icon sprite; a launcher also
+# gets 512 pixels and a full-bleed one it may cut to its own shape (drawn by tools/artgen
+# --page-icons into assets/page).
 find_program(TESS_PNGQUANT pngquant REQUIRED)
+set(quantise ${TESS_PNGQUANT} --quality 0-95 --speed 1 --strip --force --output)
 add_custom_command(TARGET tessaroo POST_BUILD
-  COMMAND ${TESS_PNGQUANT} --quality 0-95 --speed 1 --strip --force
-    --output ${page_dir}/icon.png -- ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png
+  COMMAND ${quantise} ${page_dir}/icon.png -- ${CMAKE_SOURCE_DIR}/assets/sprites/icon.png
+  COMMAND ${quantise} ${page_dir}/icon-512.png -- ${CMAKE_SOURCE_DIR}/assets/page/icon-512.png
+  COMMAND ${quantise} ${page_dir}/icon-maskable.png --
+    ${CMAKE_SOURCE_DIR}/assets/page/icon-maskable.png
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/service_worker.py ${page_dir}
   VERBATIM)

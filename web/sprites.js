@@ -6,6 +6,10 @@
 (function () {
   const PACK = "sprites.pack";
   const LATER = "sprites_later.pack";
+  // The sprites lettered in Korean, for a Korean game only (web/shell.js says which it is). The
+  // later ones land before the dark wood's own, so no dark sprite is first drawn in English.
+  const FIRST = Module.tessKorean ? [PACK, "sprites_ko.pack"] : [PACK];
+  const AFTER = Module.tessKorean ? ["sprites_later_ko.pack", LATER] : [LATER];
   const DIR = "/assets/sprites";
 
   // CRC-32 four bytes a step (slicing by 4): the pictures are tens of megabytes in all.
@@ -139,7 +143,7 @@
   const state = (Module.tessSprites = {later: "waiting"});
   function unpackLater() {
     state.later = "loading";
-    unpack(LATER, true).then(() => {
+    AFTER.reduce((done, file) => done.then(() => unpack(file, true)), Promise.resolve()).then(() => {
       state.later = "done";
     }, (e) => {
       state.later = "failed";
@@ -154,7 +158,8 @@
     FS.mkdirTree(DIR);
     addRunDependency("tess-sprites");
     // Without its pictures the game still runs (and logs each one it misses).
-    unpack(PACK, false).catch((e) => console.warn("the sprites could not be loaded: " + e))
+    Promise.all(FIRST.map((file) => unpack(file, false)))
+      .catch((e) => console.warn("the sprites could not be loaded: " + e))
       .finally(() => removeRunDependency("tess-sprites"));
   });
   Module.postRun = Module.postRun || [];

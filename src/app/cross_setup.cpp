@@ -38,14 +38,16 @@ std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string&
     return setup;
 }
 
-eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup) {
+eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup, bool offline) {
     seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
     if (setup.server.empty()) return nullptr;
     auto client = std::make_unique<eng::CurlWebClient>(
-        seams.main_thread, eng::CurlSettings{.ca_file = setup.ca_file, .user_agent = kGameName});
+        seams.main_thread,
+        eng::CurlSettings{.ca_file = setup.ca_file, .user_agent = kGameName, .offline = offline});
     eng::CurlWebClient* out = client.get();
     seams.web.install(std::move(client));
-    eng::log_info("Cross-promotion: the catalogue comes from " + setup.server);
+    eng::log_info(offline ? "Cross-promotion: offline; nothing is fetched from " + setup.server
+                          : "Cross-promotion: the catalogue comes from " + setup.server);
     return out;
 }
 

@@ -27,6 +27,7 @@ struct CrossSetup {
 std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string& error);
 
 // The picture codec always; the web client only when a server is set (returned, else null).
-eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup);
+// Offline, that client asks for nothing.
+eng::CurlWebClient* InstallCrossClients(eng::Seams& seams, const CrossSetup& setup, bool offline);
 
 }  // namespace tess

@@ -75,32 +75,52 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
 }
 
 // The saved-game list the cloud-save popup's slots button opens, drawn over the game.
-void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder) {
-    folder.select_screen = [&engine, &folder](const eng::SelectUiOptions& options,
-                                              std::vector<eng::SavedGameMetadata> slots,
-                                              eng::SavedGamesClient::Selected done) {
+void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder, Language language) {
+    folder.select_screen = [&engine, &folder, language](const eng::SelectUiOptions& options,
+                                                        std::vector<eng::SavedGameMetadata> slots,
+                                                        eng::SavedGamesClient::Selected done) {
         eng::Node* canvas = engine.scene().find("Canvas");
         if (!canvas) {
             if (done) done(eng::SelectUiStatus::internal_error, {});
             return;
         }
         eng::SavedGamesPanel::show(
-            engine, *canvas, GameSavedGamesLook(), options, std::move(slots), std::move(done),
+            engine, *canvas, GameSavedGamesLook(language), options, std::move(slots), std::move(done),
             [&folder](const eng::SavedGameMetadata& m) { folder.delete_saved_game(m); });
     };
 }
 
 // The house ads: posters of the sister games, and a strip pointing at one of them.
-eng::HouseAdArt HouseAdArt() {
+eng::HouseAdArt HouseAdArt(Language language) {
+    const auto text = [language](T key) { return std::string(Text(key, language)); };
     return {.posters = {"cross_driftstone", "cross_quillmere"},
             .rewarded_poster = "cross_quillmere",
             .close_sprite = "btn_close",
             .banner_sprite = "plate",
             .banner_icon = "btn_cross_go_driftstone",
-            .banner_text = "Balance the stones, calm the tide",
-            .interstitial_caption = std::string("Thanks for playing ") + kGameName,
-            .app_open_caption = std::string("Welcome back to ") + kGameName,
+            .banner_text = text(T::art_driftstone_tagline),
+            // Shown after a game over and on leaving a game for home alike: it speaks of the
+            // poster, not of how play ended.
+            .interstitial_caption = text(T::from_the_makers),
+            .app_open_caption = text(T::welcome_back),
+            .ad_badge = text(T::ad_badge),
+            .reward_in_one = text(T::reward_in_one),
+            .reward_in_many = text(T::reward_in_many),
+            .reward_earned = text(T::reward_earned),
+            .reward_lost_note = text(T::reward_lost_note),
             .fonts = GameOverlayFonts()};
+}
+
+// The device's toasts in the game's language.
+eng::DesktopDeviceOptions DeviceOptions(Language language, eng::DesktopDeviceOptions options) {
+    options.copied_toast = Text(T::copied, language);
+    options.storage_lost_toast = Text(T::storage_lost, language);
+    return options;
+}
+
+// The sprites lettered in the game's language, where it is not the art's first.
+std::string SpriteVariant(Language language) {
+    return language == Language::en ? std::string() : std::string(LanguageCode(language));
 }
 
 // The faces the art's own font list names, else the built-in ones.
@@ -157,29 +177,28 @@ int RunDesktop(const Options& options) {
     auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
+    const Language language = PickLanguage(options);
     eng::Engine engine;
-    eng::Seams& seams = StartGame(engine, Seed(options), folders).seams;
+    eng::Seams& seams = StartGame(engine, Seed(options), folders, language).seams;
     auto device = std::make_unique<eng::DesktopDeviceActions>(
-        engine.main_thread(),
-        eng::DesktopDeviceOptions{.offline = options.offline ||
-                                             eng::offline_wanted(std::getenv("TESSAROO_OFFLINE"))});
+        engine.main_thread(), DeviceOptions(language, {.offline = folders.offline}));
     eng::DesktopDeviceActions& deviceActions = *device;
     seams.device.install(std::move(device));
     auto folder = std::make_unique<eng::FolderSavedGames>(engine.main_thread(), *folders.cloud_dir);
-    InstallSavedGamesPanel(engine, *folder);
+    InstallSavedGamesPanel(engine, *folder, language);
     seams.saved_games.install(std::move(folder));
     deviceActions.on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                   engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                  std::string_view message) { toasts->show(message); };
-    seams.game_services.install(
-        std::make_unique<eng::DesktopGameServices>(engine, seams.profile(), GameServiceCatalog()));
+    seams.game_services.install(std::make_unique<eng::DesktopGameServices>(
+        engine, seams.profile(), GameServiceCatalog(language)));
     if (options.no_ads) eng::log_info("Ads: switched off (--no-ads); every load fails");
     seams.ads.install(std::make_unique<eng::DesktopAdClient>(
-        engine,
-        eng::HouseAdsOptions{
-            .art = HouseAdArt(), .fail_loads = options.no_ads, .online = [device = &deviceActions] {
-                return eng::reachable(device->network_reachability());
-            }}));
+        engine, eng::HouseAdsOptions{.art = HouseAdArt(language),
+                                     .fail_loads = options.no_ads,
+                                     .online = [device = &deviceActions] {
+                                         return eng::reachable(device->network_reachability());
+                                     }}));
 
     // The window's class is the desktop entry's name, so the desktop files the window under the
     // installed game's launcher and icon (unless the player's environment already names one).
@@ -189,9 +208,11 @@ int RunDesktop(const Options& options) {
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
-    auto sprites = eng::SpritePrefetch::start(engine.sprites(), AssetDir());
+    auto sprites =
+        eng::SpritePrefetch::start(engine.sprites(), AssetDir(), SpriteVariant(language));
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),
+                             .sprite_variant = SpriteVariant(language),
                              .title = kGameName,
                              .fonts = Fonts(),
                              .pictures = &seams.pictures()};
@@ -242,17 +263,22 @@ int RunScreenshot(const Options& options) {
     eng::set_log_quiet(true);
     eng::Engine engine;
     // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
+    GameContext& game =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()));
+    const Language language = game.language = PickLanguage(options);
+    eng::Seams& seams = game.seams();
     // A profile with some history for the screens that show it.
     eng::PlayerProfile& profile = seams.profile();
     engine.random().seed(options.seed.value_or(1));
 
     seams.pictures.install(std::make_unique<eng::LibPictureCodec>());
-    // Offscreen windows are 720 x 1280, the reference canvas.
+    // 720 x 1280, the reference canvas, unless --size gives another window.
+    const WindowSize size = options.size.value_or(WindowSize{});
     eng::DesktopOptions dopt{.offscreen = true,
+                             .width = size.width,
+                             .height = size.height,
                              .asset_dir = AssetDir(),
+                             .sprite_variant = SpriteVariant(language),
                              .fonts = Fonts(),
                              .audio = false,
                              .pictures = &seams.pictures()};
@@ -272,21 +298,23 @@ int RunScreenshot(const Options& options) {
         // taken as there (no routing tables are read) except where the toast needs it gone.
         auto device = std::make_unique<eng::DesktopDeviceActions>(
             engine.main_thread(),
-            eng::DesktopDeviceOptions{.routes = {.ipv4 = "", .ipv6 = "", .interfaces = ""},
-                                      .offline = scene == "toast"});
+            DeviceOptions(language, {.routes = {.ipv4 = "", .ipv6 = "", .interfaces = ""},
+                                     .offline = scene == "toast"}));
         device->on_toast = [toasts = std::make_shared<eng::ToastShelf>(
                                 engine, eng::ToastStyle{.fonts = GameOverlayFonts()})](
                                std::string_view message) { toasts->show(message); };
         seams.device.install(std::move(device));
         const std::int64_t now = SeedProfileForScene(profile);
         seams.game_services.install(std::make_unique<eng::DesktopGameServices>(
-            engine, profile, GameServiceCatalog(),
-            eng::DesktopServicesOptions{.clock = [now] { return now; },
-                                        .system_user = [] { return std::string("Player"); }}));
+            engine, profile, GameServiceCatalog(language),
+            eng::DesktopServicesOptions{
+                .clock = [now] { return now; },
+                .system_user =
+                    [language] { return std::string(Text(T::default_player, language)); }}));
     }
     if (ShowsHouseAds(scene))
         seams.ads.install(std::make_unique<eng::DesktopAdClient>(
-            engine, eng::HouseAdsOptions{.art = HouseAdArt()}));
+            engine, eng::HouseAdsOptions{.art = HouseAdArt(language)}));
     // The sister-game popup shows a picture from the data folder: a folder of the scene's own,
     // holding a made-up cached picture (the Quillmere poster), gone with the run.
     std::optional<ScratchFolder> crossFolder;
@@ -312,7 +340,7 @@ int RunScreenshot(const Options& options) {
     for (int i = 0; i < options.frames.value_or(1); ++i)
         engine.step(1.0 / 60.0);
     std::vector<std::uint8_t> png;
-    if (!desktop->encode_png(png)) {
+    if (!desktop->encode_png(png, /*whole_window=*/true)) {
         std::fprintf(stderr, "tessaroo: could not make the picture for %s\n",
                      options.screenshot->c_str());
         return 1;

@@ -1,16 +1,13 @@
 #pragma once
 // What makes this program Tessaroo to the platform it runs on: its name, its data folder and the
 // faces behind its font ids. The platform knows none of them; the program hands them down.
+#include "game/text/texts.h"
 #include "host/files/data_dir.h"
 #include "host/sdl/desktop.h"
 
 namespace tess {
 
 inline constexpr const char* kGameName = "Tessaroo";
-
-// The font ids the game's texts name.
-inline constexpr eng::FontId kDisplayFont = 0;
-inline constexpr eng::FontId kKoreanFont = 1;
 
 inline eng::DataDirSpec GameDataDir() {
     return {.app_folder = "tessaroo", .env_var = "TESSAROO_DATA_DIR"};
@@ -20,6 +17,8 @@ inline constexpr const char* kDataDirLockFile = "tessaroo.lock";
 
 // Names the cloud folder that the saved games keep their slot files in.
 inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";
+// Asks for no network ("1", "true" or "yes"), as --offline does.
+inline constexpr const char* kOfflineEnv = "TESSAROO_OFFLINE";
 
 inline eng::FontTable GameFonts() {
     // Scores and captions in a bold slab face, like letters cut into a sign board; its figures

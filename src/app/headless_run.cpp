@@ -21,6 +21,9 @@
 #include "game/services/cross_app.h"
 #include "host/curl/curl_web_client.h"
 #include "host/desktop/folder_saved_games.h"
+#include "host/desktop/house_ads.h"
+#include "seams/ads.h"
+#include "seams/device_actions.h"
 
 namespace tess {
 
@@ -107,8 +110,8 @@ int RunCloud(eng::Engine& engine, const SceneHandles& h, const eng::RecordingDev
     const std::string toast = device.toasts.empty() ? "(none)" : device.toasts.back();
     std::printf("cloud=%s toast=\"%s\" best=%d\n", save ? "save" : "load", toast.c_str(),
                 h.gamePlay->scoring.BestScore);
-    return toast == CGoogleplayGameServiceManager::kSaveSuccessToast ||
-                   toast == CGoogleplayGameServiceManager::kLoadSuccessToast
+    return toast == Text(CGoogleplayGameServiceManager::kSaveSuccessToast) ||
+                   toast == Text(CGoogleplayGameServiceManager::kLoadSuccessToast)
                ? 0
                : 1;
 }
@@ -135,10 +138,22 @@ int RunHeadless(const Options& options) {
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/false, folders)) return *rc;
     eng::Engine engine;
-    const auto [seams, web] = StartGame(engine, options.seed.value_or(1), folders);
+    const auto [seams, web] =
+        StartGame(engine, options.seed.value_or(1), folders, PickLanguage(options));
     // No speakers here: the clips played are recorded instead.
     eng::RecordingAudioOut heard;
     engine.audio().set_output(&heard);
+    // The phone's stand-ins hear the player's wishes as the window's clients do: offline the
+    // device reports no network, and offline or without ads every ad load fails.
+    if (folders.offline)
+        dynamic_cast<eng::RecordingDeviceActions&>(seams.device()).reachability =
+            eng::Reachability::not_reachable;
+    if (folders.offline || options.no_ads)
+        dynamic_cast<eng::RecordingAdClient&>(seams.ads())
+            .set_load_error(eng::AdError{.code = eng::DesktopAdClient::kNetworkError,
+                                         .message = options.no_ads
+                                                        ? "Network error: ads are off"
+                                                        : "Network error: no connection"});
     // Headless runs leave the player's own records and cloud folder alone unless one is named.
     eng::FolderSavedGames* folder = nullptr;
     if (folders.cloud_dir) {

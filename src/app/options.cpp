@@ -25,7 +25,20 @@ bool ParseNumber(std::string_view text, T& out) {
     return true;
 }
 
-constexpr std::array<std::string_view, 23> kNames = {
+// "WxH" in digits, each side from 1 to kMaxSide.
+constexpr int kMaxSide = 8192;
+bool ParseSize(std::string_view text, WindowSize& out) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    WindowSize s;
+    if (!ParseNumber(text.substr(0, x), s.width) || !ParseNumber(text.substr(x + 1), s.height))
+        return false;
+    if (s.width < 1 || s.height < 1 || s.width > kMaxSide || s.height > kMaxSide) return false;
+    out = s;
+    return true;
+}
+
+constexpr std::array<std::string_view, 25> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
     "--idle-bench", "--hold",       "--first-frame-exit",
@@ -33,7 +46,8 @@ constexpr std::array<std::string_view, 23> kNames = {
     "--continue",   "--scene",      "--cloud-dir",
     "--cloud-save", "--cloud-load", "--offline",
     "--no-ads",     "--theme",      "--cross-server",
-    "--ca-file",    "--resume"};
+    "--ca-file",    "--resume",     "--lang",
+    "--size"};
 
 // What the options asked for, checked together: each mode takes only the options it uses.
 std::string Conflict(const Options& o) {
@@ -50,14 +64,17 @@ std::string Conflict(const Options& o) {
     if (o.hold && !o.screenshot) return "--hold needs --screenshot";
     if (o.scene && !o.screenshot) return "--scene needs --screenshot";
     if (o.theme && !o.screenshot) return "--theme needs --screenshot";
+    if (o.size && !o.screenshot) return "--size needs --screenshot";
     if (o.scene && *o.scene != "play" && (o.autoplay_moves || o.hold))
         return "--autoplay-moves and --hold go with --scene play only";
     if (o.idle_bench && mode)
         return std::string("--idle-bench is for the game window, not ") + mode;
     if (o.first_frame_exit && mode)
         return std::string("--first-frame-exit is for the game window, not ") + mode;
-    if (o.offline && mode) return std::string("--offline is for the game window, not ") + mode;
-    if (o.no_ads && mode) return std::string("--no-ads is for the game window, not ") + mode;
+    if (o.offline && o.screenshot)
+        return "--offline does not go with --screenshot (a screenshot fetches nothing)";
+    if (o.no_ads && o.screenshot)
+        return "--no-ads does not go with --screenshot (a screenshot shows its scene's own ads)";
     if (o.idle_bench && o.first_frame_exit)
         return "--idle-bench and --first-frame-exit do not go together";
     if (o.data_dir && o.screenshot)
@@ -115,10 +132,11 @@ struct OptionHelp {
 constexpr OptionHelp kHelp[] = {
     {Audience::players, "--offline",
      "play without the network, as if there were none (also\n"
-     "TESSAROO_OFFLINE=1); window only"},
+     "TESSAROO_OFFLINE=1): nothing is fetched; not with\n"
+     "--screenshot"},
     {Audience::players, "--no-ads",
      "play without advertisements: every ad fails to load, as\n"
-     "if offline; window only"},
+     "if offline; not with --screenshot"},
     {Audience::players, "--data-dir DIR",
      "keep preferences in DIR (default $TESSAROO_DATA_DIR, else\n"
      "$XDG_DATA_HOME/tessaroo); not with --screenshot"},
@@ -135,6 +153,9 @@ constexpr OptionHelp kHelp[] = {
      "also trust the certificates in this PEM file, for a\n"
      "private server (default $TESSAROO_CA_FILE); not with\n"
      "--screenshot"},
+    {Audience::players, "--lang LANG",
+     "the game's language, en or ko (default: the system's,\n"
+     "from LC_ALL, LC_MESSAGES or LANG)"},
     {Audience::players, "--version", "show the version"},
     {Audience::players, "--help", "show this text"},
     {Audience::tests, "--headless", "run without a window (simulated time)"},
@@ -147,8 +168,10 @@ constexpr OptionHelp kHelp[] = {
      "with --autoplay: what the bot answers a continue offer,\n"
      "accept or decline (decline)"},
     {Audience::tests, "--seed S", "seed the game's random generator"},
-    {Audience::tests, "--screenshot FILE.png",
-     "render offscreen and write a 720x1280 PNG of the game"},
+    {Audience::tests, "--screenshot FILE.png", "render offscreen and write a PNG of the game"},
+    {Audience::tests, "--size WxH",
+     "with --screenshot: the window the frame is rendered in,\n"
+     "letterbox included, in pixels (720x1280)"},
     {Audience::tests, "--autoplay-moves M", "with --screenshot: moves the bot plays first"},
     {Audience::tests, "--hold", "with --screenshot: end holding the next piece over the board"},
     {Audience::tests, "--scene NAME",
@@ -158,8 +181,9 @@ constexpr OptionHelp kHelp[] = {
      "achievements, toast, stats, a house ad: interstitial,\n"
      "rewarded or appopen, the keyboard: keys (a piece\n"
      "picked and moved by key), focus, cross, the\n"
-     "sister-game popup, or resume (a game left for home\n"
-     "waiting beside the start button) (play)"},
+     "sister-game popup, resume (a game left for home\n"
+     "waiting in the start button's place), newgame (its new\n"
+     "game asking first) or first (a first run's home) (play)"},
     {Audience::tests, "--theme WOOD",
      "with --screenshot: light or dark, the wood the pause\n"
      "screen's switch sets, switched as the game starts (light)"},
@@ -329,7 +353,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error =
                     "--scene takes home, play, pause, continue, end, newbest, rateus, quit, "
                     "save, saving, leaderboard, achievements, toast, stats, interstitial, "
-                    "rewarded, appopen, keys, focus, cross or resume, not '" +
+                    "rewarded, appopen, keys, focus, cross, resume, newgame or first, not '" +
                     std::string(*v) + "'";
                 return std::nullopt;
             }
@@ -345,6 +369,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error = "--theme takes light or dark, not '" + std::string(*v) + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--lang") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            o.lang = ParseLanguage(*v);
+            if (!o.lang) {
+                error = "--lang takes en or ko, not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--size") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            WindowSize size;
+            if (!ParseSize(*v, size)) {
+                error = "--size takes WIDTHxHEIGHT in pixels, each from 1 to " +
+                        std::to_string(kMaxSide) + ", not '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.size = size;
         } else if (arg == "--continue") {
             auto v = value(arg);
             if (!v) return std::nullopt;

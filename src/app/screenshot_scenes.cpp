@@ -84,6 +84,7 @@ struct Run {
 }  // namespace
 
 void SeedStoreForScene(std::string_view scene, eng::PrefStore& prefs) {
+    if (scene == "first") return;  // a fresh installation: nothing played yet
     const bool low = scene == "newbest";
     prefs.set_int(PrefKeys::bestscore(GameMode::classic), low ? kLowBest : kReturningBest);
     prefs.set_int(PrefKeys::latest, low ? kLowBest : kReturningLatest);
@@ -178,7 +179,8 @@ bool ReachAd(std::string_view scene, eng::Engine& engine, Run& run) {
 }  // namespace
 
 bool ShowsHouseAds(std::string_view scene) {
-    return scene == "home" || scene == "interstitial" || scene == "rewarded" || scene == "appopen";
+    return scene == "home" || scene == "first" || scene == "interstitial" || scene == "rewarded" ||
+           scene == "appopen";
 }
 
 namespace {
@@ -220,7 +222,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (!run.Settle()) return false;
     if (options.theme) gp.SetTheme(*options.theme == Theme::dark);
 
-    if (scene == "home") {
+    if (scene == "home" || scene == "first") {
         run.StepSeconds(kAdRoundTrip);  // the banner's load lands
         return !Entity::IsPlaying;
     }
@@ -292,15 +294,20 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
         engine.input().key_down(eng::Key::tab);
         return run.Settle() && engine.input().focus().focused(engine.scene());
     }
-    if (scene == "resume") {
-        // A game left through the pause screen's home button waits beside the start button.
+    if (scene == "resume" || scene == "newgame") {
+        // A game left through the pause screen's home button waits in the start button's place;
+        // its new game's pill asks before giving it up.
         if (!run.bot.StartGame()) return false;
         run.bot.WaitUntilReady();
         run.Moves(kMovesBeforePause);
         if (!run.bot.Press(*gp.screens.UI_Button_puase) || !run.Settle()) return false;
         const eng::Node* home = engine.scene().find("btn_home");
-        return home && run.bot.Press(*home) && run.Settle() &&
-               gp.screens.UI_Button_resume->active_in_hierarchy();
+        if (!home || !run.bot.Press(*home) || !run.Settle() ||
+            !gp.screens.UI_Button_resume->active_in_hierarchy())
+            return false;
+        if (scene == "resume") return true;
+        return run.bot.Press(*gp.screens.UI_Button_new_game) && run.Settle() &&
+               Entity::IsNewGamePop;
     }
     if (scene == "continue") return run.UntilTheOffer();
     if (scene == "newbest") {

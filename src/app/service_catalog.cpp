@@ -1,6 +1,7 @@
 #include "app/service_catalog.h"
 
 #include "app/game_settings.h"
+#include "game/layout/screen_layout.h"
 #include "game/layout/service_panels.h"
 #include "game/services/achievements.h"
 #include "game/services/gpgs_ids.h"
@@ -35,23 +36,32 @@ eng::OverlayFonts GameOverlayFonts() {
     return {.latin = kDisplayFont, .hangul = kKoreanFont};
 }
 
-eng::ServiceCatalog GameServiceCatalog() {
+eng::ServiceCatalog GameServiceCatalog(Language language) {
+    const auto text = [language](T key) { return std::string(Text(key, language)); };
     eng::ServiceCatalog c;
     c.leaderboard_id = GPGSIds::leaderboard_best_score;
-    c.leaderboard_title = "Best score";
+    c.leaderboard_title = text(T::leaderboard_title);
     c.fonts = GameOverlayFonts();
     // The boards are drawn like the statistics panel, with their titles burnt in.
     c.look.leaderboard = Board("pop_leaderboard", Layout::kLeaderboardBoard);
     c.look.achievements = Board("pop_achievements", Layout::kAchievementsBoard);
     c.look.locked_mark = "mark_locked";
     c.look.unlocked_mark = "mark_unlocked";
+    c.banner_strip = Layout::kTopStrip;
     for (const Achievement& a : Achievements())
         c.achievements.push_back(
-            {a.id, a.threshold == 0 ? "First move" : Grouped(a.threshold) + " points"});
+            {a.id, a.threshold == 0 ? text(T::achievement_first_move)
+                                    : Fill(text(T::achievement_points), {Grouped(a.threshold)})});
+    c.texts = {.achievements_title = text(T::achievements_title),
+               .player = text(T::default_player),
+               .no_scores = text(T::no_scores),
+               .locked = text(T::locked),
+               .unlocked_count = text(T::unlocked_count),
+               .unlocked_banner = text(T::unlocked_banner)};
     return c;
 }
 
-eng::SavedGamesPanelLook GameSavedGamesLook() {
+eng::SavedGamesPanelLook GameSavedGamesLook(Language language) {
     const eng::ServiceScreenLook screens;
     return {.panel_sprite = "pop_panel",
             .row_sprite = "plate",
@@ -59,7 +69,9 @@ eng::SavedGamesPanelLook GameSavedGamesLook() {
             .title = screens.ink,
             .title_groove = {0.16f, 0.08f, 0.04f, 0.92f},
             .text = screens.ink,
-            .font = kDisplayFont};
+            .font = kDisplayFont,
+            .hangul_font = kKoreanFont,
+            .empty_text = std::string(Text(T::no_saved_games, language))};
 }
 
 }  // namespace tess

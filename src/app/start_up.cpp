@@ -1,12 +1,17 @@
 #include "app/start_up.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/game_settings.h"
 #include "app/record_stores.h"
 #include "game/records/game_context.h"
+#include "host/desktop/desktop_device.h"
 #include "host/desktop/folder_saved_games.h"
 #include "host/files/folder_files.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/web/browser.h"
+#endif
 
 namespace tess {
 
@@ -35,21 +40,33 @@ std::optional<int> OpenStartUpFolders(const Options& options, bool player_folder
         return 2;
     }
     out.cross = *cross;
+    out.offline = options.offline || eng::offline_wanted(std::getenv(kOfflineEnv));
     return std::nullopt;
 }
 
-StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders) {
+Language PickLanguage(const Options& options) {
+    if (options.lang) return *options.lang;
+#if defined(__EMSCRIPTEN__)
+    return LanguageOfLocale(eng::web::language());
+#else
+    return SystemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+#endif
+}
+
+StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders,
+                      Language language) {
     // The world outside, made here and handed to the game, which keeps it with its scene.
-    eng::Seams& seams =
-        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()))
-            .seams();
+    GameContext& game =
+        GameContext::Attach(engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()));
+    game.language = language;
+    eng::Seams& seams = game.seams();
     engine.random().seed(seed);
     if (folders.lock) {
         seams.prefs.install(OpenPrefStore(folders.data_dir));
         seams.profile.install(OpenPlayerProfile(folders.data_dir));
         seams.files.install(std::make_unique<eng::FolderDataFiles>(folders.data_dir));
     }
-    eng::CurlWebClient* web = InstallCrossClients(seams, folders.cross);
+    eng::CurlWebClient* web = InstallCrossClients(seams, folders.cross, folders.offline);
     return {seams, web};
 }
 

@@ -27,13 +27,19 @@ struct StartUpFolders {
     // None: no cloud folder (the saved games stay the recording double).
     std::optional<std::filesystem::path> cloud_dir;
     CrossSetup cross;
+    // --offline or TESSAROO_OFFLINE: the device reports no network and nothing is fetched.
+    bool offline = false;
 };
 
-// The folders the options name. `player_folders`: the player's own data and cloud folders even
-// when no option names them (the window); otherwise only those named. On failure the reason is
-// printed and the exit code returned (1 for a folder another copy holds, 2 for a bad option).
+// The folders the options name, and whether the player wants no network. `player_folders`: the
+// player's own data and cloud folders even when no option names them (the window); otherwise only
+// those named. On failure the reason is printed and the exit code returned (1 for a folder another
+// copy holds, 2 for a bad option).
 std::optional<int> OpenStartUpFolders(const Options& options, bool player_folders,
                                       StartUpFolders& out);
+
+// The game's language: the one --lang names, else the system's (the browser's on the page).
+Language PickLanguage(const Options& options);
 
 struct StartedGame {
     eng::Seams& seams;
@@ -41,8 +47,9 @@ struct StartedGame {
 };
 
 // The engine seeded, and the seams every run shares made on the folders and handed to the
-// game: the stores, the data files, the picture codec and the promotion server's client. The run
-// installs its own device, services, saved games and ads into them after.
-StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders);
+// game with its language: the stores, the data files, the picture codec and the promotion
+// server's client. The run installs its own device, services, saved games and ads into them after.
+StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFolders& folders,
+                      Language language);
 
 }  // namespace tess

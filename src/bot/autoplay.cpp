@@ -1,6 +1,7 @@
 #include "bot/autoplay.h"
 
 #include <array>
+#include <optional>
 
 #include "game/play/game_play.h"
 #include "game/records/entity.h"
@@ -160,7 +161,18 @@ bool Autoplayer::StartGame() {
     if (!StepUntil([&] { return gp.screens.UI_Button_start->rotation == 0 && !Entity::IsPlaying; },
                    10))
         return false;
-    if (!Press(*gp.screens.UI_Button_start)) return false;
+    // While a game waits to go on, the new game's pill stands in for the start button and asks
+    // first; the bot gives the waiting game up.
+    const bool waits = gp.screens.GameWaits();
+    if (!Press(waits ? *gp.screens.UI_Button_new_game : *gp.screens.UI_Button_start)) return false;
+    if (Entity::IsNewGamePop) {
+        eng::Node& pop = *gp.popups.UI_pop_newgame;
+        StepUntil([&] { return pop.find_child("in_layer")->local_scale.x >= 1; }, 2);
+        Step();
+        const eng::Node* yes = pop.find_descendant("btn_newgame_yes");
+        if (!yes || !Press(*yes)) return false;
+        StepUntil([&] { return !pop.active_self(); }, 2);
+    }
     if (Entity::IsRateUs) {
         // The popup stands in for the start; its "later" starts the game when it has closed.
         StepUntil(
@@ -173,28 +185,28 @@ bool Autoplayer::StartGame() {
     return StepUntil([&] { return Entity::IsPlaying; }, 2);
 }
 
-bool Autoplayer::TakeContinue() {
+bool Autoplayer::TakeContinue(bool& pressed) {
     GamePlay& gp = *scene_.gamePlay;
-    // Only the recording client lets the bot act as the player on the ad.
+    // Only the recording client lets the bot act as the player on an ad that shows; with any
+    // other it presses only while the game has no ad to show.
     auto* ads = dynamic_cast<eng::RecordingAdClient*>(&seams().ads());
-    if (!ads) return false;
     using Format = eng::RecordingAdClient::Format;
+    const auto loaded = [&] { return gp.gameOver.RewardedAdLoaded(); };
     const auto showing = [&] {
-        auto live = ads->live(Format::rewarded);
+        auto live = ads ? ads->live(Format::rewarded) : std::nullopt;
         return live && live->showing;
     };
-    // Not loaded yet: the press says so and loads one; the next press, once it has, shows it.
+    const auto offered = [&] {
+        return Entity::IsSelectingReward && gp.gameOver.UI_GameOver_Btn->active_in_hierarchy();
+    };
+    // Not loaded: the press says so and asks for one while the countdown goes on; the next press,
+    // once one has loaded, shows it. An offer that runs out meanwhile has ended the game.
     for (int attempt = 0; attempt < 3 && !showing(); ++attempt) {
-        if (!Entity::IsSelectingReward || !gp.gameOver.UI_GameOver_Btn->active_in_hierarchy())
-            return false;
-        StepUntil(
-            [&] {
-                auto live = ads->live(Format::rewarded);
-                return live && live->loaded;
-            },
-            5);
+        if (!offered() || (!ads && loaded())) return false;
         Press(*gp.gameOver.UI_GameOver_Btn);
-        StepUntil(showing, 1);
+        pressed = true;
+        if (StepUntil(showing, 1)) break;
+        StepUntil([&] { return loaded() || !offered(); }, 8);
     }
     if (!showing()) return false;
     // Watched to the end: the reward is earned, then the player closes the ad.
@@ -225,14 +237,23 @@ GameResult Autoplayer::PlayGame(int max_moves) {
             if (Entity::IsSelectingReward &&
                 gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy()) {
                 StepUntil([&] { return gp.gameOver.UI_GameOver_Title->local_scale.x >= 1; }, 1);
-                if (accept_continue && TakeContinue()) {
+                bool pressed = false;
+                if (accept_continue && TakeContinue(pressed)) {
                     ++result.continues;
                     game_over_seen_ = gp.gameOver.GameOverCount;
                     WaitUntilReady();
                     continue;
                 }
-                if (Entity::IsSelectingReward &&
-                    gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy())
+                // Having asked for the continue, the bot never declines it: with no ad to show the
+                // offer runs out by itself (a countdown that stood still would leave the game
+                // here).
+                const auto stands = [&] {
+                    return Entity::IsSelectingReward &&
+                           gp.gameOver.UI_GameOver_All_Btn->active_in_hierarchy();
+                };
+                if (pressed)
+                    StepUntil([&] { return !stands(); }, 8);
+                else if (stands())
                     Press(*gp.gameOver.UI_GameOver_All_Btn);  // "No thanks"
             }
             break;

@@ -53,7 +53,8 @@ class Autoplayer {
 
   private:
     // The offer is up: takes it through the rewarded ad; false when no continue came of it.
-    bool TakeContinue();
+    // `pressed` tells whether the continue button was pressed.
+    bool TakeContinue(bool& pressed);
     eng::Vec2 ToScreen(eng::Vec3 world) const;
     // Presses the slot and drags until the anchor is over the cell; where the finger ended up.
     std::optional<eng::Vec2> DragOver(const PlannedMove& move);

@@ -4,6 +4,15 @@
 
 namespace eng {
 namespace {
+// The headless runs keep stdout for their summary lines; the page's console tells a plain line
+// (its stdout) from a warning (its stderr) by the stream.
+std::FILE* plain_lines() {
+#if defined(__EMSCRIPTEN__)
+    return stdout;
+#else
+    return stderr;
+#endif
+}
 LogCapture* g_capture = nullptr;
 bool g_quiet = false;
 }  // namespace
@@ -41,7 +50,7 @@ void log_write(LogLevel level, std::string_view text) {
     if (level == LogLevel::warning) {
         std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
     } else if (!g_quiet) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(plain_lines(), "%.*s\n", static_cast<int>(text.size()), text.data());
     }
 }
 

@@ -58,6 +58,10 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
         {"--headless", "--data-dir", "/tmp/d", "--resume", "--frames", "30"},
         {"--screenshot", "x.png", "--scene", "resume"},
         {"--version", "--headless", "--screenshot", "x.png"},  // so does the version
+        {"--headless", "--autoplay", "5", "--seed", "3", "--continue", "accept", "--no-ads"},
+        {"--headless", "--frames", "30", "--offline", "--cross-server", "https://promo.example"},
+        {"--screenshot", "x.png", "--scene", "pause", "--size", "1080x2340"},
+        {"--screenshot", "x.png", "--size", "1X1"},
     };
     for (const auto& use : uses) {
         std::string line;
@@ -89,6 +93,17 @@ TEST(Options, EveryDocumentedUseIsAccepted) {
     EXPECT_FALSE(shot.options->theme);
     EXPECT_TRUE(Parse(uses[29]).options->version);
     EXPECT_FALSE(shot.options->version);
+    EXPECT_TRUE(Parse(uses[30]).options->no_ads);
+    EXPECT_TRUE(Parse(uses[30]).options->headless);
+    EXPECT_FALSE(Parse(uses[30]).options->offline);
+    EXPECT_TRUE(Parse(uses[31]).options->offline);
+    EXPECT_FALSE(Parse(uses[31]).options->no_ads);
+    const Options sized = *Parse(uses[uses.size() - 2]).options;
+    ASSERT_TRUE(sized.size);
+    EXPECT_EQ(sized.size->width, 1080);
+    EXPECT_EQ(sized.size->height, 2340);
+    EXPECT_EQ(Parse(uses.back()).options->size->height, 1);
+    EXPECT_FALSE(shot.options->size);
 }
 
 TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
@@ -108,9 +123,9 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--headless", "--idle-bench", "3"},
          "--idle-bench is for the game window, not --headless"},
         {{"--headless", "--first-frame-exit"}, "--first-frame-exit is for the game window"},
-        {{"--headless", "--offline"}, "--offline is for the game window, not --headless"},
-        {{"--screenshot", "x.png", "--offline"}, "--offline is for the game window"},
-        {{"--headless", "--no-ads"}, "--no-ads is for the game window, not --headless"},
+        {{"--screenshot", "x.png", "--offline"}, "--offline does not go with --screenshot"},
+        {{"--screenshot", "x.png", "--scene", "toast", "--no-ads"},
+         "--no-ads does not go with --screenshot"},
         {{"--screenshot", "x.png", "--first-frame-exit"}, "not --screenshot"},
         {{"--idle-bench", "3", "--first-frame-exit"}, "do not go together"},
         {{"--screenshot", "x.png", "--data-dir", "/tmp/d"}, "--data-dir does not go with"},
@@ -165,6 +180,18 @@ TEST(Options, ConflictsRepeatsAndBadValuesAreRefusedWithTheReason) {
         {{"--theme", "light"}, "--theme needs --screenshot"},
         {{"--screenshot", "x.png", "--theme", "Dark"}, "--theme takes light or dark, not 'Dark'"},
         {{"--screenshot", "x.png", "--theme"}, "--theme needs a value"},
+        {{"--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--headless", "--size", "1080x2340"}, "--size needs --screenshot"},
+        {{"--screenshot", "x.png", "--size"}, "--size needs a value"},
+        {{"--screenshot", "x.png", "--size", "1080"}, "--size takes WIDTHxHEIGHT in pixels"},
+        {{"--screenshot", "x.png", "--size", "1080x"}, "not '1080x'"},
+        {{"--screenshot", "x.png", "--size", "x2340"}, "not 'x2340'"},
+        {{"--screenshot", "x.png", "--size", "0x2340"}, "not '0x2340'"},
+        {{"--screenshot", "x.png", "--size", "-1x2340"}, "not '-1x2340'"},
+        {{"--screenshot", "x.png", "--size", "1080x2340x2"}, "not '1080x2340x2'"},
+        {{"--screenshot", "x.png", "--size", "1080 x 2340"}, "not '1080 x 2340'"},
+        {{"--screenshot", "x.png", "--size", "8193x100"}, "each from 1 to 8192"},
+        {{"--screenshot", "x.png", "--size", "1x1", "--size", "2x2"}, "--size is given twice"},
         {{"--screenshot", "x.png", "--scene", "pause", "--hold"}, "with --scene play only"},
         {{"--screenshot", "x.png", "--scene", "end", "--autoplay-moves", "4"},
          "with --scene play only"},
@@ -193,8 +220,9 @@ TEST(Options, TheHelpListsThePlayersOptionsBeforeThoseForTests) {
     const std::size_t tests = help.find("\nFor tests and benchmarks:\n");
     ASSERT_NE(tests, std::string::npos) << help;
     ASSERT_LT(help.find("\nFor players:\n"), tests) << help;
-    for (const char* option : {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR",
-                               "--cross-server URL", "--ca-file FILE", "--version", "--help"}) {
+    for (const char* option :
+         {"--offline", "--no-ads", "--data-dir DIR", "--cloud-dir DIR", "--cross-server URL",
+          "--ca-file FILE", "--lang LANG", "--version", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_LT(help.find(std::string("\n  ") + option + " "), tests);
     }

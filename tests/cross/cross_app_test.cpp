@@ -57,9 +57,35 @@ TEST(CrossApp, FirstRunCachesEverythingAndShowsNothingAndTheNextCheckOffersTheFi
 
     // One is installed, two is "True", not "true", and asking after three failed, which counts
     // as installed: four is the first to promote, and five waits for another check.
-    w.CheckAgain();
+    w.Relaunch();
     EXPECT_EQ(w.offered(), "com.tessaroo.four");
     EXPECT_EQ(w.stored(), xml) << "the same version again changes nothing";
+}
+
+// The window's launch: the home screen is set up under the intro and again as the intro ends,
+// seconds after the first check's downloads landed. One check a launch: the server is asked once
+// for each file, and what it sent waits for the next launch.
+TEST(CrossApp, OneCheckALaunchSoAFirstRunBehindTheIntroShowsNoPopup) {
+    CrossWorld w;
+    const std::string xml = Catalogue("1", {{"true", "com.tessaroo.quillmere", "quill"}});
+    w.server.Serve("cross/cross.xml", xml);
+    w.server.Serve(PicturePath("quill"), Png(30, 40));
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        if (launch == 1)
+            w.Launch({.intro = true});
+        else
+            w.Relaunch();
+        ASSERT_TRUE(w.game->engine.scene().find("Intro")) << "the check ran under the intro";
+        w.game->StepSeconds(5);
+        w.Settle();
+        ASSERT_FALSE(w.game->engine.scene().find("Intro")) << "the intro is over";
+        EXPECT_EQ(w.cached(), Strings{"quill_cross.png"});
+        EXPECT_EQ(w.offered(), launch == 1 ? "(none)" : "com.tessaroo.quillmere");
+    }
+    EXPECT_EQ(w.server.Requests(),
+              (Strings{"cross/cross.xml", PicturePath("quill"), "cross/cross.xml"}))
+        << "the catalogue and its picture, then the catalogue again at the next launch";
 }
 
 TEST(CrossApp, OfTwoAppsToPromoteTheFirstWithACachedPictureIsShownAndTheOtherFetchedForLater) {
@@ -74,7 +100,7 @@ TEST(CrossApp, OfTwoAppsToPromoteTheFirstWithACachedPictureIsShownAndTheOtherFet
     EXPECT_EQ(w.offered(), "com.tessaroo.beta");
     EXPECT_EQ(w.cached(), (Strings{"alpha_cross.png", "beta_cross.png"}))
         << "the check fetched the picture it lacked";
-    w.CheckAgain();
+    w.Relaunch();
     EXPECT_EQ(w.offered(), "com.tessaroo.alpha");
 }
 
@@ -171,7 +197,7 @@ TEST(CrossApp, NoServerASilentOneAndAStalledOneChangeNothingAndShowNothing) {
         EXPECT_FALSE(w.popup_up()) << c.what;
         EXPECT_TRUE(w.game->device().toasts.empty()) << c.what << ": no message to the player";
         if (!c.server) {
-            w.CheckAgain();
+            tess::CrossApp::instance->CheckCross();  // the intro's end sets the home screen again
             EXPECT_EQ(log.count("no promotion server is set"), 1) << "said once";
         }
     }

@@ -91,6 +91,7 @@ struct WorldSetup {
     std::vector<std::string> lookup_fails{};  // ids the device cannot answer for
     std::chrono::milliseconds total_timeout{30'000};
     std::string server_base{};  // another server than the world's own
+    bool intro = false;         // the splash the window runs before the home screen
 };
 
 class CrossWorld {
@@ -101,9 +102,13 @@ class CrossWorld {
     fs::path outside() const { return dir_.path(); }  // holds the data folder and nothing else
     HttpsServer server;
 
-    // Builds the game; its first check runs when the home screen comes up.
+    // Builds the game; its check runs when the home screen comes up.
     void Launch(const WorldSetup& setup = {}) {
+        setup_ = setup;
+        game.reset();
+        web_ = nullptr;
         tess::test::GameSceneSetup scene;
+        scene.scene.intro = setup.intro;
         const std::string base = setup.server_base.empty() ? server.base() : setup.server_base;
         scene.scene.cross_server = setup.server ? base : "";
         scene.before_build = [&](eng::Engine& engine) {
@@ -141,10 +146,12 @@ class CrossWorld {
         }
     }
 
-    // The next check, as a later launch of the home screen would run it.
-    void CheckAgain() {
-        tess::CrossApp::instance->CheckCross();
-        Settle();
+    // The next launch: the game built afresh over the same data folder, with the catalogue the
+    // last one stored.
+    void Relaunch() {
+        WorldSetup next = setup_;
+        next.cached_catalogue = stored();
+        Launch(next);
     }
 
     std::string stored() { return game->prefs().get_string(tess::PrefKeys::CrossData); }
@@ -181,6 +188,7 @@ class CrossWorld {
   private:
     eng::LogCapture quiet_;  // a capture the test makes after the world still hears the lines
     TempDir dir_;
+    WorldSetup setup_;
     eng::CurlWebClient* web_ = nullptr;
 };
 

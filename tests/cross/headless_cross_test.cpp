@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cross_world.h"
 #include "program_run.h"
@@ -16,8 +18,9 @@ using cross_test::TempDir;
 namespace fs = std::filesystem;
 
 test::ProgramRun Tessaroo(const std::string& env, const std::string& args) {
-    return test::RunCommand("env -u TESSAROO_CROSS_SERVER -u TESSAROO_CA_FILE " + env + " " +
-                            test::TessarooPath() + " " + args + " 2>&1");
+    return test::RunCommand(
+        "env -u TESSAROO_CROSS_SERVER -u TESSAROO_CA_FILE -u TESSAROO_OFFLINE " + env + " " +
+        test::TessarooPath() + " " + args + " 2>&1");
 }
 
 TEST(HeadlessCross, ARunCachesForTheNextWhichOffersTheSisterGame) {
@@ -41,6 +44,40 @@ TEST(HeadlessCross, ARunCachesForTheNextWhichOffersTheSisterGame) {
     EXPECT_EQ(second.exit_code, 0) << second.out;
     EXPECT_NE(second.out.find("cross_popup=com.tessaroo.quillmere"), std::string::npos)
         << second.out;
+}
+
+// Offline (--offline or TESSAROO_OFFLINE=1) nothing is asked of the server, whatever is cached;
+// the popup still comes from what an earlier run cached.
+TEST(HeadlessCross, OfflineNothingIsAskedForAndOnlyTheCacheIsOffered) {
+    HttpsServer server;
+    TempDir dir;
+    server.Serve("cross/cross.xml", Catalogue("5", {{"true", "com.tessaroo.quillmere", "quill"}}));
+    server.Serve(PicturePath("quill"), cross_test::Png(32, 32));
+    const std::string run = "--headless --frames 30 --data-dir '" + dir.path().string() +
+                            "' --cross-server '" + server.base() + "' --ca-file '" +
+                            server.ca_file() + "'";
+    using Paths = std::vector<std::string>;
+
+    const test::ProgramRun cold = Tessaroo("", run + " --offline");
+    EXPECT_EQ(cold.exit_code, 0) << cold.out;
+    EXPECT_NE(cold.out.find("cross_version=0 cross_popup=none"), std::string::npos) << cold.out;
+    EXPECT_EQ(server.Requests(), Paths{});
+    EXPECT_FALSE(fs::exists(dir.path() / "quill_cross.png"));
+
+    const test::ProgramRun online = Tessaroo("TESSAROO_OFFLINE=0", run);
+    EXPECT_EQ(online.exit_code, 0) << online.out;
+    EXPECT_EQ(server.Requests(), (Paths{"cross/cross.xml", PicturePath("quill")}))
+        << "once each: the catalogue, then its picture";
+
+    for (const auto& [env, option] :
+         {std::pair<std::string, std::string>{"", " --offline"}, {"TESSAROO_OFFLINE=1", ""}}) {
+        const test::ProgramRun r = Tessaroo(env, run + option);
+        EXPECT_EQ(r.exit_code, 0) << env << option << ": " << r.out;
+        EXPECT_NE(r.out.find("cross_version=5 cross_popup=com.tessaroo.quillmere"),
+                  std::string::npos)
+            << env << option << ": " << r.out;
+        EXPECT_EQ(server.Requests().size(), 2u) << env << option << ": nothing more was asked";
+    }
 }
 
 TEST(HeadlessCross, UnusableSettingsStopTheRunWithTheReason) {

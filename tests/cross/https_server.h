@@ -1,8 +1,9 @@
 #pragma once
 // A real HTTPS server on 127.0.0.1 for the download tests: `openssl s_server -HTTP` serving a
 // folder of whole HTTP answers, with a certificate made for this run and trusted through the
-// file `ca_file()`. Also two listeners that misbehave: one that never answers and one that hangs
-// up at once.
+// file `ca_file()`, telling which of them it was asked for. Also two listeners that misbehave: one
+// that never answers and one that hangs up at once.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cross_test {
 
@@ -104,6 +106,7 @@ class HttpsServer {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (said_ >= 0) ::close(said_);
     }
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
@@ -119,6 +122,21 @@ class HttpsServer {
     }
     void Raw(const std::string& path, const std::string& answer) {
         WriteFile(root() / path, answer);
+    }
+
+    // The served paths asked for so far, in order ("cross/cross.xml"). The server names each file
+    // before it sends it, so an answer that has arrived is counted. Paths it has no file for are
+    // not: serve every one a test counts.
+    const std::vector<std::string>& Requests() {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(said_, buf, sizeof buf)) > 0;)
+            pending_.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+            const std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            if (line.rfind("FILE:", 0) == 0) requests_.push_back(line.substr(5));
+        }
+        return requests_;
     }
 
   private:
@@ -145,11 +163,15 @@ class HttpsServer {
         char c;
         while (said.find("ACCEPT") == std::string::npos && ::read(out[0], &c, 1) == 1)
             said += c;
-        ::close(out[0]);  // its later output goes nowhere
         if (said.find("ACCEPT") == std::string::npos) {
+            ::close(out[0]);
             ::waitpid(pid, nullptr, 0);
             return;
         }
+        // Its later output names the files served; read when asked, never waited for.
+        ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+        ::fcntl(out[0], F_SETFD, FD_CLOEXEC);  // not handed to the programs a test runs
+        said_ = out[0];
         pid_ = pid;
         port_ = port;
     }
@@ -157,6 +179,9 @@ class HttpsServer {
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
+    int said_ = -1;  // the server's output
+    std::string pending_;
+    std::vector<std::string> requests_;
 };
 
 // Listens on 127.0.0.1 and never says a word: connections are taken by the system's backlog and

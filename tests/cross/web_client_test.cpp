@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/main_thread.h"
 #include "host/curl/curl_web_client.h"
@@ -70,6 +71,20 @@ TEST_F(CurlClientTest, FetchesWithinItsLimitsAndRefusesWhatItMayNotFollow) {
         EXPECT_EQ(r.error, c.error) << c.url << " (" << c.max_bytes << "): " << r.message;
         EXPECT_EQ(r.body, r.ok() ? body : "") << c.url << ": a failed download hands over nothing";
     }
+}
+
+TEST_F(CurlClientTest, OfflineItAnswersUnreachableAndAsksTheServerNothing) {
+    HttpsServer server;
+    server.Serve("ok", "fine");
+    eng::CurlWebClient web(queue, eng::CurlSettings{.ca_file = server.ca_file(), .offline = true});
+    for (const std::string& url : {server.base() + "/ok", std::string("http://127.0.0.1/ok")}) {
+        const eng::WebResponse r = Get(web, {.url = url});
+        EXPECT_EQ(r.error, WebError::unreachable) << url << ": " << r.message;
+        EXPECT_EQ(r.body, "");
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Get(*Client(server.ca_file()), {.url = server.base() + "/ok"}).body, "fine");
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"ok"}) << "the server counts";
 }
 
 TEST_F(CurlClientTest, AServerIsTrustedOnlyWithACertificateForItsOwnName) {

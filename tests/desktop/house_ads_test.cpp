@@ -70,6 +70,13 @@ std::string Caption(Engine& engine) {
     return c && c->text ? c->text->text : std::string();
 }
 
+// The smaller line under the caption, while it shows.
+std::string Note(Engine& engine) {
+    Node* s = Screen(engine);
+    Node* n = s ? s->find_child("Note") : nullptr;
+    return n && n->active_in_hierarchy() && n->text ? n->text->text : std::string();
+}
+
 TEST(HouseAds, LoadsAnswerAfterARoundTripAndFailuresSayWhy) {
     struct Case {
         std::string unit;
@@ -134,6 +141,7 @@ TEST(HouseAds, InterstitialClosesOnlyOnceItsCloseControlWakes) {
     ad->show();
     engine.step(kFrame);
     ASSERT_NE(Screen(engine), nullptr);
+    EXPECT_EQ(Note(engine), "") << "no reward, nothing to lose";
     EXPECT_FALSE(ad->is_loaded()) << "a shown ad is spent";
     EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening"}));
 
@@ -167,14 +175,23 @@ TEST(HouseAds, RewardComesOnlyAtTheEndOfTheCountdown) {
         ad->show();
         engine.step(kFrame);
         EXPECT_EQ(Caption(engine), "Reward in 5 seconds");
+        // The close control is awake from the start, and the poster says what it costs, on a
+        // line of its own under the countdown.
+        EXPECT_EQ(Note(engine), "Close it now and the reward is lost");
+        const Node& caption = *Screen(engine)->find_child("Caption");
+        const Node& note = *Screen(engine)->find_child("Note");
+        const float caption_bottom = caption.world_matrix().apply(caption.rect_min()).y;
+        EXPECT_LE(note.world_matrix().apply(note.rect_max()).y, caption_bottom);
         StepSeconds(engine, 2.05);
         EXPECT_EQ(Caption(engine), "Reward in 3 seconds");
+        EXPECT_EQ(Note(engine), "Close it now and the reward is lost");
         if (watch_to_end) {
             StepSeconds(engine, Client::kRewardSeconds - 2.0 - 0.2);
             EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening"}));
             StepSeconds(engine, 0.3);
             EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening", "reward"}));
             EXPECT_EQ(Caption(engine), "Reward earned");
+            EXPECT_EQ(Note(engine), "") << "nothing is lost by closing now";
         }
         ASSERT_TRUE(PressClose(engine)) << "closable from the start";
         StepSeconds(engine, Client::kRewardSeconds);
@@ -184,6 +201,31 @@ TEST(HouseAds, RewardComesOnlyAtTheEndOfTheCountdown) {
             EXPECT_EQ(ev.seen, (std::vector<std::string>{"loaded", "opening", "closed"}));
         EXPECT_EQ(Screen(engine), nullptr);
     }
+}
+
+// The countdown and the badge say what the game hands down, the badge in the face for its script.
+TEST(HouseAds, TheCountdownAndTheBadgeSpeakTheGamesLanguage) {
+    Engine engine;
+    HouseAdsOptions options = Art();
+    options.art.ad_badge = "광고";
+    options.art.reward_in_one = "{0}초 후 보상";
+    options.art.reward_in_many = "{0}초 후 보상";
+    options.art.reward_earned = "보상 받음";
+    options.art.fonts = {.latin = 0, .hangul = 1};
+    Client client(engine, options);
+    auto ad = client.create_rewarded("house-rewarded");
+    ad->load();
+    StepSeconds(engine, Client::kMaxLoad + 0.1);
+    ad->show();
+    engine.step(kFrame);
+    EXPECT_EQ(Caption(engine), "5초 후 보상");
+    const Node* badge = Screen(engine)->find_child("Badge")->find_child("Text");
+    EXPECT_EQ(badge->text->text, "광고");
+    EXPECT_EQ(badge->text->font, 1);
+    StepSeconds(engine, 4.05);
+    EXPECT_EQ(Caption(engine), "1초 후 보상");
+    StepSeconds(engine, 1.0);
+    EXPECT_EQ(Caption(engine), "보상 받음");
 }
 
 TEST(HouseAds, AShowingClosedEarlyLeavesNothingBehindForTheNextShowingOfThatAd) {

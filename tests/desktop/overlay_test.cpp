@@ -344,5 +344,63 @@ TEST_F(DesktopServicesTest, TheCloseControlClosesTheScreenAndANewOneReplacesTheO
     EXPECT_TRUE(engine.input().back_released()) << "its claim on the back key went with it";
 }
 
+// The words are the game's, handed down in its language; each is drawn in the face for its script.
+TEST(DesktopServices, TheScreensAndTheBannerSayWhatTheGameHandsDown) {
+    LogCapture log;
+    MemoryPlayerProfile profile;
+    Engine engine;
+    ServiceCatalog catalog{
+        .leaderboard_id = "BOARD",
+        .leaderboard_title = "최고 점수",
+        .achievements = {{"FIRST", "첫 수"}, {"P100", "100점"}, {"P200", "200점"}},
+        .fonts = {kLatin, kHangul},
+        .texts = {.achievements_title = "업적",
+                  .player = "플레이어",
+                  .no_scores = "아직 점수가 없습니다",
+                  .locked = "잠김",
+                  .unlocked_count = "{1}개 중 {0}개 달성",
+                  .unlocked_banner = "업적 달성: {0}"}};
+    DesktopGameServices services{engine, profile, catalog,
+                                 DesktopServicesOptions{.clock = [] { return std::int64_t{0}; }}};
+    const auto texts = [](const Node& root) {
+        std::vector<std::pair<std::string, FontId>> out;
+        std::vector<const Node*> todo{&root};
+        while (!todo.empty()) {
+            const Node* n = todo.back();
+            todo.pop_back();
+            if (n->text) out.emplace_back(n->text->text, n->text->font);
+            for (const auto& c : n->children())
+                todo.push_back(c.get());
+        }
+        return out;
+    };
+    const auto has = [](const auto& all, const std::string& text, FontId font) {
+        return std::find(all.begin(), all.end(), std::pair{text, font}) != all.end();
+    };
+
+    services.show_leaderboard();
+    const auto board = texts(*services.screen());
+    EXPECT_TRUE(has(board, "최고 점수", kHangul));
+    EXPECT_TRUE(has(board, "플레이어", kHangul)) << "nobody signed in yet";
+    EXPECT_TRUE(has(board, "아직 점수가 없습니다", kHangul));
+
+    services.report_progress("P100", 100);
+    services.show_achievements();
+    const auto list = texts(*services.screen());
+    EXPECT_TRUE(has(list, "업적", kHangul));
+    EXPECT_TRUE(has(list, "3개 중 1개 달성", kHangul));
+    EXPECT_TRUE(has(list, "잠김", kHangul));
+    EXPECT_TRUE(has(list, profile_date(0), kLatin));
+    engine.step(kFrame);
+    ASSERT_NE(services.banner().bubble(), nullptr);
+    EXPECT_EQ(services.banner().showing(), "업적 달성: 100점");
+}
+
+TEST(OverlayArt, FillInPutsTheValuesInTheirPlaces) {
+    EXPECT_EQ(fill_in("{1}개 중 {0}개 달성", {"1", "3"}), "3개 중 1개 달성");
+    EXPECT_EQ(fill_in("{0} and {2}", {"a", "b"}), "a and {2}");
+    EXPECT_EQ(fill_in("{", {}), "{");
+}
+
 }  // namespace
 }  // namespace eng

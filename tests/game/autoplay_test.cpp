@@ -136,6 +136,39 @@ TEST(HeadlessAutoplay, AcceptingPlaysThroughTheRewardedContinue) {
     EXPECT_EQ(declined[4].substr(declined[4].rfind(' ')), " continues=0");
 }
 
+// No ad can be had: every load fails (--no-ads), or there is no network (--offline,
+// TESSAROO_OFFLINE=1). The bot presses the continue button at each offer while its countdown
+// runs, nothing comes of the presses, and every game still comes to its end: the same games a
+// bot that declines plays. `timeout` keeps a continue offer that never ends from holding the
+// suite; it is a failure like any other.
+TEST(HeadlessAutoplay, WithNoAdToShowTheContinueComesToNothingAndEveryGameEnds) {
+    const std::string games = "--headless --autoplay 5 --seed 3";
+    const ProgramRun declined = Tessaroo(games + " --continue decline");
+    ASSERT_EQ(declined.exit_code, 0) << declined.out;
+    const std::vector<std::string> expected = Lines(declined.out);
+    ASSERT_EQ(expected.size(), 6u) << declined.out;
+    ASSERT_EQ(expected[5].rfind("games=5 ", 0), 0u) << declined.out;
+    const ProgramRun taken = Tessaroo(games + " --continue accept");
+    ASSERT_EQ(taken.exit_code, 0);
+    ASSERT_NE(taken.out, declined.out)
+        << "with ads, these games are offered continues and take them";
+
+    const struct {
+        const char* env;
+        const char* option;
+    } ways[] = {{"", "--no-ads"}, {"", "--offline"}, {"TESSAROO_OFFLINE=1", ""}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(std::string(way.env) + way.option);
+        const ProgramRun r =
+            ::test::RunCommand("env -u TESSAROO_OFFLINE " + std::string(way.env) + " timeout 300 " +
+                               ::test::TessarooPath() + " " + games + " --continue accept " +
+                               way.option + " 2>/dev/null");
+        EXPECT_NE(r.exit_code, 124) << "the run did not end: " << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(Lines(r.out), expected);
+    }
+}
+
 TEST(HeadlessFrames, OneSummaryLine) {
     ProgramRun r = Tessaroo("--headless --frames 120");
     ASSERT_EQ(r.exit_code, 0);

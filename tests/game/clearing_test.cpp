@@ -13,6 +13,7 @@
 #include "game/records/pref_keys.h"
 #include "game/services/gpgs_ids.h"
 #include "game_fixture.h"
+#include "screen_boxes.h"
 
 namespace tess {
 namespace {
@@ -446,6 +447,51 @@ TEST(ClearingEffects, TheTopBarDrawsOverEverythingTheClearThrows) {
     }
     EXPECT_GT(effectsSeen, 0);
     EXPECT_TRUE(sawPraise);
+}
+
+// The praise rises over the board and sinks back as it fades: never behind the top bar (drawn
+// over the clear's effects, so it would show clipped), nor over the count beside it, whichever
+// way it is thrown and whatever the screen's shape.
+TEST(ClearingEffects, ThePraiseStaysClearOfTheTopBarAndTheCount) {
+    const struct {
+        int width, height;
+    } screens[] = {{720, 1280}, {1080, 2340}, {720, 1680}, {1920, 1080}};
+    for (const auto& screen : screens) {
+        for (std::uint64_t round = 0; round < 6; ++round) {
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                         ", round " + std::to_string(round));
+            Table t;
+            t.engine.scene().set_screen_size(screen.width, screen.height);
+            t.gp().FitCanvasToScreen();
+            t.engine.random().seed(300 + round);
+            t.FullLines({3}, {6});
+            CopyWatch watch;
+            t.Clear("single");
+            GamePlay& gp = t.gp();
+            const eng::Scene& scene = t.engine.scene();
+            int praiseFrames = 0;
+            for (int frame = 0; frame < 90; ++frame) {
+                t.Step();
+                watch.Look(t);
+                std::vector<test::ScreenBox> praise;
+                for (const eng::NodeRef& ref : watch.texts)
+                    if (const eng::Node* text = ref.get()) {
+                        auto boxes = test::DrawnBoxes(scene, *text);
+                        praise.insert(praise.end(), boxes.begin(), boxes.end());
+                    }
+                if (praise.empty()) continue;
+                ++praiseFrames;
+                for (const eng::Node* covered :
+                     {gp.screens.UI_WT_score, gp.screens.UI_WT_best, gp.screens.UI_WT_puase,
+                      gp.screens.UI_Button_puase, gp.cells.UI_Count_Effect}) {
+                    const std::string overlap =
+                        test::FirstOverlap(praise, test::DrawnBoxes(scene, *covered));
+                    ASSERT_EQ(overlap, "") << "frame " << frame;
+                }
+            }
+            EXPECT_GT(praiseFrames, 30) << "the praise shows for a good half second";
+        }
+    }
 }
 
 TEST(ClearingEffects, PraiseSpinsEitherWayAndIsGoneAfterOneSecond) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "bot/autoplay.h"
+#include "game/layout/screen_layout.h"
 #include "game/services/achievements.h"
 #include "game/services/gpgs_ids.h"
 #include "game_fixture.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/toast_shelf.h"
+#include "screen_boxes.h"
 
 namespace tess::test {
 namespace {
@@ -24,6 +27,7 @@ eng::ServiceCatalog Catalog() {
     c.leaderboard_id = GPGSIds::leaderboard_best_score;
     for (const Achievement& a : Achievements())
         c.achievements.push_back({a.id, std::to_string(a.threshold)});
+    c.banner_strip = Layout::kTopStrip;  // as the game hands it down
     return c;
 }
 
@@ -81,6 +85,40 @@ TEST(DesktopServicesGameTest, AFirstGameOf250UnlocksTheFirstTwoInOrderAndALaterO
     EXPECT_EQ(t.services().banner().showing(), "") << "nothing new, no banner";
 }
 
+// The first move's banner shows while the game runs: in the strip above the top bar, never over
+// the pause button or the score and best plates, whatever the window's shape.
+TEST(DesktopServicesGameTest, TheUnlockBannerLeavesThePauseButtonAndThePlatesClear) {
+    const struct {
+        int width, height;
+    } screens[] = {{720, 1280}, {1080, 2340}, {1080, 2520}, {768, 1024}, {1920, 1080}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        DesktopServicesGame t;
+        t.game.engine.scene().set_screen_size(screen.width, screen.height);
+        t.game.h.gamePlay->FitCanvasToScreen();
+        t.game.StartGame();
+        Autoplayer bot(t.game.engine, t.game.h);
+        bot.WaitUntilReady();
+        const auto move = bot.Choose();
+        ASSERT_TRUE(move && bot.Perform(*move));
+        ASSERT_NE(t.services().banner().showing(), "") << "the first move unlocks one";
+        const GamePlay& gp = *t.game.h.gamePlay;
+        const eng::Scene& scene = t.game.engine.scene();
+        int shown = 0;
+        for (double at = 0; at < 2.5; at += kFrame) {
+            t.game.Step();
+            const auto banner = DrawnBoxes(scene, *t.services().banner().bubble());
+            if (banner.empty()) continue;
+            ++shown;
+            for (const eng::Node* covered : {gp.screens.UI_Button_puase, gp.screens.UI_WT_puase,
+                                             gp.screens.UI_WT_score, gp.screens.UI_WT_best})
+                ASSERT_EQ(FirstOverlap(banner, DrawnBoxes(scene, *covered)), "");
+            ASSERT_GE(banner[0].y0, 0) << "on screen";
+        }
+        EXPECT_GT(shown, 60);
+    }
+}
+
 TEST(DesktopServicesGameTest,
      TheLeaderboardButtonSignedOutShowsTheScreenAtOnceAndBackClosesOnlyIt) {
     DesktopServicesGame t;
@@ -128,6 +166,7 @@ TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont
     eng::ToastShelf shelf(game.engine, eng::ToastStyle{.fonts = {.latin = 0, .hangul = 1}});
     device->on_toast = [&](std::string_view m) { shelf.show(m); };
     tess::seams().device.install(std::move(device));
+    GameContext::current().language = Language::ko;
 
     Global& global = *game.h.global;
     EXPECT_TRUE(global.NetwordTest(false));
@@ -135,7 +174,7 @@ TEST(DesktopDeviceGameTest, NetworkTestOfflineDrawsTheKoreanToastInTheKoreanFont
     EXPECT_EQ(shelf.showing(), "") << "no message asked for";
     EXPECT_TRUE(global.NetwordTest(true));
     game.Step();
-    EXPECT_EQ(shelf.showing(), Global::kNoNetworkToast);
+    EXPECT_EQ(shelf.showing(), Text(Global::kNoNetworkToast));
     EXPECT_EQ(shelf.bubble()->find_child("Text")->text->font, 1);
 }
 

@@ -3,15 +3,19 @@
 // through the real handlers and the real scene, on simulated time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bot/autoplay.h"
 #include "game/layout/screen_layout.h"
 #include "game_fixture.h"
+#include "screen_boxes.h"
 #include "seams/ads.h"
 #include "seams/device_actions.h"
+#include "seams/saved_games.h"
 
 namespace tess {
 namespace {
@@ -69,6 +73,10 @@ TEST(Screens, AFreshInstallShowsTheHomeScreenAndTheStartButtonBringsInTheGame) {
     EXPECT_NE(gp.screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
     EXPECT_NE(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
     EXPECT_EQ(gp.screens.UI_wood_top->anchored_position.y, kScreens.wood_top.home.y);
+    // Nor the centre panel's wood they would sit on: the board shows between the panels.
+    const eng::Node* plaque = gp.screens.UI_wood_center->find_child("wood_center_face");
+    ASSERT_TRUE(plaque);
+    EXPECT_FALSE(plaque->active_in_hierarchy());
 
     t.gp().OnStartButton();
     t.StepSeconds(1.8);
@@ -118,6 +126,19 @@ TEST(Screens, WithNoBestYetTheGameGoesStraightToTheEndScreenAndKeepsItsScore) {
     t.StepSeconds(4);
     EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "30");
     EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 30);
+    // The first score brings the centre panel's wood in with its plates.
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_EQ(plaque->group_alpha, 1);
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+}
+
+TEST(Screens, AStoredBestBringsTheCentrePanelsWoodInUnderItsPlate) {
+    Screens t(100);
+    t.StepSeconds(0.6);
+    const eng::Node* plaque = t.gp().screens.UI_wood_center->find_child("wood_center_face");
+    EXPECT_TRUE(plaque && plaque->active_in_hierarchy());
+    EXPECT_FLOAT_EQ(t.gp().screens.UI_WC_best->anchored_position.y, kScreens.WC_best.home.y);
 }
 
 TEST(Screens, TheContinueOfferCountsDownFromFiveAndThenEndsTheGame) {
@@ -191,6 +212,84 @@ TEST(Screens, ABeatenBestIsCelebratedOnTimeAndMarkedOnTheEndScreen) {
     EXPECT_FALSE(t.Shown(mark));
 }
 
+// The offer shrinks away as the celebration of a beaten best begins: the burst grows in once the
+// offer's words have gone, never over them, nor over the top bar. Without an offer (the game's
+// continue was used) it comes in at once.
+TEST(Screens, TheNewBestBurstNeverCoversTheOfferNorTheTopBar) {
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "declined offer" : "no offer");
+        Screens t(100);
+        Autoplayer bot(t.engine, t.h);
+        t.Start();
+        if (!offered) Entity::continue_flag = false;
+        t.RunOutOfMoves(150);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        if (offered) {
+            ASSERT_TRUE(bot.Press(*gp.gameOver.UI_GameOver_All_Btn));  // "No thanks"
+        }
+        const eng::Scene& scene = t.engine.scene();
+        const eng::Node* const others[] = {
+            gp.gameOver.UI_GameOver_Title,
+            gp.gameOver.UI_GameOver_Counter,
+            gp.gameOver.UI_GameOver_Btn,
+            gp.gameOver.UI_GameOver_All_Btn->find_child("btn_no_thanks"),
+            gp.screens.UI_WT_score,
+            gp.screens.UI_WT_best,
+            gp.screens.UI_WT_puase,
+            gp.screens.UI_Button_puase};
+        int burstFrames = 0;
+        double firstBurst = -1;
+        const double t0 = t.engine.time();
+        for (int frame = 0; frame < 150; ++frame) {
+            t.Step();
+            const auto burst = test::DrawnBoxes(scene, *gp.gameOver.UI_Best_Effect);
+            if (burst.empty()) continue;
+            if (firstBurst < 0) firstBurst = t.engine.time() - t0;
+            ++burstFrames;
+            for (const eng::Node* other : others) {
+                ASSERT_EQ(test::FirstOverlap(burst, test::DrawnBoxes(scene, *other)), "")
+                    << "frame " << frame;
+            }
+        }
+        EXPECT_GT(burstFrames, 60) << "a second at least";
+        if (offered)
+            EXPECT_NEAR(firstBurst, 0.6, 0.05) << "as the offer's controls have gone";
+        else
+            EXPECT_LT(firstBurst, 1.35) << "at once: the sequence ends 1.3 s in";
+    }
+}
+
+// The interstitial asked for as the game ends waits for the celebration of a new best to end: a
+// player who closes it has seen the celebration. Without one it comes 0.1 s after the end.
+TEST(Screens, TheInterstitialComesAfterTheNewBestCelebrationNotOverIt) {
+    const struct {
+        int score;
+        double shows_after;
+    } cases[] = {{150, 1.9}, {50, 0.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        Screens t(100);
+        t.Start();
+        t.RunOutOfMoves(c.score);
+        GamePlay& gp = t.gp();
+        t.StepSeconds(1.4);
+        using Format = eng::RecordingAdClient::Format;
+        ASSERT_TRUE(t.ads().live(Format::interstitial)->loaded);
+        gp.OnGameOver();  // the decline control
+        const double t0 = t.engine.time();
+        double shown = -1;
+        for (int frame = 0; frame < 240 && shown < 0; ++frame) {
+            t.Step();
+            if (t.ads().live(Format::interstitial)->showing) shown = t.engine.time() - t0;
+            EXPECT_FALSE(shown >= 0 && t.Shown(gp.gameOver.UI_Best_Effect)) << "frame " << frame;
+        }
+        EXPECT_NEAR(shown, c.shows_after, test::kFrame + 1e-6);
+        t.StepSeconds(1);
+        EXPECT_TRUE(Entity::IsGameEnd) << "the end screen comes in under it";
+    }
+}
+
 TEST(Screens, AContinuedGameLeftThroughPauseKeepsNeitherItsScoreNorASecondOffer) {
     Screens t(100);
     t.Start();
@@ -253,7 +352,7 @@ TEST(Screens, TheRewardedAdWatchedToItsEndExchangesTheTrayAndPlayGoesOn) {
     EXPECT_TRUE(gp.ExchangingTray()) << "the exchange begins while the ad is still up";
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 완료!"});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_watched)});
     t.StepSeconds(2.0);  // the popup closes, the tray comes back refilled, the board brightens
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Counter));
@@ -278,7 +377,7 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.ads().close(Format::rewarded));
     t.Step(2);
-    EXPECT_EQ(t.device().toasts, std::vector<std::string>{"광고 시청 취소."});
+    EXPECT_EQ(t.device().toasts, std::vector<std::string>{Text(T::ad_cancelled)});
     t.StepSeconds(6);
     EXPECT_TRUE(Entity::IsSelectingReward);
     EXPECT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn));
@@ -290,6 +389,155 @@ TEST(Screens, TheRewardedAdClosedEarlyLeavesTheOfferStoppedUntilItIsDeclined) {
     t.StepSeconds(1);
     EXPECT_FALSE(Entity::IsSelectingReward);
     EXPECT_TRUE(Entity::IsGameEnd) << "the decline leads to the end screen";
+}
+
+// With no rewarded ad to show, the continue button says so and the countdown goes on from where
+// it stood: the offer still runs out, and the game ends as a declined one does.
+struct NoAdToShow : Continue {
+    // The offer opens 1.3 s after the game-over sound; when it did, on the engine's clock.
+    void UntilTheOffer() {
+        Start();
+        RunOutOfMoves(50);
+        while (!Shown(gp().gameOver.UI_GameOver_Title))
+            Step();
+        opened = engine.time();
+    }
+    // The counter as it reads at each half second of the countdown's six.
+    std::vector<std::string> DigitsUntil(double end) {
+        std::vector<std::string> read;
+        for (double at = next_half(); at < end; at += 1) {
+            StepTo(at);
+            read.push_back(gp().gameOver.UI_GameOver_Counter->text->text);
+        }
+        return read;
+    }
+    double next_half() const {
+        return opened + 0.5 * (1 + 2 * std::floor((engine.time() - opened) / 1.0));
+    }
+    double opened = 0;
+};
+
+TEST(Screens, WithNoAdToShowTheOfferRunsOutOnTimeAndTheGameEnds) {
+    const struct {
+        const char* why;
+        std::function<void(NoAdToShow&)> take_the_ad_away;
+        std::vector<std::string> toasts;
+    } cases[] = {
+        {"none has loaded",
+         [](NoAdToShow& t) {
+             t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+             AdMob_Reward::instance->LoadAD();
+             t.Step(2);
+         },
+         {std::string(Text(AdMob_Reward::kNotLoadedToast, Language::en)),
+          std::string(Text(AdMob_Reward::kNotLoadedToast, Language::en))}},
+        {"offline",
+         [](NoAdToShow& t) { t.device().reachability = eng::Reachability::not_reachable; },
+         {std::string(Text(Global::kNoNetworkToast, Language::en)),
+          std::string(Text(Global::kNoNetworkToast, Language::en))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        NoAdToShow t;
+        c.take_the_ad_away(t);
+        t.UntilTheOffer();
+        GamePlay& gp = t.gp();
+        t.StepTo(t.opened + 1.3);  // "4"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        t.StepTo(t.opened + 3.8);  // "2"
+        ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+        EXPECT_EQ(t.DigitsUntil(t.opened + 6), (std::vector<std::string>{"2", "1", "0"}));
+        EXPECT_FALSE(t.ads().live(Format::rewarded)->showing);
+        EXPECT_EQ(t.device().toasts, c.toasts);
+        EXPECT_TRUE(Entity::IsSelectingReward);
+        EXPECT_FALSE(Entity::IsGameEnd);
+        t.StepTo(t.opened + 6.05);
+        EXPECT_TRUE(Entity::IsGameEnd) << "it ran out six seconds after it opened";
+        t.StepTo(t.opened + 6.7);
+        EXPECT_FALSE(Entity::IsSelectingReward);
+        EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+        EXPECT_TRUE(Entity::continue_flag);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 0) << "the end screen counts it up";
+        t.StepSeconds(4);
+        EXPECT_EQ(t.prefs().get_int(PrefKeys::latest), 50);
+    }
+}
+
+// The ad was watched only in part; the next press finds none loaded yet. The countdown, stopped
+// while the ad was up, counts what was left of it.
+TEST(Screens, AfterAnAdClosedEarlyAPressWithNoAdGoesOnFromWhereTheCountdownStopped) {
+    NoAdToShow t;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 2.4);  // "3", 0.4 s in
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double gone = t.engine.time() - t.opened;
+    ASSERT_TRUE(t.ads().live(Format::rewarded)->showing);
+    t.ads().set_load_error(eng::AdError{.code = 3, .message = "no fill"});
+    ASSERT_TRUE(t.ads().close(Format::rewarded));  // no reward: the next one fails to load
+    t.StepSeconds(3);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "stopped, as it was";
+
+    ASSERT_TRUE(t.bot.Press(*gp.gameOver.UI_GameOver_Btn));
+    const double resumed = t.engine.time();
+    t.Step();  // the toast is a step of its own
+    EXPECT_EQ(t.device().toasts, (std::vector<std::string>{Text(AdMob_Reward::kCancelledToast),
+                                                           Text(AdMob_Reward::kNotLoadedToast)}));
+    t.StepTo(resumed + (3 - gone) - 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "3") << "the rest of its second";
+    t.StepTo(resumed + (3 - gone) + 0.05);
+    EXPECT_EQ(gp.gameOver.UI_GameOver_Counter->text->text, "2");
+    t.StepTo(resumed + (6 - gone) - 0.05);
+    EXPECT_FALSE(Entity::IsGameEnd);
+    t.StepTo(resumed + (6 - gone) + 0.05);
+    EXPECT_TRUE(Entity::IsGameEnd);
+}
+
+// The button is still there while the offer shrinks away after running out: a press then with no
+// ad starts nothing, and the game ends once.
+TEST(Screens, APressAsTheRunOutOfferClosesEndsNothingTwice) {
+    NoAdToShow t;
+    t.device().reachability = eng::Reachability::not_reachable;
+    t.UntilTheOffer();
+    GamePlay& gp = t.gp();
+    t.StepTo(t.opened + 6.1);
+    ASSERT_TRUE(Entity::IsGameEnd);
+    ASSERT_TRUE(t.Shown(gp.gameOver.UI_GameOver_Btn)) << "still closing";
+    gp.OnMoreChance();
+    t.StepSeconds(10);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 1);
+    EXPECT_TRUE(Entity::IsGameEnd);
+    EXPECT_FALSE(Entity::IsSelectingReward);
+    EXPECT_FALSE(t.Shown(gp.gameOver.UI_GameOver_Btn));
+}
+
+// The bot that takes every continue, with no ad ever loading: each offer runs out by itself and
+// every game reaches its end screen. The counter's last digit tells how each offer ended.
+TEST(Screens, TheContinueTakerWithAdsFailingPlaysItsGamesToTheEnd) {
+    test::GameScene game({.before_build = [](eng::Engine& e) { e.random().seed(3); }});
+    eng::LogCapture quiet;
+    game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
+    AdMob_Reward::instance->LoadAD();
+    game.Step(6);
+    Autoplayer bot(game.engine, game.h);
+    bot.accept_continue = true;
+    GamePlay& gp = *game.h.gamePlay;
+    int offers = 0;
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        gp.gameOver.UI_GameOver_Counter->text->text = "";
+        GameResult r = bot.PlayGame();
+        EXPECT_EQ(r.continues, 0);
+        EXPECT_GT(r.moves, 0) << "the game began";
+        EXPECT_TRUE(bot.AtEndScreen());
+        EXPECT_EQ(gp.gameOver.GameOverCount, g);
+        const std::string last = gp.gameOver.UI_GameOver_Counter->text->text;
+        if (last.empty()) continue;  // no offer: no best yet
+        ++offers;
+        EXPECT_EQ(last, "0") << "the offer ran out rather than being declined";
+    }
+    EXPECT_GE(offers, 3);
+    EXPECT_EQ(tess::seams().profile().statistics().all.games, 5);
 }
 
 TEST(Screens, TheBackKeyFollowsItsRulesInOrder) {
@@ -391,6 +639,65 @@ TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
     EXPECT_TRUE(Entity::IsSavePop);
     EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("in_layer")->local_scale.x, 1);
     EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
+}
+
+// A cloud slot that never answers: the save stays under way.
+class SlotThatTakesItsTime final : public eng::SavedGamesClient {
+  public:
+    void set_debug_log(bool) override {}
+    void open_with_automatic_conflict_resolution(std::string_view, eng::DataSource,
+                                                 eng::ConflictStrategy, Opened) override {}
+    void commit_update(const eng::SavedGameMetadata&, const eng::SavedGameUpdate&, eng::Bytes,
+                       Opened) override {}
+    void read_binary_data(const eng::SavedGameMetadata&, Read) override {}
+    void show_select_ui(const eng::SelectUiOptions&, Selected) override {}
+    void delete_saved_game(const eng::SavedGameMetadata&) override {}
+};
+
+// How much of a node is drawn: nothing if it or a parent is hidden, else its groups' alpha.
+float DrawnAlpha(const eng::Node& n) {
+    if (!n.active_in_hierarchy()) return 0;
+    float alpha = 1;
+    for (const eng::Node* p = &n; p; p = p->parent())
+        alpha *= p->group_alpha.value_or(1.0f);
+    return alpha;
+}
+
+TEST(Screens, TheSavingOverlayStandsAloneOverTheCloudSavePanelItReplaces) {
+    test::QuietLog quiet;
+    test::GameScene t({.before_build = [](eng::Engine&) {
+        tess::seams().saved_games.install(std::make_unique<SlotThatTakesItsTime>());
+    }});
+    t.StepSeconds(0.2);
+    GamePlay& gp = *t.h.gamePlay;
+    Autoplayer bot(t.engine, t.h);
+    ASSERT_TRUE(bot.Press(*gp.screens.UI_wood_bottom->find_child("btn_cloud")));
+    t.StepSeconds(1);
+    const eng::Node& panel = *gp.popups.UI_pop_gamesave->find_child("in_layer");
+    ASSERT_TRUE(bot.Press(*panel.find_child("btn_save")));
+    const eng::Node& overlay = *t.engine.scene().find("POP_saving")->find_child("panel");
+    // Frame by frame while the popup goes, no part of its panel shows outside the overlay's.
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(overlay.active_in_hierarchy());
+        if (DrawnAlpha(panel) > 0) {
+            const eng::Affine pm = panel.world_matrix(), om = overlay.world_matrix();
+            const eng::Vec2 lo = pm.apply(panel.rect_min()), hi = pm.apply(panel.rect_max());
+            const eng::Vec2 olo = om.apply(overlay.rect_min()), ohi = om.apply(overlay.rect_max());
+            EXPECT_TRUE(lo.x >= olo.x && lo.y >= olo.y && hi.x <= ohi.x && hi.y <= ohi.y)
+                << "the panel reaches " << lo.x << "," << lo.y << " .. " << hi.x << "," << hi.y;
+        }
+        t.Step();
+    }
+    EXPECT_FALSE(gp.popups.UI_pop_gamesave->active_self());
+    EXPECT_FALSE(Entity::IsSavePop);
+
+    // Opened again later, the panel shows whole.
+    t.engine.scene().find("POP_saving")->set_active(false);
+    gp.OpenGameSavePop();
+    t.StepSeconds(1);
+    EXPECT_EQ(DrawnAlpha(panel), 1);
+    EXPECT_FLOAT_EQ(panel.local_scale.x, 1);
 }
 
 TEST(Screens, PauseDimsTheFilledCellsWithinASecondAndResumeBrightensThem) {

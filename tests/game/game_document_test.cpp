@@ -1,10 +1,12 @@
 // The game document: its fresh form and editing operations, the start-up look for a stored copy
 // with its failure rules, hostile copies, and a game that goes on after the process ends —
-// stored after each move, offered beside the start button and put back through the real handlers.
+// stored after each move, offered in the start button's place and put back through the real
+// handlers, and given up for a new one only once the player says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,8 +196,11 @@ TEST(GameDocument, ASecondOwnerTakesItsWholeObjectAway) {
 // --- the start-up check --------------------------------------------------------------------
 
 struct Restart : test::QuietLog, test::GameScene {
-    explicit Restart(std::optional<std::string> stored, std::string lastMove = "move=1")
-        : GameScene({.before_build = [stored, lastMove](eng::Engine&) {
+    // `alsoStored` puts more in the store before the scene is built.
+    explicit Restart(std::optional<std::string> stored, std::string lastMove = "move=1",
+                     std::function<void(eng::PrefStore&)> alsoStored = {})
+        : GameScene({.before_build = [stored, lastMove, alsoStored](eng::Engine&) {
+              if (alsoStored) alsoStored(tess::seams().prefs());
               if (!stored) return;
               tess::seams().prefs().set_string(PrefKeys::GameData, *stored);
               tess::seams().prefs().set_string(PrefKeys::lastMoveData, lastMove);
@@ -338,7 +343,7 @@ TEST(GameDocument, AGameStoredAfterItsMovesComesBackWholeInANewProcess) {
     Restart t(stored, lastMove);
     GamePlay& gp = t.gp();
     ASSERT_TRUE(t.Offered());
-    EXPECT_TRUE(gp.screens.UI_Button_start->active_in_hierarchy());
+    EXPECT_TRUE(gp.screens.UI_Button_new_game->active_in_hierarchy());
     EXPECT_EQ(t.doc().lastMoveData, lastMove);
 
     Autoplayer bot(t.engine, t.h);
@@ -388,23 +393,142 @@ TEST(GameDocument, AMoveThatEmptiesTheBoardLeavesTheMoveBeforeItStored) {
     EXPECT_TRUE(again.Offered());
 }
 
-TEST(GameDocument, TheStartButtonBeginsANewGameAndDropsTheStoredOne) {
-    Restart t(Doc("40", "0", Cell("1", "1")));
-    ASSERT_TRUE(t.Offered());
-    t.gp().OnStartButton();
-    t.StepSeconds(2);
-    EXPECT_FALSE(t.prefs().has(PrefKeys::GameData));
-    EXPECT_FALSE(t.prefs().has(PrefKeys::lastMoveData));
-    EXPECT_FALSE(t.doc().CanResume());
-    EXPECT_FALSE(FindCell(1, 1)->isFilled);
+// A relaunch with a finished game's scores stored and a game of 40 waiting.
+struct Relaunch : Restart {
+    Relaunch()
+        : Restart(Doc("40", "0", Cell("1", "1")), "move=1",
+                  [](eng::PrefStore& prefs) {
+                      prefs.set_int(PrefKeys::latest, 1240);
+                      prefs.set_int(PrefKeys::bestscore(GameMode::classic), 1860);
+                  }),
+          bot(engine, h) {
+        StepSeconds(1);  // the plates and the resume disc have come in
+    }
+    eng::Node& pop() { return *gp().popups.UI_pop_newgame; }
+    eng::Node& PopButton(std::string_view name) { return *pop().find_descendant(name); }
+    void Key(eng::Key k) {
+        engine.input().key_down(k);
+        Step();
+    }
+    Autoplayer bot;
+};
+
+TEST(GameDocument, ARelaunchedGameWaitsInTheStartButtonsPlaceWithItsScoreOnThePlate) {
+    Relaunch t;
+    ScreenFlow& screens = t.gp().screens;
+    EXPECT_EQ(t.gp().scoring.txtScore_Main_Layer->text->text, "40") << "not the finished 1240";
+    EXPECT_FLOAT_EQ(screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
+    EXPECT_EQ(screens.UI_WC_score->group_alpha, 1);
+    EXPECT_EQ(t.gp().scoring.txtBestScore_Main_Layer->text->text, "1860");
+    // The big control resumes: the resume disc fills the start button's socket, the start
+    // button is gone, and the pill under it is the new game's.
+    EXPECT_TRUE(screens.UI_Button_resume->active_in_hierarchy());
+    EXPECT_FALSE(screens.UI_Button_start->active_in_hierarchy());
+    EXPECT_TRUE(screens.UI_Button_new_game->active_in_hierarchy());
+    EXPECT_EQ(screens.UI_Button_resume->anchored_position,
+              screens.UI_Button_start->anchored_position);
+    EXPECT_EQ(screens.UI_Button_resume->size, screens.UI_Button_start->size);
+    EXPECT_GT(screens.UI_Button_resume->size.x * screens.UI_Button_resume->size.y,
+              2 * screens.UI_Button_new_game->size.x * screens.UI_Button_new_game->size.y);
+    EXPECT_EQ(
+        eng::press_receiver(t.engine.scene(), screens.UI_Button_resume->world_position().xy()),
+        screens.UI_Button_resume)
+        << "a tap on the socket resumes";
 }
 
-TEST(GameDocument, AGameLeftForHomeWaitsBesideTheStartButtonUntilItEnds) {
+TEST(GameDocument, TheNewGamePillAsksAndOnlyAYesGivesTheWaitingGameUp) {
+    // Each way a player answers, by touch, by keys or by the back key.
+    struct Way {
+        const char* what;
+        bool startsAfresh;
+        std::function<void(Relaunch&)> answer;
+    };
+    const Way ways[] = {
+        {"No pressed", false, [](Relaunch& t) { t.bot.Press(t.PopButton("btn_newgame_no")); }},
+        {"the back key", false, [](Relaunch& t) { t.engine.input().back_key(), t.Step(); }},
+        {"Tab, Tab, Enter", false,
+         [](Relaunch& t) {
+             t.Key(eng::Key::tab);
+             t.Key(eng::Key::tab);
+             ASSERT_EQ(t.engine.input().focus().focused(t.engine.scene()),
+                       &t.PopButton("btn_newgame_no"));
+             t.Key(eng::Key::enter);
+         }},
+        {"Yes pressed", true, [](Relaunch& t) { t.bot.Press(t.PopButton("btn_newgame_yes")); }},
+        {"Tab, Enter", true,
+         [](Relaunch& t) {
+             t.Key(eng::Key::tab);
+             ASSERT_EQ(t.engine.input().focus().focused(t.engine.scene()),
+                       &t.PopButton("btn_newgame_yes"))
+                 << "the popup's buttons are the only ones the keys reach";
+             t.Key(eng::Key::enter);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Relaunch t;
+        GamePlay& gp = t.gp();
+        const std::string stored = t.prefs().get_string(PrefKeys::GameData);
+        ASSERT_TRUE(t.bot.Press(*gp.screens.UI_Button_new_game));
+        t.StepSeconds(0.7);
+        EXPECT_TRUE(Entity::IsNewGamePop);
+        EXPECT_TRUE(t.pop().active_self());
+        EXPECT_FALSE(Entity::IsPlaying) << "nothing starts before the answer";
+        EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), stored);
+
+        way.answer(t);
+        t.StepSeconds(2.5);
+        EXPECT_FALSE(Entity::IsNewGamePop);
+        EXPECT_FALSE(t.pop().active_self());
+        if (way.startsAfresh) {
+            EXPECT_TRUE(Entity::IsPlaying);
+            EXPECT_EQ(gp.scoring.Score, 0);
+            EXPECT_FALSE(FindCell(1, 1)->isFilled);
+            EXPECT_FALSE(t.prefs().has(PrefKeys::GameData));
+            EXPECT_FALSE(t.prefs().has(PrefKeys::lastMoveData));
+            EXPECT_FALSE(t.doc().CanResume());
+            EXPECT_TRUE(gp.screens.UI_Button_start->active_self()) << "turned away as it starts";
+            EXPECT_FALSE(gp.screens.UI_Button_resume->active_self());
+        } else {
+            EXPECT_FALSE(Entity::IsPlaying);
+            EXPECT_EQ(t.prefs().get_string(PrefKeys::GameData), stored);
+            EXPECT_TRUE(t.doc().CanResume());
+            EXPECT_TRUE(t.Offered());
+            EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, "40");
+            // And the game kept goes on from the resume disc.
+            ASSERT_TRUE(t.bot.Press(*gp.screens.UI_Button_resume));
+            t.StepSeconds(2);
+            EXPECT_TRUE(Entity::IsPlaying);
+            EXPECT_EQ(gp.scoring.Score, 40);
+            EXPECT_TRUE(FindCell(1, 1)->isFilled);
+        }
+    }
+}
+
+TEST(GameDocument, AYesStillLetsTheRateUsOfferStandInForTheStart) {
+    Relaunch t;
+    GamePlay& gp = t.gp();
+    Entity::IsGameEnd = true;
+    Entity::BestScoreCount = 2;
+    ASSERT_TRUE(t.bot.Press(*gp.screens.UI_Button_new_game));
+    t.StepSeconds(0.7);
+    ASSERT_TRUE(t.bot.Press(t.PopButton("btn_newgame_yes")));
+    t.StepSeconds(0.5);
+    EXPECT_TRUE(Entity::IsRateUs);
+    EXPECT_FALSE(Entity::IsPlaying);
+    gp.CloseRateUsPop();
+    t.StepSeconds(0.5);
+    EXPECT_TRUE(Entity::IsPlaying);
+    EXPECT_FALSE(t.prefs().has(PrefKeys::GameData));
+}
+
+TEST(GameDocument, AGameLeftForHomeWaitsInTheStartButtonsPlaceUntilItEnds) {
     test::QuietLog quiet;
     test::GameScene t;
     GamePlay& gp = *t.h.gamePlay;
     Autoplayer bot(t.engine, t.h);
     Play(t, bot, 4);
+    gp.scoring.LatestScore = 999;  // a game finished before this one
     const GameRecord before = gp.CurrentGame();
     gp.OnOpenPause();
     t.StepSeconds(1);
@@ -412,6 +536,9 @@ TEST(GameDocument, AGameLeftForHomeWaitsBesideTheStartButtonUntilItEnds) {
     t.StepSeconds(3);
     EXPECT_TRUE(gp.screens.UI_Button_resume->active_in_hierarchy());
     EXPECT_FALSE(t.prefs().has(PrefKeys::latest)) << "its score is not counted up or kept";
+    // The plate shows the score that waits, not the finished game's.
+    EXPECT_EQ(gp.scoring.txtScore_Main_Layer->text->text, std::to_string(before.score));
+    EXPECT_FLOAT_EQ(gp.screens.UI_WC_score->anchored_position.y, kScreens.WC_score.home.y);
 
     // Minimising stores it again, as it stands.
     t.prefs().delete_key(PrefKeys::GameData);

@@ -44,8 +44,8 @@ eng::Node& Child(eng::Node* parent, std::string_view name) {
 TEST(ScreensScene, StartsOnTheHomeScreenWithEverythingElseAwayOrHidden) {
     Scene t;
     GamePlay& gp = t.gp();
-    for (eng::Node* popup :
-         {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit, gp.popups.UI_pop_gamesave}) {
+    for (eng::Node* popup : {gp.popups.UI_pop_rateus, gp.popups.UI_pop_quit,
+                             gp.popups.UI_pop_newgame, gp.popups.UI_pop_gamesave}) {
         SCOPED_TRACE(popup->name);
         EXPECT_FALSE(popup->active_self());
         EXPECT_EQ(Child(popup, "bg").image->color, (eng::Color{0, 0, 0, 0}));
@@ -98,6 +98,8 @@ TEST(ScreensScene, HomePlatesWithoutAScoreStayOutOfSightAfterAGameIsLeft) {
         EXPECT_EQ(plate->local_scale.x, 1) << plate->name;
         EXPECT_EQ(plate->group_alpha, 0) << plate->name;
     }
+    EXPECT_FALSE(Child(gp.screens.UI_wood_center, "wood_center_face").active_in_hierarchy())
+        << "nor does the bare wood they sit on";
 }
 
 TEST(ScreensScene, APlateWithAScoreComesToItsHomePlaceOnTheCentrePanel) {

@@ -24,6 +24,7 @@ class ServicesTest : public ::testing::Test, protected QuietLog {
 };
 
 TEST_F(ServicesTest, NetworkTestIsTrueExactlyWhenOfflineAndSaysSoOnlyWhenAskedOnThePhone) {
+    GameContext::current().language = Language::ko;  // the check's own words
     struct Case {
         eng::Reachability reach;
         bool isMsn;
@@ -407,6 +408,7 @@ TEST_F(ServicesTest, InterstitialNotLoadedIsLoadedInsteadOfShown) {
 }
 
 TEST_F(ServicesTest, ContinueOfflineShowsTheNetworkToastAndNothingElse) {
+    GameContext::current().language = Language::ko;
     game.Step();
     Offline();
     game.ads().clear_calls();
@@ -417,6 +419,7 @@ TEST_F(ServicesTest, ContinueOfflineShowsTheNetworkToastAndNothingElse) {
 }
 
 TEST_F(ServicesTest, ContinueWithNoLoadedAdSaysSoAndLoadsOneForTheNextPress) {
+    GameContext::current().language = Language::ko;  // the advertisement's own words
     game.ads().set_load_error(eng::AdError{.code = 2, .message = "network error"});
     AdMob_Reward::instance->LoadAD();
     game.Step();
@@ -436,6 +439,7 @@ TEST_F(ServicesTest, ContinueWithNoLoadedAdSaysSoAndLoadsOneForTheNextPress) {
 }
 
 TEST_F(ServicesTest, ClosingTheRewardedAdSaysWhetherTheRewardWasEarned) {
+    GameContext::current().language = Language::ko;
     struct Case {
         bool watched;
         const char* toast;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bot/autoplay.h"
+#include "game/layout/screen_layout.h"
 #include "game_fixture.h"
 
 namespace tess {
@@ -127,6 +128,85 @@ TEST(Statistics, ThePanelClosesByTheBackKeyAndByItsButtonAndNothingElseActs) {
     t.engine.input().back_key();
     t.StepSeconds(1);
     EXPECT_TRUE(Entity::IsQuitPop);
+}
+
+TEST(Statistics, TheModesGrooveIsAsTallAsTheLinesItHolds) {
+    using namespace Layout;
+    const struct {
+        const char* what;
+        std::vector<const char*> modes;  // a game of each
+        const char* sprite;
+        float half;  // the groove's half height on that sprite
+    } cases[] = {
+        {"no game yet", {}, "pop_stats", kStatsModeGrooveHalf1},
+        {"one mode", {"classic", "classic"}, "pop_stats", kStatsModeGrooveHalf1},
+        {"a second mode", {"plus"}, "pop_stats_two", kStatsModeGrooveHalf2},
+    };
+    // One profile, games added between the panel's openings: each opening fits what it shows.
+    test::QuietLog quiet;
+    test::GameScene game;
+    game.StepSeconds(1.5);
+    Autoplayer bot(game.engine, game.h);
+    GamePlay& gp = *game.h.gamePlay;
+    eng::Node& layer = *gp.popups.UI_pop_stats->find_child("in_layer");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* mode : c.modes)
+            tess::seams().profile().add_game({.mode = mode, .score = 10, .when = 1797465600});
+        ASSERT_TRUE(bot.Press(*gp.screens.UI_wood_bottom->find_child("btn_stats")));
+        game.StepSeconds(1);
+        EXPECT_EQ(layer.image->sprite, game.engine.sprites().id(c.sprite));
+        int lines = 0;
+        for (const char* name : {"stats_mode_0", "stats_mode_1"}) {
+            const eng::Node& line = *layer.find_child(name);
+            if (line.text->text.empty()) continue;
+            ++lines;
+            // Its text box inside the groove, from top to bottom.
+            EXPECT_LE(line.anchored_position.y + line.size.y / 2, kStatsModesY + c.half) << name;
+            EXPECT_GE(line.anchored_position.y - line.size.y / 2, kStatsModesY - c.half) << name;
+        }
+        EXPECT_EQ(lines, c.half == kStatsModeGrooveHalf2 ? 2 : 1) << "no empty line in the groove";
+        game.engine.input().back_key();
+        game.StepSeconds(1);
+    }
+}
+
+// A Korean game says it all in Korean, in the Korean face; the numbers keep the display face.
+TEST(Statistics, AKoreanGameFillsThePanelInKorean) {
+    test::QuietLog quiet;
+    test::GameScene game({.before_build = [](eng::Engine&) {
+        GameContext::current().language = Language::ko;
+        tess::seams().profile().add_game({.mode = "classic",
+                                          .score = 120,
+                                          .moves = 1,
+                                          .lines = 3,
+                                          .most_lines = 2,
+                                          .when = 1797465600});
+        tess::seams().profile().add_game({.mode = "plus",
+                                          .score = 60,
+                                          .moves = 5,
+                                          .lines = 1,
+                                          .most_lines = 1,
+                                          .when = 1797465600});
+    }});
+    game.StepSeconds(1.5);
+    GamePlay& gp = *game.h.gamePlay;
+    gp.OpenStatsPop();
+    game.StepSeconds(1);
+    const auto label = [&](std::string_view name) -> const eng::TextPart& {
+        return *gp.popups.UI_pop_stats->find_descendant(name)->text;
+    };
+    EXPECT_EQ(label("stats_longest").text, "5수");
+    EXPECT_EQ(label("stats_most").text, "2줄");
+    EXPECT_EQ(label("stats_mode_0").text, "클래식: 1판, 최고 120, 평균 120");
+    EXPECT_EQ(label("stats_mode_1").text, "플러스: 1판, 최고 60, 평균 60");
+    EXPECT_EQ(label("stats_empty").text, "끝낸 게임이 여기에 쌓입니다");
+    for (const char* name : {"stats_longest", "stats_mode_0", "stats_empty"})
+        EXPECT_EQ(label(name).font, kKoreanFont) << name;
+    EXPECT_EQ(label("stats_games").font, kDisplayFont);
+    eng::Node* saving = CGoogleplayGameServiceManager::instance->POP_saving;
+    ASSERT_TRUE(saving);
+    EXPECT_EQ(saving->find_descendant("caption")->text->text, "저장 중...");
 }
 
 TEST(Statistics, AFreshProfileShowsAnEmptyChartAndDashes) {

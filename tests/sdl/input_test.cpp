@@ -262,52 +262,144 @@ TEST_F(LetterboxedInput, KeysDownBecomeTheGamesKeysAndOnlyArrowsRepeat) {
     }
 }
 
-TEST_F(LetterboxedInput, FocusAndMinimiseMapToOnePauseEach) {
-    push_window(SDL_WINDOWEVENT_FOCUS_LOST);
-    push_window(SDL_WINDOWEVENT_MINIMIZED);
-    frame();
-    push_window(SDL_WINDOWEVENT_RESTORED);
-    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    frame();
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"pause", "resume"}));
+// The background is a window out of sight, minimised or hidden; another window taking the
+// keyboard pauses nothing, so coming back to it is no return from the background either.
+TEST_F(LetterboxedInput, OnlyAWindowOutOfSightPausesTheGame) {
+    using Kinds = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<Uint8> events;
+        Kinds heard;
+    };
+    const Case cases[] = {
+        {"focus elsewhere and back",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+         {}},
+        {"the pointer leaving and coming back", {SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_ENTER}, {}},
+        {"minimised and restored",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {"pause", "resume"}},
+        {"hidden and shown (the page's tab)",
+         {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+         {"pause", "resume"}},
+        {"minimised with its focus lost, restored with it back",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN,
+          SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
+         {"pause", "resume"}},
+        {"restored from maximised, never away", {SDL_WINDOWEVENT_RESTORED}, {}},
+        {"focus lost while minimised: still one pause",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+          SDL_WINDOWEVENT_RESTORED},
+         {"pause", "resume"}},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        for (Uint8 e : c.events) {
+            push_window(e);
+            frame();
+        }
+        EXPECT_EQ(kinds(), c.heard) << c.what;
+    }
 }
 
-TEST_F(LetterboxedInput, LosingFocusMidDragReleasesThePointer) {
+TEST_F(LetterboxedInput, LosingFocusMidDragLeavesThePressToItsRelease) {
     push_mouse(SDL_MOUSEBUTTONDOWN, 437 + 100, 300);
     frame();
     push_mouse(SDL_MOUSEMOTION, 437 + 160, 320);
     frame();
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     frame();
+    EXPECT_TRUE(engine.input().pointer_held());
+    push_mouse(SDL_MOUSEMOTION, 437 + 170, 330);
+    frame();
+    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_mouse(SDL_MOUSEBUTTONUP, 437 + 180, 340);
+    frame();
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "drag", "up"}));
+    EXPECT_EQ(seen.back().screen, (Vec2{180, 340})) << "released where the button came up";
+    EXPECT_FALSE(engine.input().pointer_held());
+}
+
+TEST_F(LetterboxedInput, MinimisingMidDragReleasesThePointer) {
+    push_mouse(SDL_MOUSEBUTTONDOWN, 437 + 100, 300);
+    frame();
+    push_mouse(SDL_MOUSEMOTION, 437 + 160, 320);
+    frame();
+    push_window(SDL_WINDOWEVENT_MINIMIZED);
+    frame();
     // The pause comes first: the game can take back what the press was doing before it ends.
     EXPECT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "pause", "up"}));
     EXPECT_EQ(seen[4].screen, (Vec2{160, 320}));
     EXPECT_FALSE(engine.input().pointer_held());
     // The release that comes back later belongs to no press.
-    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window(SDL_WINDOWEVENT_RESTORED);
     push_mouse(SDL_MOUSEBUTTONUP, 437 + 160, 320);
     frame();
     EXPECT_EQ(seen.back().kind, "resume");
 }
 
 TEST_F(LetterboxedInput, ResizingRefitsTheViewport) {
-    SDL_SetWindowSize(window, 720, 1600);  // taller than 9:19.5
+    SDL_SetWindowSize(window, 720, 1600);  // a tall phone's shape: bars above and below
     frame();
     eng::ViewportRect vp = desktop->viewport();
     EXPECT_EQ(vp.x, 0);
-    EXPECT_EQ(vp.y, 20);
+    EXPECT_EQ(vp.y, 160);
     EXPECT_EQ(vp.w, 720);
-    EXPECT_EQ(vp.h, 1560);
-    EXPECT_EQ(engine.scene().screen_size(), (Vec2{720, 1560}));
+    EXPECT_EQ(vp.h, 1280);
+    EXPECT_EQ(engine.scene().screen_size(), (Vec2{720, 1280}));
     ASSERT_EQ(viewports.size(), 2u);
-    EXPECT_EQ(viewports[1], (std::pair{720, 1560}));
+    EXPECT_EQ(viewports[1], (std::pair{720, 1280}));
 
-    push_mouse(SDL_MOUSEBUTTONDOWN, 360, 20 + 780);
+    push_mouse(SDL_MOUSEBUTTONDOWN, 360, 160 + 640);
     frame();
     ASSERT_EQ(kinds(), (std::vector<std::string>{"down"}));
-    EXPECT_EQ(seen[0].screen, (Vec2{360, 780}));
+    EXPECT_EQ(seen[0].screen, (Vec2{360, 640}));
     EXPECT_NEAR(seen[0].world.x, 0, 1e-5);
     EXPECT_NEAR(seen[0].world.y, 0, 1e-5);
+}
+
+// The bars show none of the scene: a press there starts nothing, though the pad under it reaches
+// far beyond the viewport. A press that starts inside keeps its pointer on the viewport's edge
+// when it wanders out, and ends there.
+TEST_F(LetterboxedInput, PressesInTheBarsReachNothing) {
+    auto nx = [](float px) { return px / 1280.0f; };
+    auto ny = [](float px) { return px / 720.0f; };
+    for (int x : {10, 436, 842, 1270}) {
+        push_mouse(SDL_MOUSEBUTTONDOWN, x, 300);
+        push_mouse(SDL_MOUSEMOTION, x + 40, 300);
+        push_mouse(SDL_MOUSEBUTTONUP, x + 40, 300);
+        push_finger(SDL_FINGERDOWN, 1, nx(static_cast<float>(x)), ny(300));
+        push_finger(SDL_FINGERMOTION, 1, nx(static_cast<float>(x + 40)), ny(300));
+        push_finger(SDL_FINGERUP, 1, nx(static_cast<float>(x + 40)), ny(300));
+        frame();
+    }
+    EXPECT_TRUE(seen.empty()) << seen.size() << " pointer events, the first " << seen[0].kind;
+    EXPECT_FALSE(engine.input().pointer_held());
+
+    push_mouse(SDL_MOUSEBUTTONDOWN, 437, 300);  // the viewport's first column
+    frame();
+    push_mouse(SDL_MOUSEMOTION, 437 + 100, 300);
+    frame();
+    push_mouse(SDL_MOUSEMOTION, 1200, -50);
+    frame();
+    push_mouse(SDL_MOUSEBUTTONUP, 1250, 800);
+    frame();
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "drag", "up"}));
+    EXPECT_EQ(seen[0].screen, (Vec2{0, 300}));
+    EXPECT_EQ(seen[3].screen, (Vec2{405, 0}));
+    EXPECT_EQ(seen[4].screen, (Vec2{405, 720}));
+
+    seen.clear();
+    push_finger(SDL_FINGERDOWN, 2, nx(437 + 200), ny(700));
+    frame();
+    push_finger(SDL_FINGERMOTION, 2, nx(5), ny(710));
+    frame();
+    push_finger(SDL_FINGERUP, 2, nx(5), ny(719));
+    frame();
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"down", "begin_drag", "drag", "up"}));
+    EXPECT_NEAR(seen[2].screen.x, 0, 0.01);
+    EXPECT_NEAR(seen[3].screen.x, 0, 0.01);
+    EXPECT_NEAR(seen[3].screen.y, 719, 0.01);
 }
 
 TEST_F(LetterboxedInput, QuitEndsPumping) {
@@ -339,18 +431,22 @@ TEST_F(LetterboxedInput, WorkPostedFromAnotherThreadWakesAnIdleLoop) {
     EXPECT_FALSE(ran);
 }
 
-TEST(FitViewport, KeepsAPhoneShape) {
+TEST(FitViewport, KeepsTheGamesShape) {
     struct Case {
         int w, h;
         eng::ViewportRect expect;
     };
     const Case cases[] = {
-        {720, 1280, {0, 0, 720, 1280}},    // exactly 9:16
-        {1280, 720, {437, 0, 405, 720}},   // landscape: centred column
-        {720, 1600, {0, 20, 720, 1560}},   // taller than 9:19.5
-        {900, 1800, {0, 0, 900, 1800}},    // 9:18 lies in between: whole window
-        {1170, 2532, {0, 0, 1170, 2532}},  // a 9:19.5 phone exactly
-        {1, 1, {0, 0, 1, 1}},              // never empty
+        {720, 1280, {0, 0, 720, 1280}},      // exactly 9:16
+        {1280, 720, {437, 0, 405, 720}},     // landscape: centred column
+        {1920, 1080, {656, 0, 608, 1080}},   // 16:9
+        {1200, 1600, {150, 0, 900, 1600}},   // 3:4
+        {720, 1600, {0, 160, 720, 1280}},    // tall: a row of bars above and below
+        {1080, 2340, {0, 210, 1080, 1920}},  // 9:19.5
+        {1080, 2520, {0, 300, 1080, 1920}},  // 9:21
+        {1170, 2532, {0, 226, 1170, 2080}},  // a 9:19.5 phone's pixels
+        {721, 1280, {0, 0, 720, 1280}},      // a pixel off: the bar is that pixel
+        {1, 1, {0, 0, 1, 1}},                // never empty
     };
     for (const Case& c : cases) {
         eng::ViewportRect r = eng::fit_viewport(c.w, c.h);

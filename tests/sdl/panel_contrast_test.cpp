@@ -21,6 +21,7 @@
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
 #include "game/records/game_context.h"
+#include "game/text/texts.h"
 #include "host/desktop/desktop_device.h"
 #include "host/desktop/desktop_services.h"
 #include "host/desktop/saved_games_panel.h"
@@ -139,6 +140,7 @@ std::vector<TextOnScreen> MeasureTexts(eng::Engine& engine, eng::Desktop& deskto
 struct SceneCase {
     const char* scene;
     bool dark;
+    tess::Language language;
 };
 
 // Each screen reached as the screenshots reach it, on the seeded history they show.
@@ -147,17 +149,22 @@ class PanelTexts : public ::testing::TestWithParam<SceneCase> {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         eng::set_log_quiet(true);
-        seams = &tess::GameContext::Attach(engine.scene(),
-                                           std::make_unique<eng::Seams>(engine.main_thread()))
-                     .seams();
+        tess::GameContext& game = tess::GameContext::Attach(
+            engine.scene(), std::make_unique<eng::Seams>(engine.main_thread()));
+        const tess::Language language = game.language = GetParam().language;
+        seams = &game.seams();
         engine.random().seed(1);
         std::string error;
-        desktop = eng::Desktop::create(engine,
-                                       eng::DesktopOptions{.offscreen = true,
-                                                           .asset_dir = TESS_ASSET_DIR,
-                                                           .fonts = tess::GameFonts(),
-                                                           .audio = false},
-                                       error);
+        desktop = eng::Desktop::create(
+            engine,
+            eng::DesktopOptions{.offscreen = true,
+                                .asset_dir = TESS_ASSET_DIR,
+                                .sprite_variant = language == tess::Language::en
+                                                      ? std::string()
+                                                      : std::string(tess::LanguageCode(language)),
+                                .fonts = tess::GameFonts(),
+                                .audio = false},
+            error);
         ASSERT_TRUE(desktop) << error;
         // As the screenshot run sets each scene up.
         const std::string scene = GetParam().scene;
@@ -174,9 +181,13 @@ class PanelTexts : public ::testing::TestWithParam<SceneCase> {
                                    std::string_view message) { toasts->show(message); };
             seams->device.install(std::move(device));
             seams->game_services.install(std::make_unique<eng::DesktopGameServices>(
-                engine, seams->profile(), tess::GameServiceCatalog(),
+                engine, seams->profile(), tess::GameServiceCatalog(language),
                 eng::DesktopServicesOptions{.clock = [now] { return now; },
-                                            .system_user = [] { return std::string("Player"); }}));
+                                            .system_user =
+                                                [language] {
+                                                    return std::string(tess::Text(
+                                                        tess::T::default_player, language));
+                                                }}));
         }
         h = tess::BuildScene(engine);
         desktop->load_sprites();
@@ -190,7 +201,8 @@ class PanelTexts : public ::testing::TestWithParam<SceneCase> {
             eng::Node* canvas = engine.scene().find("Canvas");
             ASSERT_NE(canvas, nullptr);
             eng::SavedGamesPanel::show(
-                engine, *canvas, tess::GameSavedGamesLook(), {.title = "Select saved game"},
+                engine, *canvas, tess::GameSavedGamesLook(language),
+                {.title = std::string(tess::Text(tess::T::select_saved_game, language))},
                 {{.filename = "a", .description = "Saved game at 2026-12-20 18:40"},
                  {.filename = "b", .description = "Saved game at 2026-12-23 09:05"}},
                 nullptr, nullptr);
@@ -232,7 +244,7 @@ TEST_P(PanelTexts, EveryTextReadsAgainstWhatLiesBehindIt) {
 // The boards are carved for the game's catalogue: a groove for every achievement and for every
 // rank the leaderboard lists, so no row closes up on the shipped art.
 TEST(ServiceBoards, HaveAGrooveForEveryRowTheGameShows) {
-    const eng::ServiceCatalog catalog = tess::GameServiceCatalog();
+    const eng::ServiceCatalog catalog = tess::GameServiceCatalog(tess::Language::en);
     EXPECT_EQ(static_cast<std::size_t>(catalog.look.achievements.rows),
               catalog.achievements.size());
     EXPECT_EQ(catalog.look.leaderboard.rows, eng::DesktopServicesOptions{}.leaderboard_rows);
@@ -249,20 +261,22 @@ TEST(ServiceBoards, HaveAGrooveForEveryRowTheGameShows) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) {
-    return std::string(info.param.scene) + (info.param.dark ? "_dark" : "_light");
+    return std::string(info.param.scene) + (info.param.dark ? "_dark_" : "_light_") +
+           std::string(tess::LanguageCode(info.param.language));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothWoods, PanelTexts,
-    ::testing::Values(SceneCase{"home", false}, SceneCase{"home", true}, SceneCase{"play", false},
-                      SceneCase{"play", true}, SceneCase{"stats", false}, SceneCase{"stats", true},
-                      SceneCase{"leaderboard", false}, SceneCase{"leaderboard", true},
-                      SceneCase{"achievements", false}, SceneCase{"achievements", true},
-                      SceneCase{"save", false}, SceneCase{"save", true}, SceneCase{"slots", false},
-                      SceneCase{"slots", true}, SceneCase{"saving", false},
-                      SceneCase{"saving", true}, SceneCase{"toast", false},
-                      SceneCase{"toast", true}, SceneCase{"end", false}, SceneCase{"end", true}),
-    CaseName);
+// Every screen with texts of its own, in both woods and both languages.
+std::vector<SceneCase> AllCases() {
+    std::vector<SceneCase> out;
+    for (const char* scene : {"home", "play", "stats", "leaderboard", "achievements", "save",
+                              "slots", "saving", "toast", "end"})
+        for (bool dark : {false, true})
+            for (tess::Language language : tess::kLanguages)
+                out.push_back({scene, dark, language});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWoods, PanelTexts, ::testing::ValuesIn(AllCases()), CaseName);
 
 // --- the lettering burnt into the boards, on the shipped sprites -------------------------------
 
@@ -395,9 +409,15 @@ TEST_P(BurntLettering, EveryPopupsLetteringReadsOnItsWood) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWoods, BurntLettering, ::testing::Values("", "_dark"),
-                         [](const auto& info) {
-                             return std::string(info.param).empty() ? "light" : "dark";
+// Each wood, and each language the boards are lettered in.
+INSTANTIATE_TEST_SUITE_P(BothWoods, BurntLettering,
+                         ::testing::Values("", "_dark", ".ko", "_dark.ko"), [](const auto& info) {
+                             std::string name =
+                                 std::string(info.param).empty() ? "light_en" : info.param;
+                             if (name == "_dark") name = "dark_en";
+                             if (name == ".ko") name = "light_ko";
+                             if (name == "_dark.ko") name = "dark_ko";
+                             return name;
                          });
 
 }  // namespace

@@ -65,9 +65,10 @@ class Render : public ::testing::TestWithParam<eng::RendererChoice> {
   protected:
     void SetUp() override { open(720, 1280); }
 
-    void open(int w, int h) {
+    void open(int w, int h, std::string sprite_variant = {}) {
         desktop.reset();
         eng::DesktopOptions opt;
+        opt.sprite_variant = std::move(sprite_variant);
         opt.offscreen = true;
         opt.width = w;
         opt.height = h;
@@ -374,6 +375,25 @@ TEST_P(Render, PressedButtonDrawsDarkerAndPushedIn) {
     EXPECT_TRUE(near(at(frame(), 362, 440), kWhite)) << "released, it springs back";
 }
 
+// A popup's shade is an image without a sprite at 0.3 alpha: it dims what lies under it, with
+// a sprite drawn before it or not.
+TEST_P(Render, AnUntexturedShadeDimsWhatLiesUnderIt) {
+    fs::create_directories(assets / "sprites");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xFF00FF00u);
+    ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / "green.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    backdrop().image->color = {1, 0, 0, 1};
+    box("sprite", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("green");
+    desktop->load_sprites();
+    box("shade", {0, 0}, {720, 600}, {0, 0, 0, 0.3f});
+    eng::Image img = frame();
+    EXPECT_TRUE(near(at(img, 600, 640), Rgb{179, 0, 0}));  // red under the shade
+    EXPECT_TRUE(near(at(img, 160, 640), Rgb{0, 179, 0}));  // the sprite under it
+    EXPECT_TRUE(near(at(img, 600, 100), kRed));            // above the shade
+}
+
 TEST_P(Render, TextIsAlignedInItsRect) {
     backdrop();
     eng::Node& label = engine.scene().create("label");
@@ -542,7 +562,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
         std::vector<Probe> probes;
     };
     const Window windows[] = {
-        // Viewport 700x1517 at y 191, the background exactly as tall: mirrored above and below.
+        // Viewport 700x1244 at y 328, the background exactly as tall: mirrored above and below.
         {700, 1900, {{100, 10, kRed}, {600, 185, kGreen}, {100, 1890, kBlue}, {600, 1712, kWhite}}},
         // Viewport 394x700 at x 753, the background exactly as wide: mirrored left and right,
         // and again beyond that.
@@ -556,7 +576,7 @@ TEST_P(Render, TheBackgroundGoesOnIntoTheBarsOfTallAndWideWindows) {
           {1160, 600, kWhite},
           {1890, 600, kWhite}}},
     };
-    // 720 x 1280 canvas units: in the tall window wider than the viewport, so cut off there.
+    // 720 x 1280 canvas units: exactly the viewport, in either window.
     box("bg", {0, 0}, {720, 1280}, {1, 1, 1, 1}).image->sprite = engine.sprites().id("quarters");
     for (const Window& win : windows) {
         SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h));
@@ -716,6 +736,44 @@ TEST_P(Render, ASpriteShownAsAnotherDrawsItsPictureEverywhere) {
     engine.sprites().show_as(wood, wood);
     EXPECT_TRUE(desktop->render_if_changed());
     EXPECT_TRUE(near(at(frame(), 560, 640), kGreen));
+}
+
+// A sprite lettered in the player's language draws from its own file, where it has one, loaded
+// on the spot or ahead; every other sprite draws from its file as before.
+TEST_P(Render, ASpritesVariantDrawsInItsPlaceWhereThereIsOne) {
+    fs::create_directories(assets / "sprites");
+    for (const auto& [file, argb] :
+         {std::pair{"sign", 0xFF00FF00u}, {"sign.ko", 0xFF0000FFu}, {"plank", 0xFFFF0000u}}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(s, (assets / "sprites" / (std::string(file) + ".png")).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    const eng::SpriteId sign = engine.sprites().id("sign");
+    const eng::SpriteId plank = engine.sprites().id("plank");
+    const auto draw = [&] {
+        backdrop();
+        box("sign", {-200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = sign;
+        box("plank", {200, 0}, {100, 100}, {1, 1, 1, 1}).image->sprite = plank;
+    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "loaded on the spot");
+        for (const auto& [variant, want] : {std::pair{std::string(), kGreen}, {"ko", kBlue}}) {
+            open(720, 1280, variant);
+            draw();
+            if (ahead) {
+                auto prefetch =
+                    eng::SpritePrefetch::start(engine.sprites(), assets.string(), variant);
+                desktop->load_sprites(prefetch.get());
+            } else {
+                desktop->load_sprites();
+            }
+            const eng::Image img = frame();
+            EXPECT_TRUE(near(at(img, 160, 640), want)) << variant;
+            EXPECT_TRUE(near(at(img, 560, 640), kRed)) << "no variant: its own file";
+        }
+    }
 }
 
 // Sprites decoded ahead on worker threads arrive whole whenever the decoding ends: before the

@@ -3,6 +3,7 @@
 
 #include "letters.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -90,7 +91,7 @@ WoodStyle tone_wood(ButtonTone tone, uint32_t seed) {
 
 }  // namespace
 
-Image make_round_button(int size, Icon icon, uint32_t seed) {
+Image make_round_button(int size, Icon icon, uint32_t seed, std::optional<ButtonTone> tone) {
     const float k = float(size) / 96.0f;
     const Vec2 c{float(size) * 0.5f, float(size) * (46.0f / 96.0f)};
     const float radius = 42.0f * k;
@@ -104,7 +105,7 @@ Image make_round_button(int size, Icon icon, uint32_t seed) {
         h += rounded_edge(sd_glyph(p), 2.5f * k, 3.0f * k);
         return h;
     };
-    const WoodStyle w = woods::honey(seed);
+    const WoodStyle w = tone ? tone_wood(*tone, seed) : woods::honey(seed);
     const float grain = 1.0f / std::pow(k, 0.6f);
     const Vec2 grain_at{-20.0f + float(seed % 7u) * 31.0f, 15.0f + float(seed % 5u) * 23.0f};
     return render(size, size, 4, [=](Vec2 p, float aa) {
@@ -147,9 +148,9 @@ Image make_text_button(const TextButton& b) {
     const float text_left = has_icon ? icon_c.x + icon_unit * 1.15f : c.x - hx + hy * 0.7f;
     const float text_right = c.x + hx - hy * 0.7f;
     const float text_w = text_right - text_left;
-    TextShape t =
-        TextShape::fit({{fonts::kScript, b.label}}, {text_left + text_w * 0.5f, c.y - 1.0f * k},
-                       std::min(text_w, b.label_w > 0 ? b.label_w : text_w), hy * 2.0f * b.label_h);
+    TextShape t = TextShape::fit(
+        {{fonts::kScript, say(b.label)}}, {text_left + text_w * 0.5f, c.y - 1.0f * k},
+        std::min(text_w, b.label_w > 0 ? b.label_w : text_w), hy * 2.0f * b.label_h);
     if (t.empty()) return {};
     const auto sd_icon = [=](Vec2 p) {
         return has_icon ? icon_sd(*b.icon, (p - icon_c) * (1.0f / icon_unit)) * icon_unit : 1e6f;

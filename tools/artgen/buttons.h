@@ -4,20 +4,23 @@
 #include <optional>
 #include <string>
 
+#include "game/text/texts.h"
 #include "icons.h"
 #include "raster.h"
 
 namespace artgen {
 
-// A disc of `size` pixels in the look of the pause button, which is its 96-pixel case.
-Image make_round_button(int size, Icon icon, uint32_t seed);
-
 // walnut and maple: the theme switch's faces, each in the wood it switches to.
 enum class ButtonTone { warm, plain, green, red, stone, ink, walnut, maple };
 
+// A disc of `size` pixels in the look of the pause button, which is its 96-pixel case; honey
+// wood unless a tone is given.
+Image make_round_button(int size, Icon icon, uint32_t seed,
+                        std::optional<ButtonTone> tone = std::nullopt);
+
 struct TextButton {
     int w = 210, h = 84;
-    std::string label;
+    tess::T label = tess::T::art_ok;
     ButtonTone tone = ButtonTone::warm;
     std::optional<Icon> icon;  // a glyph before the caption
     uint32_t seed = 1;

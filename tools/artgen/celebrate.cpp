@@ -4,6 +4,7 @@
 #include "letters.h"
 #include "sprites.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -34,7 +35,8 @@ float sd_crown(Vec2 p) {
 
 Image make_continue_title() {
     LetterStyle style = praise_style(2);
-    TextShape t = TextShape::fit({{fonts::kScript, "One more chance?"}}, {310, 88}, 570, 112);
+    TextShape t =
+        TextShape::fit({{fonts::kScript, say(T::art_one_more_chance)}}, {310, 88}, 570, 112);
     if (t.empty()) return {};
     t.set_arch(8.0f);
     return render(620, 170, 3, [&](Vec2 p, float aa) { return letters_sample(t, style, p, aa); });
@@ -94,7 +96,7 @@ Image make_count_digit(int digit) {
 
 Image make_best_effect() {
     LetterStyle style = praise_style(4);
-    TextShape t = TextShape::fit({{fonts::kScript, "New Best!"}}, {300, 212}, 470, 112);
+    TextShape t = TextShape::fit({{fonts::kScript, say(T::art_new_best)}}, {300, 212}, 470, 112);
     if (t.empty()) return {};
     t.set_arch(12.0f);
     const Vec2 burst_c{300, 170};
@@ -131,7 +133,7 @@ Image make_new_mark() {
     style.shadow_alpha = 0.3f;
     style.shadow_offset = {0.6f, 1.5f};
     style.shadow_blur = 1.2f;
-    TextShape t = TextShape::fit({{fonts::kScript, "NEW"}}, c, 64, 26);
+    TextShape t = TextShape::fit({{fonts::kScript, say(T::art_new_tag)}}, c, 64, 26);
     if (t.empty()) return {};
     const auto height = [=](Vec2 p) {
         return rounded_edge(sd_tag(p), 4.0f, 4.0f) -

@@ -4,6 +4,7 @@
 #include "noise.h"
 #include "sprites.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -108,8 +109,8 @@ Rgba poster_rim(Vec2 p, float aa, float band, const std::function<Rgb(Vec2)>& ri
 
 Image make_cross_driftstone() {
     const TextShape title = TextShape::fit({{fonts::kScript, "Driftstone"}}, {280, 112}, 430, 110);
-    const TextShape tag = TextShape::fit({{fonts::kScript, "Balance the stones, calm the tide"}},
-                                         {280, 196}, 420, 34);
+    const TextShape tag =
+        TextShape::fit({{fonts::kScript, say(T::art_driftstone_tagline)}}, {280, 196}, 420, 34);
     if (title.empty() || tag.empty()) return {};
     const LetterStyle ts = title_style(hex(0xffffff), hex(0xbfe3ea), hex(0x143a4c), hex(0x7fe0ff));
     const LetterStyle gs = tagline_style(hex(0xf4fbfc), hex(0x173f52));
@@ -172,7 +173,7 @@ Image make_cross_driftstone() {
 Image make_cross_quillmere() {
     const TextShape title = TextShape::fit({{fonts::kScript, "Quillmere"}}, {280, 112}, 400, 110);
     const TextShape tag =
-        TextShape::fit({{fonts::kScript, "Every word a story"}}, {280, 196}, 320, 36);
+        TextShape::fit({{fonts::kScript, say(T::art_quillmere_tagline)}}, {280, 196}, 320, 36);
     if (title.empty() || tag.empty()) return {};
     const LetterStyle ts = title_style(hex(0x4f69b8), hex(0x1b2657), hex(0x0d1230), hex(0xffe2a0));
     LetterStyle gs = tagline_style(hex(0x26325e), hex(0xf6e7c3));

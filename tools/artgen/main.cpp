@@ -11,6 +11,8 @@
 //   artgen --icons OUT_DIR NAME           write the game's icon as
 //   OUT_DIR/hicolor/SxS/apps/NAME.png
 //                                         in each size of the desktop's icon theme
+//   artgen --page-icons OUT_DIR           write the page's launcher icons: icon-512.png and
+//                                         icon-maskable.png (512 pixels, full bleed)
 //   artgen --sheet OUT.png ZOOM BG_HEX FILE.png...
 //                                         lay sprites side by side, zoomed, for inspection
 #include <SDL.h>
@@ -29,6 +31,7 @@
 #include "buttons.h"
 #include "icons.h"
 #include "sprites.h"
+#include "words.h"
 
 namespace {
 
@@ -56,7 +59,8 @@ const std::string kDarkWood[] = {
     "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",       "plate_score",
     "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",      "wood_top_pause",
     "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",         "pop_gamesave",
-    "pop_stats",         "pop_cross",      "pop_leaderboard", "pop_achievements", "pop_busy"};
+    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two",    "pop_leaderboard",
+    "pop_achievements",  "pop_busy"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -83,18 +87,20 @@ std::vector<Job> all_jobs() {
         {"wood_bottom", make_home_bottom, false},
         {"wood_center", make_home_centre},
         {"wood_puzzle", make_home_puzzle},
-        {"plate_best", [] { return make_home_plate("Best"); }},
-        {"plate_score", [] { return make_home_plate("Score"); }},
-        {"plate_top_best", [] { return make_top_plate("Best"); }},
-        {"plate_top_score", [] { return make_top_plate("Score"); }},
+        {"plate_best", [] { return make_home_plate(T::art_best); }},
+        {"plate_score", [] { return make_home_plate(T::art_score); }},
+        {"plate_top_best", [] { return make_top_plate(T::art_best); }},
+        {"plate_top_score", [] { return make_top_plate(T::art_score); }},
         {"wood_top_pause", make_pause_top, false},
         {"wood_bottom_pause", make_pause_bottom, false},
         {"pop_panel", make_pop_panel},
         {"pop_rateus", make_pop_rateus},
         {"pop_quit", make_pop_quit},
         {"pop_gamesave", make_pop_gamesave},
-        {"pop_stats", make_pop_stats},
+        {"pop_stats", [] { return make_pop_stats(1); }},
+        {"pop_stats_two", [] { return make_pop_stats(2); }},
         {"pop_cross", make_pop_cross},
+        {"pop_newgame", make_pop_newgame},
         {"continue_title", make_continue_title},
         {"continue_counter_bg", make_counter_disc},
         {"best_effect", make_best_effect},
@@ -125,35 +131,51 @@ std::vector<Job> all_jobs() {
         const char* name;
         TextButton look;
     } text_buttons[] = {
-        {"btn_yes", {.label = "Yes", .tone = ButtonTone::green, .icon = Icon::check}},
-        {"btn_no", {.label = "No", .tone = ButtonTone::red, .icon = Icon::cross_small}},
-        {"btn_rate", {.label = "Rate", .tone = ButtonTone::warm, .icon = Icon::star}},
-        {"btn_later", {.label = "Later", .tone = ButtonTone::plain, .icon = Icon::clock}},
-        {"btn_ok", {.label = "OK", .tone = ButtonTone::warm, .icon = Icon::check}},
+        {"btn_yes", {.label = T::art_yes, .tone = ButtonTone::green, .icon = Icon::check}},
+        {"btn_no", {.label = T::art_no, .tone = ButtonTone::red, .icon = Icon::cross_small}},
+        {"btn_rate", {.label = T::art_rate, .tone = ButtonTone::warm, .icon = Icon::star}},
+        {"btn_later", {.label = T::art_later, .tone = ButtonTone::plain, .icon = Icon::clock}},
+        {"btn_ok", {.label = T::art_ok, .tone = ButtonTone::warm, .icon = Icon::check}},
         {"btn_save",
-         {.w = 156, .h = 80, .label = "Save", .tone = ButtonTone::warm, .icon = Icon::cloud_up}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_save,
+          .tone = ButtonTone::warm,
+          .icon = Icon::cloud_up}},
         {"btn_load",
-         {.w = 156, .h = 80, .label = "Load", .tone = ButtonTone::warm, .icon = Icon::cloud_down}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_load,
+          .tone = ButtonTone::warm,
+          .icon = Icon::cloud_down}},
         {"btn_slots",
-         {.w = 156, .h = 80, .label = "Slots", .tone = ButtonTone::plain, .icon = Icon::slots}},
+         {.w = 156,
+          .h = 80,
+          .label = T::art_slots,
+          .tone = ButtonTone::plain,
+          .icon = Icon::slots}},
         {"continue_btn",
-         {.w = 440, .h = 120, .label = "Continue", .tone = ButtonTone::green, .icon = Icon::video}},
+         {.w = 440,
+          .h = 120,
+          .label = T::art_continue,
+          .tone = ButtonTone::green,
+          .icon = Icon::video}},
         {"btn_cross_go_driftstone",
          {.w = 420,
           .h = 100,
-          .label = "Play Driftstone",
+          .label = T::art_play_driftstone,
           .tone = ButtonTone::stone,
           .icon = Icon::play}},
         {"btn_cross_go_quillmere",
          {.w = 420,
           .h = 100,
-          .label = "Play Quillmere",
+          .label = T::art_play_quillmere,
           .tone = ButtonTone::ink,
           .icon = Icon::play}},
         {"continue_decline",
          {.w = 260,
           .h = 76,
-          .label = "No thanks",
+          .label = T::art_no_thanks,
           .tone = ButtonTone::plain,
           .icon = std::nullopt,
           .label_h = 0.62f}},
@@ -176,14 +198,14 @@ std::vector<Job> all_jobs() {
         {"btn_theme_dark",
          {.w = 300,
           .h = 84,
-          .label = "Dark wood",
+          .label = T::art_dark_wood,
           .tone = ButtonTone::walnut,
           .icon = std::nullopt,
           .label_h = 0.62f}},
         {"btn_theme_light",
          {.w = 300,
           .h = 84,
-          .label = "Light wood",
+          .label = T::art_light_wood,
           .tone = ButtonTone::maple,
           .icon = std::nullopt,
           .label_h = 0.62f}},
@@ -200,18 +222,22 @@ std::vector<Job> all_jobs() {
     jobs.push_back({"btn_cross_get", [] {
                         return make_text_button({.w = 420,
                                                  .h = 100,
-                                                 .label = "Play now",
+                                                 .label = T::art_play_now,
                                                  .tone = ButtonTone::green,
                                                  .icon = Icon::play,
                                                  .seed = 761});
                     }});
-    jobs.push_back({"btn_resume", [] {
+    // While a game waits: the big green disc in the start button's socket goes on with it, the
+    // pill under it starts afresh.
+    jobs.push_back(
+        {"btn_resume", [] { return make_round_button(200, Icon::play, 603, ButtonTone::green); }});
+    jobs.push_back({"btn_new_game", [] {
                         return make_text_button({.w = 210,
                                                  .h = 68,
-                                                 .label = "Resume",
-                                                 .tone = ButtonTone::green,
+                                                 .label = T::art_new_game,
+                                                 .tone = ButtonTone::plain,
                                                  .icon = Icon::replay,
-                                                 .seed = 601});
+                                                 .seed = 602});
                     }});
     // The service screens' boards and the marks of a locked piece and of an achievement.
     jobs.push_back({"pop_leaderboard", make_pop_leaderboard});
@@ -259,14 +285,28 @@ int generate(const std::string& out_dir, const char* only) {
     for (const Job& job : all_jobs()) {
         if (only && job.name.find(only) == std::string::npos) continue;
         const auto t0 = std::chrono::steady_clock::now();
+        artgen::take_lettered();
         const Image img = job.make();
-        const std::string path = out_dir + "/" + job.name + ".png";
-        if (img.w == 0) {
-            std::fprintf(stderr, "artgen: %s was not generated\n", job.name.c_str());
-            ++failures;
-            continue;
+        // A lettered sprite is lettered again in every other language, beside the first.
+        std::vector<std::pair<std::string, Image>> made{{job.name, img}};
+        if (artgen::take_lettered()) {
+            for (const tess::Language l : tess::kLanguages) {
+                if (l == tess::Language::en) continue;
+                artgen::set_language(l);
+                made.emplace_back(job.name + "." + std::string(tess::LanguageCode(l)), job.make());
+                artgen::set_language(tess::Language::en);
+            }
         }
-        if (!artgen::save_png(img, path)) {
+        bool saved = true;
+        for (const auto& [name, image] : made) {
+            if (image.w == 0) {
+                std::fprintf(stderr, "artgen: %s was not generated\n", name.c_str());
+                saved = false;
+            } else if (!artgen::save_png(image, out_dir + "/" + name + ".png")) {
+                saved = false;
+            }
+        }
+        if (!saved) {
             ++failures;
             continue;
         }
@@ -274,15 +314,33 @@ int generate(const std::string& out_dir, const char* only) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         std::printf("%-24s %4dx%-4d %7.0f ms\n", job.name.c_str(), img.w, img.h, ms);
-        if (job.floating && border_alpha(img) > 0.02f) {
-            std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
-                        job.name.c_str(), border_alpha(img));
+        for (const auto& [name, image] : made) {
+            if (job.floating && border_alpha(image) > 0.02f) {
+                std::printf("artgen: warning: %s touches its border (alpha %.2f), art is clipped\n",
+                            name.c_str(), border_alpha(image));
+            }
         }
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("artgen: done in %.1f s%s\n", total, failures ? " with failures" : "");
     return failures ? 1 : 0;
+}
+
+int write_page_icons(const std::string& out_dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    const std::filesystem::path dir(out_dir);
+    return artgen::save_png(artgen::make_app_icon(512), (dir / "icon-512.png").string()) &&
+                   artgen::save_png(artgen::make_maskable_icon(512),
+                                    (dir / "icon-maskable.png").string())
+               ? 0
+               : 1;
 }
 
 int write_icons(const std::string& out_dir, const std::string& name) {
@@ -311,6 +369,7 @@ int main(int argc, char** argv) {
                      "usage: artgen OUT_DIR [NAME_FILTER]\n"
                      "       artgen --preview OUT.png SPRITE_DIR [SCALE [X Y W H]]\n"
                      "       artgen --icons OUT_DIR NAME\n"
+                     "       artgen --page-icons OUT_DIR\n"
                      "       artgen --sheet OUT.png ZOOM BG_HEX FILE.png...\n");
         return 2;
     }
@@ -331,6 +390,13 @@ int main(int argc, char** argv) {
             rc = 2;
         } else {
             rc = write_icons(argv[2], argv[3]);
+        }
+    } else if (std::strcmp(argv[1], "--page-icons") == 0) {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: artgen --page-icons OUT_DIR\n");
+            rc = 2;
+        } else {
+            rc = write_page_icons(argv[2]);
         }
     } else if (std::strcmp(argv[1], "--preview") == 0) {
         if (argc < 4) {

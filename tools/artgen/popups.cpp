@@ -9,6 +9,7 @@
 #include "panel.h"
 #include "sprites.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -54,7 +55,7 @@ Panel popup_panel(int w, int h, uint32_t seed) {
     };
     pn.stain = [h](Rgb col, Vec2 p) { return col * mix(1.05f, 0.92f, clamp01(p.y / float(h))); };
     // The popups' lines are small: their strokes char through, and darker at their edges.
-    pn.char_ramp = 1.5f;
+    pn.char_ramp = 1.0f;
     pn.char_edge = hex(0x3a1a0a);
     return pn;
 }
@@ -67,9 +68,9 @@ Image make_pop_panel() {
 
 Image make_pop_rateus() {
     Panel pn = popup_panel(560, 480, 611);
-    const TextShape title = script("Rate us?", {280, 92}, 330, 84);
-    const TextShape line1 = script("Enjoying Tessaroo?", {280, 168}, 380, 42);
-    const TextShape line2 = script("Give it five stars!", {280, 216}, 360, 40);
+    const TextShape title = script(say(T::art_rate_us), {280, 92}, 330, 84);
+    const TextShape line1 = script(say(T::art_enjoying), {280, 168}, 380, 42);
+    const TextShape line2 = script(say(T::art_five_stars), {280, 216}, 360, 40);
     if (title.empty() || line1.empty() || line2.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(line1, 1.0f, 5.0f));
@@ -90,8 +91,19 @@ Image make_pop_rateus() {
 
 Image make_pop_quit() {
     Panel pn = popup_panel(560, 360, 621);
-    const TextShape title = script("Quit the game?", {280, 112}, 420, 84);
-    const TextShape line = script("See you soon!", {280, 186}, 240, 38);
+    const TextShape title = script(say(T::art_quit_title), {280, 112}, 420, 84);
+    const TextShape line = script(say(T::art_see_you), {280, 186}, 240, 38);
+    if (title.empty() || line.empty()) return {};
+    pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
+    pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
+    return render_panel(pn);
+}
+
+// Asked before a waiting game is given up for a new one.
+Image make_pop_newgame() {
+    Panel pn = popup_panel(560, 360, 651);
+    const TextShape title = script(say(T::art_new_game_title), {280, 112}, 440, 80);
+    const TextShape line = script(say(T::art_new_game_loss), {280, 186}, 420, 38);
     if (title.empty() || line.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(line, 1.0f, 5.0f));
@@ -100,8 +112,8 @@ Image make_pop_quit() {
 
 Image make_pop_gamesave() {
     Panel pn = popup_panel(560, 480, 631);
-    const TextShape title = script("Cloud save", {306, 88}, 300, 76);
-    const TextShape caption = script("Best score", {280, 162}, 190, 38);
+    const TextShape title = script(say(T::art_cloud_save), {306, 88}, 300, 76);
+    const TextShape caption = script(say(T::art_best_score), {280, 162}, 190, 38);
     if (title.empty() || caption.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     pn.burns.push_back(burn_text(caption, 1.0f, 5.0f));
@@ -115,37 +127,40 @@ Image make_pop_gamesave() {
     return render_panel(pn);
 }
 
-Image make_pop_stats() {
+Image make_pop_stats(int mode_lines) {
     using namespace layout;
     Panel pn = popup_panel(kStatsW, kStatsH, 641);
     pn.seamless_sockets = true;
     const TextShape title =
-        script("Statistics", {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
+        script(say(T::art_statistics), {float(kStatsW) * 0.5f + 26, kStatsTitleY}, 300, 76);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     const Vec2 chart_c{title.left() - 46.0f, kStatsTitleY + 4};
     pn.burns.push_back(Burn{
         [chart_c](Vec2 p) { return icon_sd(Icon::stats, (p - chart_c) * (1.0f / 32.0f)) * 32.0f; },
         1.4f, 7.0f, 1.0f});
-    static const char* const kCaptions[kStatsRows] = {
-        "Games played", "Average score", "Best score",   "Total score",
-        "Longest game", "Lines cleared", "Most at once",
+    static constexpr T kCaptions[kStatsRows] = {
+        T::art_games_played, T::art_average_score, T::art_best_score,   T::art_total_score,
+        T::art_longest_game, T::art_lines_cleared, T::art_most_at_once,
     };
     // Fitted one by one to the same box, a caption without descenders would come out larger than
     // one with them (Lobster's L loops below the line too): those get a box as tall as their ink
-    // is at the common size.
+    // is at the common size. Hangul stands on the line as tall as a descending caption.
     for (int i = 0; i < kStatsRows; ++i) {
         const float y = kStatsFirstRowY + kStatsRowPitch * float(i);
+        const std::string text = say(kCaptions[i]);
         const bool descends =
-            std::string_view(kCaptions[i]).find_first_of("gjpqyL") != std::string_view::npos;
+            tess::HasHangul(text) || text.find_first_of("gjpqyL") != std::string::npos;
         const float h = descends ? 31.0f : 23.5f;
-        TextShape caption = script(kCaptions[i], {0, y - (descends ? 0.0f : 3.5f)}, 400, h);
+        TextShape caption = script(text, {0, y - (descends ? 0.0f : 3.5f)}, 400, h);
         if (caption.empty()) return {};
         caption = script(
-            kCaptions[i],
-            {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)}, 400, h);
-        // A light scorch: the captions are small, and a wide one would dull the wood they sit on.
-        pn.burns.push_back(burn_text(caption, 1.0f, 3.0f));
+            text, {kStatsCaptionX - 125 + caption.width() * 0.5f, y - (descends ? 0.0f : 3.5f)},
+            400, h);
+        // The captions are small: their strokes are burnt a little wider, and the scorch round
+        // them kept light so it does not dull the wood they are read against.
+        pn.burns.push_back(Burn{[caption](Vec2 p) { return caption.sd(p) - 0.5f; }, 1.0f, 2.5f,
+                                1.0f});
         const Vec2 slot{kStatsValueX, y};
         pn.sockets.push_back(Socket{[slot](Vec2 p) {
                                         return sd_round_rect(p - slot, kStatsValueHalf.x,
@@ -153,14 +168,18 @@ Image make_pop_stats() {
                                     },
                                     3.5f, 3.0f, kTextGrooveFloor});
     }
-    // The per-mode lines sit in a groove of their own, so they read on either wood.
-    pn.sockets.push_back(
-        Socket{[](Vec2 p) {
-                   return sd_round_rect(p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262, 38, 14);
-               },
-               3.5f, 3.0f, kTextGrooveFloor});
+    // The per-mode lines sit in a groove of their own, so they read on either wood; it is as
+    // tall as the lines it holds.
+    const float modes_half =
+        mode_lines > 1 ? tess::Layout::kStatsModeGrooveHalf2 : tess::Layout::kStatsModeGrooveHalf1;
+    pn.sockets.push_back(Socket{[modes_half](Vec2 p) {
+                                    return sd_round_rect(
+                                        p - Vec2{float(kStatsW) * 0.5f, kStatsModesY}, 262,
+                                        modes_half, 14);
+                                },
+                                3.5f, 3.0f, kTextGrooveFloor});
     const TextShape chart =
-        script("Last 20 games", {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
+        script(say(T::art_last_games), {float(kStatsW) * 0.5f, kStatsChartCaptionY}, 260, 38);
     if (chart.empty()) return {};
     pn.burns.push_back(burn_text(chart, 1.0f, 5.0f));
     pn.sockets.push_back(Socket{[](Vec2 p) {
@@ -174,12 +193,11 @@ Image make_pop_stats() {
 namespace {
 // A service screen's board: the statistics board's frame, its title line with a glyph burnt
 // before the title, and grooves for the screen's own texts.
-Image list_board(const tess::Layout::ListBoard& b, const char* title_text, Icon icon,
-                 uint32_t seed) {
+Image list_board(const tess::Layout::ListBoard& b, T title_text, Icon icon, uint32_t seed) {
     Panel pn = popup_panel(int(b.size.x), int(b.size.y), seed);
     pn.seamless_sockets = true;
     const float mid = b.size.x * 0.5f;
-    const TextShape title = script(title_text, {mid + 28, b.title_y}, 330, 76);
+    const TextShape title = script(say(title_text), {mid + 28, b.title_y}, 330, 76);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.5f, 8.0f));
     const Vec2 glyph_c{title.left() - 48.0f, b.title_y + 2};
@@ -200,11 +218,12 @@ Image list_board(const tess::Layout::ListBoard& b, const char* title_text, Icon 
 }  // namespace
 
 Image make_pop_leaderboard() {
-    return list_board(tess::Layout::kLeaderboardBoard, "Best score", Icon::leaderboard, 651);
+    return list_board(tess::Layout::kLeaderboardBoard, T::leaderboard_title, Icon::leaderboard, 651);
 }
 
 Image make_pop_achievements() {
-    return list_board(tess::Layout::kAchievementsBoard, "Achievements", Icon::achievements, 661);
+    return list_board(tess::Layout::kAchievementsBoard, T::achievements_title, Icon::achievements,
+                      661);
 }
 
 // The cloud save's busy board: the wheel turns on its face, the caption reads in a groove.
@@ -223,7 +242,7 @@ Image make_pop_busy() {
 Image make_pop_cross() {
     const Vec2 size = layout::kCrossPanelSize;
     Panel pn = popup_panel(int(size.x), int(size.y), 641);
-    const TextShape title = script("You might also like", {size.x * 0.5f, 62}, 420, 54);
+    const TextShape title = script(say(T::art_also_like), {size.x * 0.5f, 62}, 420, 54);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.4f, 7.0f));
     // The window the picture sits in: cut deep, so a picture of another shape shows a dark

@@ -6,6 +6,7 @@
 #include "panel.h"
 #include "sprites.h"
 #include "woodwork.h"
+#include "words.h"
 
 namespace artgen {
 
@@ -83,7 +84,7 @@ Image make_home_bottom() {
 
 Image make_pause_top() {
     Panel pn = top_panel(451);
-    const TextShape title = script("Paused", {360, layout::kTitleY}, 370, 160);
+    const TextShape title = script(say(T::art_paused), {360, layout::kTitleY}, 370, 160);
     if (title.empty()) return {};
     pn.burns.push_back(burn_text(title, 1.8f, 12.0f));
     // A pause sign burnt either side of the word, so the screen reads without reading.
@@ -114,11 +115,11 @@ Image make_pause_bottom() {
             Socket{[=](Vec2 p) { return sd_round_rect(p - c, half.x + 6, half.y + 4, half.y + 4); },
                    5.0f, 4.0f, 0.42f});
     }
-    static const char* const kCaptions[3] = {"Home", "Resume", "Sound"};
+    static constexpr T kCaptions[3] = {T::art_home, T::art_pause_resume, T::art_sound};
     for (size_t i = 0; i < 3; ++i) {
         const auto& b = layout::kPauseButtons[i];
         captions.push_back(
-            script(kCaptions[i], {b.at.x, b.at.y + float(b.size) * 0.5f + 40.0f}, 160, 40));
+            script(say(kCaptions[i]), {b.at.x, b.at.y + float(b.size) * 0.5f + 40.0f}, 160, 40));
         if (captions.back().empty()) return {};
     }
     for (const TextShape& t : captions)
@@ -200,14 +201,14 @@ Image make_home_puzzle() {
     return render_panel(pn);
 }
 
-Image make_home_plate(const char* caption) {
+Image make_home_plate(T caption) {
     const Vec2 c{170, 47};
     const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 165, 43, 22); };
     const Vec2 label_c{73, 47};
     const auto sd_label = [=](Vec2 p) { return sd_round_rect(p - label_c, 58, 31, 13); };
     const Vec2 number_c = layout::kPlateNumber + Vec2{170, 50};
     const auto sd_number = [=](Vec2 p) { return sd_round_rect(p - number_c, 92, 31, 13); };
-    const TextShape text = script(caption, label_c + Vec2{0, -1}, 96, 40);
+    const TextShape text = script(say(caption), label_c + Vec2{0, -1}, 96, 40);
     if (text.empty()) return {};
     const auto sd_text = [&](Vec2 p) { return text.sd(p); };
     const auto height = [&](Vec2 p) {
@@ -249,7 +250,7 @@ Image make_home_plate(const char* caption) {
     });
 }
 
-Image make_top_plate(const char* caption) {
+Image make_top_plate(T caption) {
     // The top bar's plate with its caption burnt into a maple tab, the number in the groove below.
     const Vec2 c{105, 46};
     const auto sd_outer = [=](Vec2 p) { return sd_round_rect(p - c, 101, 42, 22); };
@@ -257,7 +258,7 @@ Image make_top_plate(const char* caption) {
     const auto sd_tab = [=](Vec2 p) { return sd_round_rect(p - tab_c, 54, 15, 10); };
     const Vec2 number_c = layout::kTopPlateNumber + Vec2{105, 48};
     const auto sd_number = [=](Vec2 p) { return sd_round_rect(p - number_c, 89, 21, 12); };
-    const TextShape text = script(caption, tab_c + Vec2{0, -0.5f}, 86, 23);
+    const TextShape text = script(say(caption), tab_c + Vec2{0, -0.5f}, 86, 23);
     if (text.empty()) return {};
     const auto height = [&](Vec2 p) {
         float h = rounded_edge(sd_outer(p), 5.0f, 8.0f);

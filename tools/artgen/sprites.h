@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/text/texts.h"
 #include "raster.h"
 #include "wood.h"
 
@@ -62,6 +63,8 @@ Image make_app_icon(int side);  // the same tile at another size, for the deskto
 // piece, and the achievements' locked and unlocked marks.
 enum class Icon;
 Image make_mark(Icon icon, int side);
+// The tile for a launcher that cuts its own shape: full bleed, the board within the safe circle.
+Image make_maskable_icon(int side);
 // The keyboard's marks: a brass corner fitting, 0..3 top-left, top-right, bottom-right,
 // bottom-left.
 Image make_key_corner(int corner);
@@ -71,8 +74,8 @@ Image make_home_top();
 Image make_home_bottom();
 Image make_home_centre();
 Image make_home_puzzle();
-Image make_home_plate(const char* caption);
-Image make_top_plate(const char* caption);
+Image make_home_plate(tess::T caption);
+Image make_top_plate(tess::T caption);
 Image make_pause_top();
 Image make_pause_bottom();
 
@@ -80,8 +83,10 @@ Image make_pause_bottom();
 Image make_pop_panel();
 Image make_pop_rateus();
 Image make_pop_quit();
+Image make_pop_newgame();
 Image make_pop_gamesave();
-Image make_pop_stats();
+// The statistics board, its per-mode groove as tall as `mode_lines` lines (1 or 2).
+Image make_pop_stats(int mode_lines);
 Image make_pop_leaderboard();
 Image make_pop_achievements();
 Image make_pop_busy();

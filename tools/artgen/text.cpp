@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/text/texts.h"
+
 namespace artgen {
 
 namespace fonts {
 const char* const kRounded = "/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf";
 const char* const kGameText = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf";
 const char* const kScript = "/usr/share/fonts/opentype/lobster/lobster.otf";
+const char* const kKorean = "/usr/share/fonts/truetype/nanum/NanumSquareRoundEB.ttf";
 }  // namespace fonts
 
 namespace {
@@ -110,10 +113,23 @@ bool render_mask(const std::vector<TextRun>& runs, float pt, int pad, Mask& out)
     bool ok = true;
     for (const TextRun& run : runs) {
         const int size = std::max(4, int(std::lround(pt * run.size)));
-        TTF_Font* font = TTF_OpenFont(run.font, size);
+        const char* face = tess::HasHangul(run.text) ? fonts::kKorean : run.font;
+        TTF_Font* font = TTF_OpenFont(face, size);
         if (!font) {
-            std::fprintf(stderr, "artgen: cannot open font %s: %s\n", run.font, TTF_GetError());
+            std::fprintf(stderr, "artgen: cannot open font %s: %s\n", face, TTF_GetError());
             ok = false;
+            break;
+        }
+        // A glyph the face lacks would letter a box into the sprite: refuse instead.
+        for (const char32_t c : tess::CodePoints(run.text)) {
+            if (c > 0x20 && !TTF_GlyphIsProvided32(font, c)) {
+                std::fprintf(stderr, "artgen: %s has no glyph U+%04X for \"%s\"\n", face,
+                             unsigned(c), run.text.c_str());
+                ok = false;
+            }
+        }
+        if (!ok) {
+            TTF_CloseFont(font);
             break;
         }
         SDL_Surface* s =
@@ -211,6 +227,13 @@ void box_blur(std::vector<float>& f, int w, int h) {
 
 TextShape TextShape::fit(const std::vector<TextRun>& runs, Vec2 centre, float box_w, float box_h) {
     TextShape shape;
+    // Hangul fills its em square where a script's letters leave room above and below: at the
+    // same ink height a short word would stand taller than the Latin it replaces.
+    for (const TextRun& run : runs)
+        if (tess::HasHangul(run.text)) {
+            box_h *= 0.8f;
+            break;
+        }
     // A small probe tells how big the ink is, so the real pass lands at kFieldRes.
     const float probe_pt = 100.0f;
     Mask probe;

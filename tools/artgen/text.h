@@ -16,6 +16,9 @@ extern const char* const kScript;
 extern const char* const kRounded;
 // The face the game draws its text labels in, for the previews' numbers.
 extern const char* const kGameText;
+// Bold rounded Hangul from fonts-nanum-extra: every run with Hangul is lettered in it, whatever
+// face the run names (the script faces have no Hangul).
+extern const char* const kKorean;
 }  // namespace fonts
 
 struct TextRun {

@@ -1,12 +1,14 @@
 #include "letters.h"
 #include "shapes.h"
 #include "sprites.h"
+#include "words.h"
 
 namespace artgen {
 
 namespace {
 
-const char* const kPraise[5] = {"Good!", "Great!", "Excellent!", "Amazing!", "Unbelievable!"};
+constexpr T kPraise[5] = {T::art_good, T::art_great, T::art_excellent, T::art_amazing,
+                          T::art_unbelievable};
 
 }  // namespace
 
@@ -47,7 +49,7 @@ Image make_praise(int level) {
     // Later levels fill more of the banner.
     const float box_w = 340.0f + 30.0f * float(level);
     const float arch = level >= 2 ? 4.0f * float(level) - 2.0f : 0.0f;
-    TextShape t = TextShape::fit({{fonts::kScript, kPraise[level]}}, {240, 64 + arch * 0.5f},
+    TextShape t = TextShape::fit({{fonts::kScript, say(kPraise[level])}}, {240, 64 + arch * 0.5f},
                                  std::min(box_w, 430.0f), 92.0f + 2.0f * float(level) - arch);
     if (t.empty()) return {};
     t.set_arch(arch);

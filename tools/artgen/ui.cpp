@@ -213,10 +213,12 @@ Image make_piece_shadow() {
 }
 
 namespace {
-// The tile is drawn in a 256-pixel box; other sizes sample the same shapes.
-Shader icon_shader() {
+// The tile is drawn in a 256-pixel box; other sizes sample the same shapes. Full bleed, the
+// frame's wood runs on past the box with no rounded rim, for a launcher to cut its own shape.
+Shader icon_shader(bool full_bleed = false) {
     const Vec2 c{128, 128};
-    const auto sd_tile = [=](Vec2 p) { return sd_round_rect(p - c, 128, 128, 56); };
+    const float tile_half = full_bleed ? 1e4f : 128;
+    const auto sd_tile = [=](Vec2 p) { return sd_round_rect(p - c, tile_half, tile_half, 56); };
     const auto sd_field = [=](Vec2 p) { return sd_round_rect(p - c, 108, 108, 40); };
     const float pitch = 70;
     const auto cell_centre = [=](int r, int col) {
@@ -284,6 +286,18 @@ Shader icon_shader() {
 
 Image make_icon() {
     return render(256, 256, 3, icon_shader());
+}
+
+Image make_maskable_icon(int side) {
+    // A launcher's mask keeps at least the circle of 40 % of the side about the centre: the
+    // board's field (136 units from the centre at its corners' rims) is drawn within it.
+    constexpr float kShrink = 0.72f;
+    const float k = 256.0f / float(side) / kShrink;
+    const Vec2 c{128, 128};
+    const Shader shader = icon_shader(true);
+    return render(side, side, 3, [=](Vec2 p, float aa) {
+        return shader(c + (p * (256.0f / float(side)) - c) * (1.0f / kShrink), aa * k);
+    });
 }
 
 Image make_app_icon(int side) {

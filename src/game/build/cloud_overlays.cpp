@@ -24,7 +24,7 @@ class TurningWheel : public eng::Behaviour {
     }
 };
 
-void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view caption) {
+void BuildOverlay(SceneBuild& build, std::string_view name, T caption) {
     eng::Node& overlay = BuildNode(build, {.name = name, .size = {720, 1280}, .active = false});
     // Catches every press, so nothing under it starts while the slot is busy.
     BuildNodeUnder(
@@ -52,14 +52,14 @@ void BuildOverlay(SceneBuild& build, std::string_view name, std::string_view cap
     BuildNodeUnder(build, panel,
                    {.size = Layout::kBusyCaptionGroove,
                     .at = {0, Layout::kBusyCaptionY},
-                    .text = TextDef{.text = caption, .size = 34, .color = kCream}},
+                    .text = TextDef{.size = 34, .color = kCream, .key = caption}},
                    "caption");
 }
 }  // namespace
 
 void BuildCloudOverlays(SceneBuild& build) {
-    BuildOverlay(build, "POP_saving", "Saving...");
-    BuildOverlay(build, "POP_loading", "Loading...");
+    BuildOverlay(build, "POP_saving", T::saving);
+    BuildOverlay(build, "POP_loading", T::loading);
 }
 
 }  // namespace tess

@@ -62,7 +62,7 @@ constexpr NodeDef kPauseCorner[] = {
     // The third child of the screen: under every panel that follows it.
     {.name = "UI_Button_puase",
      .parent = "GamePlay",
-     .size = {96, 96},
+     .size = {Layout::kPauseButtonSize, Layout::kPauseButtonSize},
      .at = Layout::kPauseButton,
      .image = ImageDef{.sprite = "button_pause", .raycast = true}},
 };

@@ -62,12 +62,19 @@ constexpr NodeDef kPanels[] = {
      .at = {0, 140},
      .rotation = kScreens.Button_start.home.rotation,
      .image = ImageDef{.sprite = "btn_play", .raycast = true}},
-    // Under the start button while a game waits to go on; the check or the way home shows it.
+    // While a game waits to go on (the check or the way home finds one) these two stand in for
+    // the start button: the resume disc in its socket, the new game's pill under it.
     {.name = "UI_Button_resume",
+     .parent = "UI_wood_bottom",
+     .size = {200, 200},
+     .at = {0, 140},
+     .image = ImageDef{.sprite = "btn_resume", .raycast = true},
+     .active = false},
+    {.name = "UI_Button_new_game",
      .parent = "UI_wood_bottom",
      .size = {210, 68},
      .at = {0, 4},
-     .image = ImageDef{.sprite = "btn_resume", .raycast = true},
+     .image = ImageDef{.sprite = "btn_new_game", .raycast = true},
      .active = false},
     RoundButton("btn_leaderboard", "UI_wood_bottom", {-250, 140}),
     RoundButton("btn_achievements", "UI_wood_bottom", {250, 140}),

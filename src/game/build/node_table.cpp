@@ -41,9 +41,12 @@ eng::Node& BuildNodeUnder(SceneBuild& build, eng::Node& parent, const NodeDef& d
         eng::SpriteId sprite = build.engine.sprites().id(def.image->sprite);
         n.image = eng::ImagePart{def.image->color, sprite, def.image->raycast};
     }
-    if (def.text)
-        n.text = eng::TextPart{std::string(def.text->text), def.text->size, def.text->color,
-                               def.text->font, eng::TextAlign::center};
+    if (def.text) {
+        std::string text = def.text->key ? Text(*def.text->key) : std::string(def.text->text);
+        const eng::FontId font = def.text->font ? def.text->font : FontFor(text);
+        n.text = eng::TextPart{std::move(text), def.text->size, def.text->color, font,
+                               eng::TextAlign::center};
+    }
     if (def.collider) n.collider = eng::BoxCollider{};
     n.body = def.body;
     n.group_alpha = def.group_alpha;

@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "game/build/scene_designer.h"
+#include "game/text/texts.h"
 
 namespace tess {
 
@@ -27,7 +28,8 @@ struct TextDef {
     std::string_view text{};
     float size = 40;
     eng::Color color{1, 1, 1, 1};
-    eng::FontId font = 0;
+    eng::FontId font = 0;    // 0: the face for the text (the Korean one for Hangul)
+    std::optional<T> key{};  // the table's text in the scene's language, in place of `text`
 };
 
 struct NodeDef {

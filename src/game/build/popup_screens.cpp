@@ -1,5 +1,5 @@
-// The popups over the home screen (rate us, quit, cloud save, statistics), the two sister-game
-// posters and the promotion popup.
+// The popups over the home screen (rate us, quit, new game, cloud save, statistics), the two
+// sister-game posters and the promotion popup.
 // Each popup is its own object with a "bg" that dims the screen and catches every press while it
 // is up, and an "in_layer" (the panel and its buttons) that grows in; all start hidden, clear and
 // at nothing.
@@ -50,6 +50,18 @@ constexpr NodeDef kQuit[] = {
     PillButton("btn_no", {114, -88}),
 };
 
+// The quit popup's yes and no, under names of their own: a name two objects share binds nothing.
+constexpr NodeDef kNewGame[] = {
+    {.name = "btn_newgame_yes",
+     .size = {210, 84},
+     .at = {-114, -88},
+     .image = ImageDef{.sprite = "btn_yes", .raycast = true}},
+    {.name = "btn_newgame_no",
+     .size = {210, 84},
+     .at = {114, -88},
+     .image = ImageDef{.sprite = "btn_no", .raycast = true}},
+};
+
 constexpr NodeDef kGameSave[] = {
     {.name = "UI_GameSave_Score",
      .size = {290, 64},
@@ -71,6 +83,8 @@ constexpr float kStatsValueX = 124;
 constexpr float kStatsFirstRowY = 254;
 constexpr float kStatsRowPitch = 52;
 constexpr eng::Vec2 kStatsChartAt{0, -298};
+using Layout::kStatsModePitch;
+using Layout::kStatsModesY;
 constexpr eng::Vec2 kStatsChartRoom{516, 144};
 
 constexpr NodeDef StatsValue(std::string_view name, int row) {
@@ -95,13 +109,13 @@ constexpr NodeDef kStats[] = {
     StatsValue("stats_longest", 4),
     StatsValue("stats_lines", 5),
     StatsValue("stats_most", 6),
-    StatsModeLine("stats_mode_0", -112),
-    StatsModeLine("stats_mode_1", -146),
+    StatsModeLine("stats_mode_0", kStatsModesY),  // the second line moves it up
+    StatsModeLine("stats_mode_1", kStatsModesY - kStatsModePitch / 2),
     {.name = "stats_chart", .size = kStatsChartRoom, .at = kStatsChartAt},
     {.name = "stats_empty",
      .parent = "stats_chart",
      .size = {400, 40},
-     .text = TextDef{.text = "Your games will stand here", .size = 26, .color = kCream}},
+     .text = TextDef{.size = 26, .color = kCream, .key = T::stats_empty}},
     {.name = "btn_close_stats",
      .size = {96, 96},
      .at = {254, 388},
@@ -141,6 +155,10 @@ void BuildRateUsPop(SceneBuild& build) {
 
 void BuildQuitPop(SceneBuild& build) {
     BuildPopup(build, "UI_pop_quit", "pop_quit", {560, 360}, kQuit);
+}
+
+void BuildNewGamePop(SceneBuild& build) {
+    BuildPopup(build, "UI_pop_newgame", "pop_newgame", {560, 360}, kNewGame);
 }
 
 void BuildGameSavePop(SceneBuild& build) {

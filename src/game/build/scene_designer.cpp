@@ -67,12 +67,12 @@ void AddControllers(SceneBuild& build) {
 // In drawing order. The top bar follows the clear's effects, so the copies and the praise fly
 // under the score while it counts up.
 constexpr void (*kBuilders[])(SceneBuild&) = {
-    LoadSounds,          BuildGameScreen,   BuildBoardAndTray,       BuildEffects,
-    BuildTopBar,         BuildHomeScreen,   BuildPauseScreen,        BuildContinuePop,
-    BuildRateUsPop,      BuildQuitPop,      BuildGameSavePop,        BuildStatsPop,
-    BuildCloudOverlays,  BuildCrossPosters, BuildCrossPop,           BuildThemeColors,
-    BuildPieceTemplates, AddControllers,    BuildServiceControllers, BuildKeyMarks,
-    BuildIntro,
+    LoadSounds,       BuildGameScreen,     BuildBoardAndTray, BuildEffects,
+    BuildTopBar,      BuildHomeScreen,     BuildPauseScreen,  BuildContinuePop,
+    BuildRateUsPop,   BuildQuitPop,        BuildNewGamePop,   BuildGameSavePop,
+    BuildStatsPop,    BuildCloudOverlays,  BuildCrossPosters, BuildCrossPop,
+    BuildThemeColors, BuildPieceTemplates, AddControllers,    BuildServiceControllers,
+    BuildKeyMarks,    BuildIntro,
 };
 
 constexpr NodeBinding kNodeBindings[] = {
@@ -98,12 +98,14 @@ constexpr NodeBinding kNodeBindings[] = {
     {"UI_WT_puase", &ScreenFlow::UI_WT_puase},
     {"UI_Button_start", &ScreenFlow::UI_Button_start},
     {"UI_Button_resume", &ScreenFlow::UI_Button_resume},
+    {"UI_Button_new_game", &ScreenFlow::UI_Button_new_game},
     {"UI_Button_replay", &ScreenFlow::UI_Button_replay},
     {"UI_Button_puase", &ScreenFlow::UI_Button_puase},
     {"UI_wood_top_pause", &ScreenFlow::UI_wood_top_pause},
     {"UI_wood_bottom_pause", &ScreenFlow::UI_wood_bottom_pause},
     {"UI_pop_rateus", &Popups::UI_pop_rateus},
     {"UI_pop_quit", &Popups::UI_pop_quit},
+    {"UI_pop_newgame", &Popups::UI_pop_newgame},
     {"UI_pop_gamesave", &Popups::UI_pop_gamesave},
     {"UI_pop_stats", &Popups::UI_pop_stats},
     {"UI_GameOver_Title", &GameOver::UI_GameOver_Title},
@@ -122,6 +124,7 @@ constexpr ButtonBinding kButtonBindings[] = {
     // Home
     {"UI_Button_start", &GamePlay::OnStartButton},
     {"UI_Button_resume", &GamePlay::OnResumeButton},
+    {"UI_Button_new_game", &GamePlay::OnStartButton},
     {"btn_leaderboard", &GamePlay::OnShowBorad},
     {"btn_achievements", &GamePlay::OnShowAchievement},
     {"btn_heart", &GamePlay::OnFavor},
@@ -145,6 +148,8 @@ constexpr ButtonBinding kButtonBindings[] = {
     {"btn_later", &GamePlay::CloseRateUsPop},
     {"btn_yes", &GamePlay::OnQuitGameYes},
     {"btn_no", &GamePlay::OnQuitGameNo},
+    {"btn_newgame_yes", &GamePlay::OnNewGameYes},
+    {"btn_newgame_no", &GamePlay::OnNewGameNo},
     {"btn_save", &GamePlay::OnGameSave},
     {"btn_load", &GamePlay::OnGameLoad},
     {"btn_slots", &GamePlay::OnGameSaveUI},

@@ -18,6 +18,7 @@ void BuildPauseScreen(SceneBuild& build);
 void BuildContinuePop(SceneBuild& build);  // and the new-best effect
 void BuildRateUsPop(SceneBuild& build);
 void BuildQuitPop(SceneBuild& build);
+void BuildNewGamePop(SceneBuild& build);
 void BuildGameSavePop(SceneBuild& build);
 void BuildStatsPop(SceneBuild& build);
 void BuildCloudOverlays(SceneBuild& build);  // POP_saving and POP_loading

@@ -131,6 +131,17 @@ inline constexpr Screens kScreens{
 inline constexpr int kPauseButtonUnderPanels = 2;
 // The pause button sits on the top bar's pause plate and stays there; the plate comes and goes.
 inline constexpr eng::Vec2 kPauseButton{-232, 495};
+inline constexpr float kPauseButtonSize = 96;
+// Above the pause button and the plates beside it, the top of the screen holds nothing of the
+// game's while playing: the desktop's achievement banner shows there.
+inline constexpr float kTopStrip = 1280 / 2 - (kPauseButton.y + kPauseButtonSize / 2);
+
+// The statistics board's per-mode lines, from the board's centre: the groove cut for them holds
+// one line on "pop_stats" and two on "pop_stats_two", and the board takes the one its lines need.
+inline constexpr float kStatsModesY = -129;  // the lines' middle
+inline constexpr float kStatsModePitch = 34;
+inline constexpr float kStatsModeGrooveHalf1 = 21;  // half the groove's height for one line
+inline constexpr float kStatsModeGrooveHalf2 = 38;  // and for two
 
 // The small board the cloud save's busy overlays show: the wheel turns on it, and what is going
 // on reads in a groove under the wheel.

@@ -31,6 +31,15 @@ void GamePlay::Start_Act() {
 }
 
 void GamePlay::OnStartButton() {
+    // A game waits to go on: the player says first whether to give it up.
+    if (screens.GameWaits()) {
+        popups.OpenNewGamePop();
+        return;
+    }
+    StartNewGame();
+}
+
+void GamePlay::StartNewGame() {
     if (Entity::IsGameEnd && Entity::BestScoreCount >= 2 && Entity::IsRateUsAble == 0) {
         OpenRateUsPop();
         Entity::BestScoreCount = 0;
@@ -42,6 +51,8 @@ void GamePlay::OnStartButton() {
 
 void GamePlay::StartButtonActive() {
     if (BlockTrayManager::instance) BlockTrayManager::instance->ResetGame();
+    // A game given up for this one is gone: the start button turns away in its socket.
+    screens.ShowResumeButton();
     screens.BringInPlayingScreen();
 }
 
@@ -63,6 +74,8 @@ void GamePlay::update(float) {
         CloseGameSavePop();
     } else if (Entity::IsStatsPop) {
         CloseStatsPop();
+    } else if (Entity::IsNewGamePop) {
+        CloseNewGamePop();
     } else if (Entity::IsPlaying) {
         if (Entity::IsPause)
             OnClosePause();

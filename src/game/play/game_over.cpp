@@ -2,6 +2,7 @@
 // the way to the end screen.
 #include "game/play/game_over.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -12,6 +13,11 @@
 #include "game/services/ad_mob_reward.h"
 
 namespace tess {
+
+namespace {
+constexpr float kOfferClose = 0.6f;  // the offer's controls shrinking away
+constexpr float kBurstGrow = 0.35f;
+}  // namespace
 
 eng::Routine GameOver::LoadGameOver() {
     ++GameOverCount;
@@ -38,13 +44,23 @@ void GameOver::OpenContinuePop() {
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn, UI_GameOver_Counter})
         Tw().scale(*n, {1, 1, 1}, 0.6f).set_ease(eng::ease::out_back);
     PlaySound("popup_small");
-    start_routine("More_Chance_Counter", More_Chance_Counter());
+    counterHeld = false;
+    StartCounter(0);
 }
 
-eng::Routine GameOver::More_Chance_Counter() {
-    SetLabel(UI_GameOver_Counter, "5");
-    co_await eng::wait(1);
-    for (const char* digit : {"4", "3", "2", "1", "0"}) {
+void GameOver::StartCounter(double gone) {
+    counter = start_routine("More_Chance_Counter", More_Chance_Counter(gone));
+}
+
+eng::Routine GameOver::More_Chance_Counter(double gone) {
+    constexpr const char* kDigits[] = {"5", "4", "3", "2", "1", "0"};
+    counterStartedAt = engine().time() - gone;
+    // The digit on show goes on for what is left of its second; a fresh countdown shows "5".
+    const int shown = std::clamp(static_cast<int>(gone), 0, 5);
+    SetLabel(UI_GameOver_Counter, kDigits[shown]);
+    co_await eng::wait(shown + 1 - gone);
+    for (int i = shown + 1; i <= 5; ++i) {
+        const char* digit = kDigits[i];
         SetLabel(UI_GameOver_Counter, digit);
         eng::TweenEngine& tw = Tw();
         tw.sequence()
@@ -56,13 +72,28 @@ eng::Routine GameOver::More_Chance_Counter() {
 }
 
 void GameOver::DoMoreCounter() {
-    start_routine("More_Chance_Counter", More_Chance_Counter());
+    StartCounter(0);
 }
 
 void GameOver::OnMoreChance() {
     PlaySound("button");
+    const bool counting = counter.running();
+    if (counting) counterGone = engine().time() - counterStartedAt;
     stop_routines("More_Chance_Counter");
-    if (AdMob_Reward* reward = AdMob_Reward::instance) reward->show_rewardAd(0);
+    // Only an offer still standing is held: not one that ran out or paid and is closing.
+    counterHeld = counting || counterHeld;
+    AdMob_Reward* reward = AdMob_Reward::instance;
+    if (reward && reward->show_rewardAd(0)) return;
+    // No ad to watch (offline, none loaded): the offer goes on running out, so the game can end.
+    if (counterHeld) {
+        counterHeld = false;
+        StartCounter(counterGone);
+    }
+}
+
+bool GameOver::RewardedAdLoaded() const {
+    const AdMob_Reward* reward = AdMob_Reward::instance;
+    return reward && reward->gameContinueRewarded && reward->gameContinueRewarded->is_loaded();
 }
 
 void GameOver::OnGameOver() {
@@ -90,23 +121,38 @@ eng::Routine GameOver::GameOverActive() {
         game_.screens.OnEndActive();
         co_return;
     }
-    UI_Best_Effect->set_active(true);
-    co_await eng::wait(0.2);
-    PlaySound("new_record");
-    co_await eng::wait(0.5);
-    PlaySound("new_mark1");
-    co_await eng::wait(1.2);
-    UI_Best_Effect->set_active(false);
+    const eng::RoutineHandle celebration =
+        start_routine("NewBestCelebration", NewBestCelebration());
+    // The interstitial asked for as the game ended comes after it.
+    if (AdMob* ad = AdMob::instance) ad->HoldShowsFor(celebration);
+    co_await celebration;
     ++Entity::BestScoreCount;
     game_.scoring.IsBest = true;
     co_await eng::wait(0.1);
     game_.screens.OnEndActive();
 }
 
+eng::Routine GameOver::NewBestCelebration() {
+    // The burst grows in once the offer's words have gone, never over them.
+    const bool offerClosing = UI_GameOver_Title->active_self();
+    UI_Best_Effect->local_scale = {0, 0, 1};
+    UI_Best_Effect->set_active(true);
+    Tw().scale(*UI_Best_Effect, {1, 1, 1}, kBurstGrow)
+        .set_delay(offerClosing ? kOfferClose : 0)
+        .set_ease(eng::ease::out_back);
+    co_await eng::wait(0.2);
+    PlaySound("new_record");
+    co_await eng::wait(0.5);
+    PlaySound("new_mark1");
+    co_await eng::wait(1.2);
+    UI_Best_Effect->set_active(false);
+}
+
 void GameOver::CloseContinuePop() {
+    counterHeld = false;
     for (eng::Node* n : {UI_GameOver_Title, UI_GameOver_Btn})
-        Tw().scale(*n, {0, 0, 1}, 0.6f).set_ease(eng::ease::in_back);
-    Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, 0.6f)
+        Tw().scale(*n, {0, 0, 1}, kOfferClose).set_ease(eng::ease::in_back);
+    Tw().scale(*UI_GameOver_Counter, {0, 0, 1}, kOfferClose)
         .set_ease(eng::ease::in_back)
         .on_complete([this] { CloseContinuePop_Complete(); });
 }

@@ -22,13 +22,24 @@ class GameOver : public GamePart {
 
     eng::Routine LoadGameOver();
     void OpenContinuePop();
-    eng::Routine More_Chance_Counter();
+    // The countdown, `gone` seconds of its six already counted.
+    eng::Routine More_Chance_Counter(double gone = 0);
     void DoMoreCounter();
     void OnMoreChance();
     void OnGameOver();
     eng::Routine GameOverActive();
+    eng::Routine NewBestCelebration();  // the burst and its sounds, 1.9 s
     void CloseContinuePop();
     void CloseContinuePop_Complete();
+    // Whether the continue button would find a rewarded ad loaded.
+    bool RewardedAdLoaded() const;
+
+  private:
+    void StartCounter(double gone);
+    eng::RoutineHandle counter;
+    double counterStartedAt = 0;  // engine time of the countdown's "5"
+    double counterGone = 0;       // seconds counted when the continue button stopped it
+    bool counterHeld = false;     // stopped by the continue button while the offer stands
 };
 
 }  // namespace tess

@@ -51,7 +51,9 @@ void GamePlay::FitCanvasToScreen() {
 }
 
 void GamePlay::SetLabel(eng::Node* label, const std::string& text) {
-    if (label && label->text) label->text->text = text;
+    if (!label || !label->text) return;
+    label->text->text = text;
+    label->text->font = FontFor(text);
 }
 
 void GamePlay::SetChildActive(eng::Node* parent, std::string_view child, bool active) {

@@ -108,6 +108,7 @@ class GamePlay : public eng::Behaviour {
     // The course of play
     void Start_Act();
     void OnStartButton();
+    void StartNewGame();  // the start button's work once no waiting game stands in the way
     void StartButtonActive();
     void ResetGameState();  // the controller's part of the generator's ResetGame
     bool CheckForEmptyBlocks2(const eng::Node* BlockToCheck, const eng::Node* SelectedObj) const;
@@ -167,6 +168,10 @@ class GamePlay : public eng::Behaviour {
     void CloseQuitPop() { popups.CloseQuitPop(); }
     void OnQuitGameYes() { popups.OnQuitGameYes(); }
     void OnQuitGameNo() { popups.OnQuitGameNo(); }
+    void OpenNewGamePop() { popups.OpenNewGamePop(); }
+    void CloseNewGamePop() { popups.CloseNewGamePop(); }
+    void OnNewGameYes() { popups.OnNewGameYes(); }
+    void OnNewGameNo() { popups.OnNewGameNo(); }
     void OpenGameSavePop() { popups.OpenGameSavePop(); }
     void CloseGameSavePop() { popups.CloseGameSavePop(); }
     void OnGameSaveUI() { popups.OnGameSaveUI(); }

@@ -66,7 +66,7 @@ void GamePlay::OnResumeButton() {
     if (Entity::IsPlaying || !doc || !doc->CanResume()) return;
     std::optional<GameRecord> game = doc->ReadGame();
     if (!game) {
-        screens.UI_Button_resume->set_active(false);
+        screens.ShowStartControls(false);
         return;
     }
     eng::log_info("Resuming the game in progress at move " + std::to_string(game->moves));

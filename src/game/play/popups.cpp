@@ -1,4 +1,4 @@
-// The rate-us, quit and cloud-save popups, and the cross-promotion's posters.
+// The rate-us, quit, new-game and cloud-save popups, and the cross-promotion's posters.
 #include "game/play/popups.h"
 
 #include <string>
@@ -90,13 +90,44 @@ void Popups::CloseQuitPop_Complete() {
     UI_pop_quit->set_active(false);
 }
 
+// A new game over a waiting one
+
+void Popups::OpenNewGamePop() {
+    Entity::IsNewGamePop = true;
+    OpenPopup(*UI_pop_newgame);
+}
+
+void Popups::OnNewGameYes() {
+    if (!Entity::IsNewGamePop) return;  // already on its way out
+    PlaySound("button");
+    Entity::IsNewGamePop = false;
+    ClosePopup(*UI_pop_newgame, [this] { CloseNewGamePop_Complete(true); });
+}
+
+void Popups::OnNewGameNo() {
+    if (!Entity::IsNewGamePop) return;
+    PlaySound("button");
+    CloseNewGamePop();
+}
+
+void Popups::CloseNewGamePop() {
+    Entity::IsNewGamePop = false;
+    ClosePopup(*UI_pop_newgame, [this] { CloseNewGamePop_Complete(false); });
+}
+
+void Popups::CloseNewGamePop_Complete(bool startNew) {
+    UI_pop_newgame->set_active(false);
+    // The start goes on as the button would have begun it: the rate-us offer may stand in.
+    if (startNew) game_.StartNewGame();
+}
+
 // Cloud save
 
 void Popups::OpenGameSavePop() {
     PlaySound("button");
     Global* g = Global::Instance();
     if (g && g->NetwordTest(false)) {
-        g->MyShowToastMethod("Unconnected to the network.");
+        g->MyShowToastMethod(Text(T::unconnected));
         return;
     }
     Entity::IsSavePop = true;
@@ -105,11 +136,19 @@ void Popups::OpenGameSavePop() {
 
 void Popups::CloseGameSavePop() {
     Entity::IsSavePop = false;
+    // A save or a load puts its overlay up as it closes the popup: the panel goes out of sight at
+    // once, rather than swelling behind the overlay's smaller one on its way out.
+    const auto* cloud = CGoogleplayGameServiceManager::instance.get();
+    const bool covered = cloud && ((cloud->POP_saving && cloud->POP_saving->active_self()) ||
+                                   (cloud->POP_loading && cloud->POP_loading->active_self()));
+    if (eng::Node* panel = UI_pop_gamesave->find_child("in_layer"); panel && covered)
+        panel->group_alpha = 0;
     ClosePopup(*UI_pop_gamesave, [this] { CloseGameSavePop_Complete(); });
 }
 
 void Popups::CloseGameSavePop_Complete() {
     UI_pop_gamesave->set_active(false);
+    if (eng::Node* panel = UI_pop_gamesave->find_child("in_layer")) panel->group_alpha.reset();
 }
 
 void Popups::OnGameSaveUI() {

@@ -1,5 +1,6 @@
 #pragma once
-// The popups over the screens: rate us, quit, the cloud save, the statistics panel, and the
+// The popups over the screens: rate us, quit, a new game over a waiting one, the cloud save, the
+// statistics panel, and the
 // cross-promotion (its popup and the two posters). Each popup has a "bg" that dims what lies under
 // it and an "in_layer" that scales in and out.
 #include <functional>
@@ -15,6 +16,7 @@ class Popups : public GamePart {
 
     eng::Node* UI_pop_rateus = nullptr;
     eng::Node* UI_pop_quit = nullptr;
+    eng::Node* UI_pop_newgame = nullptr;
     eng::Node* UI_pop_gamesave = nullptr;
     eng::Node* UI_pop_stats = nullptr;
     eng::Node* UI_pop_cross = nullptr;  // the promotion popup (CrossPop)
@@ -30,6 +32,13 @@ class Popups : public GamePart {
     void CloseQuitPop_Complete();
     void OnQuitGameYes();
     void OnQuitGameNo();
+    // Asked by the start control while a game waits: yes gives it up and starts anew, no (or the
+    // back key) keeps it.
+    void OpenNewGamePop();
+    void CloseNewGamePop();
+    void CloseNewGamePop_Complete(bool startNew);
+    void OnNewGameYes();
+    void OnNewGameNo();
     void OpenGameSavePop();
     void CloseGameSavePop();
     void CloseGameSavePop_Complete();

@@ -1,6 +1,7 @@
 // The flow between the screens: home, playing, pause and the end screen's way home.
 #include "game/play/screen_flow.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -26,16 +27,16 @@ void ScreenFlow::ShowHomeScreen() {
             .set_ease(in_back)
             .on_start([this] { game_.PlayWood2(); });
     }
-    if (game_.scoring.LatestScore > 0) {
-        Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f);
-        Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f).set_ease(in_back);
-    }
+    ShowHomeScorePlate(0);
+    ShowPlaque(game_.scoring.BestScore > 0 || HomeScore() > 0);
     start_routine("BtnAction", BtnAction());
     start_routine("BtnAction2", BtnAction2());
 }
 
 eng::Routine ScreenFlow::Wiggle(eng::Node* button, std::string name) {
     co_await eng::wait(3);
+    // The resume disc stands in the start button's socket while a game waits, and wiggles for it.
+    if (button == UI_Button_start && GameWaits()) button = UI_Button_resume;
     if (eng::Node* b = button) {
         Tw().rotate_z(*b, 15, 0.05f).set_ease(eng::ease::linear);
         Tw().rotate_z(*b, -15, 0.1f).set_ease(eng::ease::linear).set_delay(0.05f);
@@ -107,6 +108,7 @@ void ScreenFlow::OnStartComplete() {
 
 void ScreenFlow::OnEndActive() {
     ShowResumeButton();
+    ShowPlaque(game_.scoring.BestScore > 0 || game_.scoring.Score > 0);
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
     Tw().move_local_y(*UI_WT_best, kScreens.WT_best.home.y, 0.5f)
         .set_ease(out_back)
@@ -167,8 +169,9 @@ void ScreenFlow::OnHomeActive() {
     Entity::IsPause = false;
     Entity::IsPlaying = false;
     Entity::IsGameEnd = true;
-    // The game is not over: it waits beside the start button.
+    // The game is not over: it waits in the start button's place, its score on the plate.
     ShowResumeButton();
+    ShowPlaque(game_.scoring.BestScore > 0 || HomeScore() > 0);
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     if (UI_wood_top->image) UI_wood_top->image->sprite = engine().sprites().id("title_logo");
     UI_Button_puase->set_sibling_index(kPauseButtonUnderPanels);
@@ -215,12 +218,7 @@ void ScreenFlow::OnHomeActive() {
             .set_ease(in_back)
             .on_start([this] { game_.PlayWood2(); });
     }
-    if (game_.scoring.LatestScore > 0) {
-        Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f).set_delay(1.6f);
-        Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
-            .set_delay(1.6f)
-            .set_ease(in_back);
-    }
+    ShowHomeScorePlate(1.6f);
 }
 
 void ScreenFlow::OnOpenPause() {
@@ -267,9 +265,45 @@ void ScreenFlow::OnSoundOff() {
 }
 
 void ScreenFlow::ShowResumeButton() {
+    const GameDataManager* doc = GameDataManager::instance;
+    ShowStartControls(doc && doc->CanResume());
+}
+
+void ScreenFlow::ShowStartControls(bool gameWaits) {
     if (!UI_Button_resume) return;
-    GameDataManager* doc = GameDataManager::instance;
-    UI_Button_resume->set_active(doc && doc->CanResume());
+    UI_Button_resume->set_active(gameWaits);
+    if (UI_Button_new_game) UI_Button_new_game->set_active(gameWaits);
+    UI_Button_start->set_active(!gameWaits);
+}
+
+bool ScreenFlow::GameWaits() const {
+    return UI_Button_resume && UI_Button_resume->active_self();
+}
+
+int ScreenFlow::HomeScore() const {
+    const GameDataManager* doc = GameDataManager::instance;
+    if (GameWaits() && doc && doc->CanResume())
+        if (const std::optional<GameRecord> game = doc->ReadGame()) return game->score;
+    return game_.scoring.LatestScore;
+}
+
+void ScreenFlow::ShowHomeScorePlate(float delay) {
+    const int score = HomeScore();
+    SetLabel(game_.scoring.txtScore_Main_Layer, std::to_string(score));
+    if (score <= 0) return;
+    Tw().scale(*UI_WC_score, {0.97f, 0.97f, 1}, 0.3f).set_delay(delay);
+    Tw().move_local_y(*UI_WC_score, kScreens.WC_score.home.y, 0.5f)
+        .set_delay(delay)
+        .set_ease(in_back);
+}
+
+void ScreenFlow::ShowPlaque(bool shown) {
+    eng::Node* face = UI_wood_center->find_child("wood_center_face");
+    if (!face || face->active_self() == shown) return;
+    face->set_active(shown);
+    if (!shown) return;
+    face->group_alpha = 0;
+    Tw().group_alpha(*face, 1, 0.3f);
 }
 
 void ScreenFlow::OfferResume() {
@@ -277,6 +311,8 @@ void ScreenFlow::OfferResume() {
     ShowResumeButton();
     UI_Button_resume->local_scale = {0, 0, 1};
     Tw().scale(*UI_Button_resume, {1, 1, 1}, 0.4f).set_ease(eng::ease::out_back);
+    ShowHomeScorePlate(0);
+    ShowPlaque(true);
 }
 
 }  // namespace tess

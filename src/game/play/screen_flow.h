@@ -1,7 +1,7 @@
 #pragma once
 // The flow between the screens: the home screen's panels and plates, the playing screen's top bar,
-// the pause panels, and the buttons that turn and wiggle on them; the resume control beside the
-// start button; the sound switch on the pause panel.
+// the pause panels, and the buttons that turn and wiggle on them; the controls that stand in for
+// the start button while a game waits to go on; the sound switch on the pause panel.
 #include <string>
 
 #include "engine/node.h"
@@ -25,7 +25,10 @@ class ScreenFlow : public GamePart {
     eng::Node* UI_WT_score = nullptr;
     eng::Node* UI_WT_puase = nullptr;
     eng::Node* UI_Button_start = nullptr;
-    eng::Node* UI_Button_resume = nullptr;  // beside the start button while a game can go on
+    // While a game waits to go on, the big green disc that resumes it takes the start button's
+    // socket, and the pill under it starts afresh (after asking).
+    eng::Node* UI_Button_resume = nullptr;
+    eng::Node* UI_Button_new_game = nullptr;
     eng::Node* UI_Button_replay = nullptr;
     eng::Node* UI_Button_puase = nullptr;
     eng::Node* UI_wood_top_pause = nullptr;
@@ -40,10 +43,20 @@ class ScreenFlow : public GamePart {
     void OnClosePause();
     void OnSoundOn();
     void OnSoundOff();
-    void ShowResumeButton();
-    void OfferResume();  // the start-up check found a game: the control comes in
+    void ShowResumeButton();  // the waiting game's controls if the document holds one
+    void ShowStartControls(bool gameWaits);  // those controls, or the start button
+    void OfferResume();      // the start-up check found a game: its controls and score come in
+    bool GameWaits() const;  // the resume control is up: a stored game can go on
+    // The score plate's number on the home screen: the waiting game's, else the last finished one.
+    int HomeScore() const;
 
   private:
+    // The score plate shows HomeScore, and comes to its home place after `delay` if there is one.
+    void ShowHomeScorePlate(float delay);
+    // The centre panel's wood, under the plates: with neither a best nor a score to show (a first
+    // run) it stays away, and the empty board shows between the panels.
+    void ShowPlaque(bool shown);
+
     eng::Routine BtnAction();
     eng::Routine BtnAction2();
     eng::Routine Wiggle(eng::Node* button, std::string name);

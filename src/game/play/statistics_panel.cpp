@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/layout/screen_layout.h"
 #include "game/play/game_play.h"
 #include "game/play/popups.h"
 #include "game/records/entity.h"
@@ -25,11 +26,17 @@ std::string Figure(std::int64_t n) {
     return std::to_string(n);
 }
 
-std::string Plural(std::int64_t n, const char* one, const char* many) {
-    return Figure(n) + " " + (n == 1 ? one : many);
+std::string Plural(std::int64_t n, T one, T many) {
+    return Fill(Text(n == 1 ? one : many), {Figure(n)});
 }
 
 std::string ModeTitle(std::string_view mode) {
+    for (const auto& [name, key] : {std::pair{"classic", T::mode_classic},
+                                    {"plus", T::mode_plus},
+                                    {"bomb", T::mode_bomb},
+                                    {"hexa", T::mode_hexa},
+                                    {"timer", T::mode_timer}})
+        if (mode == name) return Text(key);
     std::string title(mode);
     if (!title.empty())
         title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
@@ -68,9 +75,11 @@ void Popups::FillStatsPop() {
     SetText(panel, "stats_best",
             any ? Figure(all.best_score) + "  (" + eng::profile_date(all.best_when) + ")" : "-");
     SetText(panel, "stats_total", Figure(all.total_score));
-    SetText(panel, "stats_longest", any ? Plural(all.longest_moves, "move", "moves") : "-");
+    SetText(panel, "stats_longest",
+            any ? Plural(all.longest_moves, T::stats_moves_one, T::stats_moves_many) : "-");
     SetText(panel, "stats_lines", Figure(all.lines));
-    SetText(panel, "stats_most", any ? Plural(all.most_lines, "line", "lines") : "-");
+    SetText(panel, "stats_most",
+            any ? Plural(all.most_lines, T::stats_lines_one, T::stats_lines_many) : "-");
 
     // The modes most played first; a mode never played has no line.
     std::vector<std::pair<std::string, eng::GameTally>> modes(stats.by_mode.begin(),
@@ -81,12 +90,22 @@ void Popups::FillStatsPop() {
         std::string line;
         if (static_cast<std::size_t>(i) < modes.size()) {
             const auto& [mode, t] = modes[static_cast<std::size_t>(i)];
-            line = ModeTitle(mode) + ": " + Plural(t.games, "game", "games") + ", best " +
-                   Figure(t.best_score) + ", average " + Figure(t.average_score());
+            line = Fill(Text(T::stats_mode_line),
+                        {ModeTitle(mode), Plural(t.games, T::stats_games_one, T::stats_games_many),
+                         Figure(t.best_score), Figure(t.average_score())});
         } else if (i == 0) {
-            line = "No game finished yet";
+            line = Text(T::stats_no_game);
         }
         SetText(panel, "stats_mode_" + std::to_string(i), line);
+    }
+    // The groove holds as many lines as there are, the one line at its middle.
+    const bool two = modes.size() > 1;
+    if (eng::Node* layer = panel ? panel->find_child("in_layer") : nullptr) {
+        if (layer->image)
+            layer->image->sprite = engine().sprites().id(two ? "pop_stats_two" : "pop_stats");
+        if (eng::Node* first = layer->find_child("stats_mode_0"))
+            first->anchored_position.y =
+                Layout::kStatsModesY + (two ? Layout::kStatsModePitch / 2 : 0);
     }
 
     eng::Node* chart = panel ? panel->find_descendant("stats_chart") : nullptr;

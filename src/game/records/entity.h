@@ -22,6 +22,7 @@ struct Entity {
     static constexpr ContextValue<&EntityState::IsSelectingReward> IsSelectingReward{};
     static constexpr ContextValue<&EntityState::IsSavePop> IsSavePop{};
     static constexpr ContextValue<&EntityState::IsStatsPop> IsStatsPop{};
+    static constexpr ContextValue<&EntityState::IsNewGamePop> IsNewGamePop{};
     static constexpr ContextValue<&EntityState::IsRateUsAble> IsRateUsAble{};
     static constexpr ContextValue<&EntityState::google_login_flag> google_login_flag{};
     static constexpr ContextValue<&EntityState::admob_banner_flag> admob_banner_flag{};

@@ -16,6 +16,7 @@ struct EntityState {
     bool IsSelectingReward = false;
     bool IsSavePop = false;
     bool IsStatsPop = false;
+    bool IsNewGamePop = false;  // asked whether to give up the waiting game for a new one
     int IsRateUsAble = 0;
     bool google_login_flag = true;
     bool admob_banner_flag = true;

@@ -22,6 +22,7 @@
 #include "engine/scene.h"
 #include "game/records/entity_state.h"
 #include "game/records/pref_keys.h"
+#include "game/text/texts.h"
 #include "seams/seams.h"
 
 namespace tess {
@@ -46,6 +47,8 @@ class GameContext final : public eng::SceneState {
     eng::Seams& seams() { return *seams_; }
     EntityState entity{};
     GameMode mode = GameMode::classic;
+    // Picked by the program as it starts, before the scene is built; kept for the run.
+    Language language = Language::en;
 
     // Each controller type's instance pointer, numbered as the program starts.
     static constexpr std::size_t kInstanceSlots = 32;
@@ -67,6 +70,11 @@ class GameContext final : public eng::SceneState {
 // The outside world as the game asks for it: stores, services, the web.
 inline eng::Seams& seams() {
     return GameContext::current().seams();
+}
+
+// A text of the table in the current scene's language.
+inline std::string Text(T key) {
+    return std::string(Text(key, GameContext::current().language));
 }
 
 // A controller's `instance`, kept with the current scene's context under the name the game reads

@@ -20,6 +20,10 @@ void AdMob::ShowAd() {
 }
 
 void AdMob::IntervalShow() {
+    if (holdShows.running()) {
+        start_routine("IntervalShow", ShowAfterHold());
+        return;
+    }
     if (interstitial && interstitial->is_loaded())
         interstitial->show();
     else
@@ -29,6 +33,12 @@ void AdMob::IntervalShow() {
 void AdMob::EventAdClose() {
     start_routine("WaitCloseFlag", WaitCloseFlag());
     ADLoad(0);
+}
+
+eng::Routine AdMob::ShowAfterHold() {
+    const eng::RoutineHandle busy = holdShows;
+    co_await busy;
+    IntervalShow();
 }
 
 eng::Routine AdMob::WaitCloseFlag() {

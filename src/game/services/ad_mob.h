@@ -2,6 +2,7 @@
 // The interstitial advertisement, shown between screens.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/routine.h"
 #include "game/services/one_instance.h"
@@ -26,9 +27,14 @@ class AdMob : public OneInstance<AdMob> {
     void ShowAd();
     void IntervalShow();
     void EventAdClose();
+    // While this routine runs (the new-best celebration), an interstitial due to show waits for
+    // its end: over it, a player who closes the ad would never have seen it.
+    void HoldShowsFor(eng::RoutineHandle busy) { holdShows = std::move(busy); }
 
   private:
     eng::Routine WaitCloseFlag();
+    eng::Routine ShowAfterHold();
+    eng::RoutineHandle holdShows;
     const std::string& UnitId() const { return Test_Mode ? TestID : AdMobId_single; }
 };
 

@@ -16,15 +16,16 @@ void AdMob_Reward::LoadAD() {
     gameContinueRewarded->load();
 }
 
-void AdMob_Reward::show_rewardAd(int idx) {
-    if (Global* g = Global::Instance(); g && g->NetwordTest(true)) return;
+bool AdMob_Reward::show_rewardAd(int idx) {
+    if (Global* g = Global::Instance(); g && g->NetwordTest(true)) return false;
     Ad_Index = idx;
     if (gameContinueRewarded && gameContinueRewarded->is_loaded()) {
         gameContinueRewarded->show();
-        return;
+        return true;
     }
-    ShowToast(kNotLoadedToast);
+    ShowToast(Text(kNotLoadedToast));
     LoadAD();
+    return false;
 }
 
 void AdMob_Reward::HandleRewardedAdOpening() {
@@ -39,7 +40,7 @@ void AdMob_Reward::HandleUserEarnedReward(const eng::AdReward& /*reward*/) {
 }
 
 void AdMob_Reward::HandleRewardedAdClosed() {
-    ShowToast(IsRewarded ? kWatchedToast : kCancelledToast);
+    ShowToast(Text(IsRewarded ? kWatchedToast : kCancelledToast));
     IsRewarded = false;
     start_routine("WaitCloseFlag", WaitCloseFlag());
     LoadAD();

@@ -6,15 +6,16 @@
 
 #include "engine/routine.h"
 #include "game/services/one_instance.h"
+#include "game/text/texts.h"
 #include "seams/ads.h"
 
 namespace tess {
 
 class AdMob_Reward : public OneInstance<AdMob_Reward> {
   public:
-    static constexpr const char* kNotLoadedToast = "광고를 불러올 수 없습니다.";
-    static constexpr const char* kWatchedToast = "광고 시청 완료!";
-    static constexpr const char* kCancelledToast = "광고 시청 취소.";
+    static constexpr T kNotLoadedToast = T::ad_not_loaded;
+    static constexpr T kWatchedToast = T::ad_watched;
+    static constexpr T kCancelledToast = T::ad_cancelled;
 
     bool Test_Mode = true;  // the game's own unit is empty until the store entry issues one
     std::string AdMobId_single;
@@ -32,7 +33,8 @@ class AdMob_Reward : public OneInstance<AdMob_Reward> {
     // A fresh rewarded ad, loading.
     void LoadAD();
     // The continue button: offline, the network toast; not loaded, a toast and a new load.
-    void show_rewardAd(int idx);
+    // Whether the ad went up.
+    bool show_rewardAd(int idx);
     void HandleRewardedAdOpening();
     void HandleUserEarnedReward(const eng::AdReward& reward);
     void HandleRewardedAdClosed();

@@ -58,7 +58,7 @@ void CGoogleplayGameServiceManager::CheckLogin() {
 }
 
 void CGoogleplayGameServiceManager::ShowSelectUI() {
-    seams().saved_games().show_select_ui({.title = "Select saved game",
+    seams().saved_games().show_select_ui({.title = Text(T::select_saved_game),
                                           .max_displayed = 5,
                                           .allow_create = false,
                                           .allow_delete = true},
@@ -67,7 +67,7 @@ void CGoogleplayGameServiceManager::ShowSelectUI() {
 
 bool CGoogleplayGameServiceManager::BeginSlotOperation(eng::Node* overlay) {
     if (Global* g = Global::Instance(); g && g->NetwordTest(false)) {
-        ShowToast(Global::kUnconnectedToast);
+        ShowToast(Text(Global::kUnconnectedToast));
         return false;
     }
     // Sign-in runs alongside; an open that finds nobody signed in fails and says so.
@@ -98,7 +98,7 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
                                                       const eng::SavedGameMetadata& game) {
     if (status != eng::SavedGameStatus::success) {
         SetShown(POP_saving, false);
-        ShowToast(kOpenFailToast);
+        ShowToast(Text(kOpenFailToast));
         return;
     }
     std::optional<int> best = gamePlay.BestScore ? gamePlay.BestScore() : std::nullopt;
@@ -106,7 +106,7 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
         // Nothing to take the best score from; writing 0 would wipe the one in the cloud.
         eng::log_warning("Cloud save: no game controller to take the best score from");
         SetShown(POP_saving, false);
-        ShowToast(kSaveFailureToast);
+        ShowToast(Text(kSaveFailureToast));
         return;
     }
     NewSaveGame(game, eng::to_bytes(std::to_string(*best)), PlayedTimeNow());
@@ -116,7 +116,7 @@ void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& ga
                                                 eng::Bytes savedData,
                                                 std::chrono::milliseconds totalPlaytime) {
     eng::SavedGameUpdate update{.played_time = totalPlaytime,
-                                .description = "Saved game at " + LocalDateTime()};
+                                .description = Fill(Text(T::saved_game_at), {LocalDateTime()})};
     seams().saved_games().commit_update(
         game, update, std::move(savedData),
         guard([this](eng::SavedGameStatus status, const eng::SavedGameMetadata& written) {
@@ -127,7 +127,8 @@ void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& ga
 void CGoogleplayGameServiceManager::OnSavedGameWritten(eng::SavedGameStatus status,
                                                        const eng::SavedGameMetadata&) {
     SetShown(POP_saving, false);
-    ShowToast(status == eng::SavedGameStatus::success ? kSaveSuccessToast : kSaveFailureToast);
+    ShowToast(
+        Text(status == eng::SavedGameStatus::success ? kSaveSuccessToast : kSaveFailureToast));
 }
 
 // Loading
@@ -141,7 +142,7 @@ void CGoogleplayGameServiceManager::OnLoadGameOpened(eng::SavedGameStatus status
                                                      const eng::SavedGameMetadata& game) {
     if (status != eng::SavedGameStatus::success) {
         SetShown(POP_loading, false);
-        ShowToast(kOpenFailToast);
+        ShowToast(Text(kOpenFailToast));
         return;
     }
     LoadGameData(game);
@@ -158,7 +159,7 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
                                                         const eng::Bytes& data) {
     SetShown(POP_loading, false);
     if (status != eng::SavedGameStatus::success) {
-        ShowToast(kLoadFailureToast);
+        ShowToast(Text(kLoadFailureToast));
         return;
     }
     const std::string text = eng::to_text(data);
@@ -168,19 +169,21 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
                          std::to_string(data.size()) + " bytes); left as it is");
     if (StartLoad) {
         // Only shown, never applied.
-        if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text)
-            label->text->text = score ? std::to_string(*score) : "NONE";
+        if (eng::Node* label = gamePlay.UI_GameSave_Score; label && label->text) {
+            label->text->text = score ? std::to_string(*score) : Text(T::no_saved_score);
+            label->text->font = FontFor(label->text->text);
+        }
         StartLoad = false;
         ShowBestPlate();
         return;
     }
     if (!score || !gamePlay.LoadDataActive) {
         // An empty or damaged slot leaves the best score alone.
-        ShowToast(kLoadFailureToast);
+        ShowToast(Text(kLoadFailureToast));
         return;
     }
     gamePlay.LoadDataActive(*score);
-    ShowToast(kLoadSuccessToast);
+    ShowToast(Text(kLoadSuccessToast));
     ShowBestPlate();
 }
 

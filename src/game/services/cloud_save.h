@@ -9,17 +9,18 @@
 
 #include "engine/node.h"
 #include "game/services/one_instance.h"
+#include "game/text/texts.h"
 #include "seams/saved_games.h"
 
 namespace tess {
 
 class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceManager> {
   public:
-    static constexpr const char* kOpenFailToast = "Save data loading fail.";
-    static constexpr const char* kSaveSuccessToast = "Game data save success.";
-    static constexpr const char* kSaveFailureToast = "Game data save failure.";
-    static constexpr const char* kLoadSuccessToast = "Game data load success.";
-    static constexpr const char* kLoadFailureToast = "Game data load failure.";
+    static constexpr T kOpenFailToast = T::save_open_fail;
+    static constexpr T kSaveSuccessToast = T::save_success;
+    static constexpr T kSaveFailureToast = T::save_failure;
+    static constexpr T kLoadSuccessToast = T::load_success;
+    static constexpr T kLoadFailureToast = T::load_failure;
 
     eng::Node* POP_saving = nullptr;   // shown while a save runs
     eng::Node* POP_loading = nullptr;  // shown while a load runs

@@ -102,6 +102,8 @@ bool CrossApp::Downloading() const {
 }
 
 void CrossApp::CheckCross() {
+    if (checked_) return;
+    checked_ = true;
     std::erase_if(downloads_, [](const eng::RoutineHandle& d) { return !d.running(); });
     catalogue_ = CachedCatalogue(CrossDoc, false);
     if (catalogue_) {

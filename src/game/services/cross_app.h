@@ -62,6 +62,9 @@ class CrossApp : public OneInstance<CrossApp> {
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds totalTimeout{30'000};
 
+    // Once per launch; later calls do nothing. The home screen is set up more than once as the
+    // game starts (under the intro, and again as it ends), and what one check fetches is for the
+    // next launch's, never a popup seconds later.
     void CheckCross();
     // Whether a check's downloads (XmlDown with what it awaits, CrossImgDown) still run.
     bool Downloading() const;
@@ -87,6 +90,7 @@ class CrossApp : public OneInstance<CrossApp> {
     std::optional<CrossCatalogue> catalogue_;  // what CrossDoc holds, as read
     std::vector<eng::RoutineHandle>
         downloads_;  // the check's own starts; ended ones go at the next
+    bool checked_ = false;
     bool saidNoServer_ = false;
     bool saidNoFolder_ = false;
 };

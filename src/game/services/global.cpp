@@ -63,7 +63,7 @@ void Global::ShowServiceScreen(const char* logLine, void (eng::GameServices::*sh
         if (services.local_user_name().empty()) ConneterGoogle();
         (services.*show)();
     } else if (RunningOnAndroid()) {
-        showToastOnUiThread(kUnconnectedToast);
+        showToastOnUiThread(Text(kUnconnectedToast));
     }
 }
 
@@ -79,10 +79,10 @@ void Global::ShareAndroidText() {
         eng::log_warning("Share: the application id '" + id + "' is malformed; nothing shared");
         return;
     }
-    seams().device().share_text(
-        {.subject = "",
-         .title = "",
-         .text = settings.displayTitle + " " + "\r\n\r\n\r\n\r\n" + settings.storeWebPage + id});
+    seams().device().share_text({.subject = "",
+                                 .title = "",
+                                 .text = Text(settings.displayTitle) + " " + "\r\n\r\n\r\n\r\n" +
+                                         settings.storeWebPage + id});
 }
 
 void Global::go_market() {
@@ -137,7 +137,7 @@ bool Global::LaunchApp(const std::string& package) {
 
 bool Global::NetwordTest(bool isMsn) {
     if (eng::reachable(seams().device().network_reachability())) return false;
-    if (isMsn && RunningOnAndroid()) showToastOnUiThread(kNoNetworkToast);
+    if (isMsn && RunningOnAndroid()) showToastOnUiThread(Text(kNoNetworkToast));
     return true;
 }
 

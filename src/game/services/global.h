@@ -7,6 +7,7 @@
 
 #include "game/services/singleton_component.h"
 #include "game/services/store_settings.h"
+#include "game/text/texts.h"
 #include "seams/device_actions.h"
 
 namespace tess {
@@ -14,8 +15,8 @@ namespace tess {
 class Global : public SingletonComponent<Global> {
   public:
     static constexpr const char* kTypeName = "Global";
-    static constexpr const char* kNoNetworkToast = "네트워크 연결을 확인하세요.`";
-    static constexpr const char* kUnconnectedToast = "Unconnected to the network.";
+    static constexpr T kNoNetworkToast = T::check_network;
+    static constexpr T kUnconnectedToast = T::unconnected;
 
     bool OpenAdFlag = false;
     std::string toastString;

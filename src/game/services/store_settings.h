@@ -3,10 +3,12 @@
 // the store page, the terms page and the sister-game buttons read them from here.
 #include <string>
 
+#include "game/text/texts.h"
+
 namespace tess {
 
 struct StoreSettings {
-    std::string displayTitle = "Tessaroo: Wood Block Puzzle";
+    T displayTitle = T::share_title;  // in the player's language
     std::string applicationId = "com.tessaroo.game";
     // The store's web page of an app is this followed by its application id.
     std::string storeWebPage = "https://play.google.com/store/apps/details?id=";

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "engine/log.h"
-#include "seams/device_actions.h"
 
 namespace eng {
 
@@ -80,6 +79,7 @@ struct CurlWebClient::Job {
 
 CurlWebClient::CurlWebClient(MainThreadQueue& main_thread, CurlSettings settings)
     : main_thread_(&main_thread), settings_(std::move(settings)) {
+    if (settings_.offline) return;  // nothing will be fetched: no workers
     init_curl_once();
     const int n = settings_.workers > 0 ? settings_.workers : 1;
     for (int i = 0; i < n; ++i)
@@ -104,9 +104,8 @@ void CurlWebClient::get(WebRequest request, WebDone done) {
     auto guarded = life_.guard(std::move(done));
     auto* job = new Job{std::move(request),
                         [g = std::move(guarded)](WebResponse r) mutable { g(std::move(r)); }};
-    if (url_scheme(job->request.url) != "https") {
-        WebResponse r{.error = WebError::refused, .message = "only https addresses are fetched"};
-        main_thread_->post([d = std::move(job->done), r = std::move(r)]() mutable {
+    if (std::optional<WebResponse> r = refusal(settings_, job->request)) {
+        main_thread_->post([d = std::move(job->done), r = std::move(*r)]() mutable {
             if (d) d(std::move(r));
         });
         delete job;

@@ -4,18 +4,20 @@
 // the certificate and the host name are always checked; every download has a connect and a total
 // timeout and stops as soon as its body would pass the request's size limit. The browser build
 // keeps this class and its rules with the page's fetch behind it
-// (platform/web/fetch_web_client.cpp).
+// (platform/web/fetch_web_client.cpp). Told it is offline, it asks for nothing.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/lifetime.h"
 #include "engine/main_thread.h"
+#include "seams/device_actions.h"
 #include "seams/web_client.h"
 
 namespace eng {
@@ -27,7 +29,22 @@ struct CurlSettings {
     std::string user_agent = {};
     int max_redirects = 3;
     int workers = 4;
+    // The player wants no network: every request fails at once as unreachable, and nothing goes
+    // out.
+    bool offline = false;
 };
+
+// The answer a request gets at once, without going out, if it gets one: an offline client asks
+// for nothing, and only https addresses are fetched.
+inline std::optional<WebResponse> refusal(const CurlSettings& settings, const WebRequest& request) {
+    if (settings.offline)
+        return WebResponse{.error = WebError::unreachable,
+                           .message = "offline: the player asked for no network"};
+    if (url_scheme(request.url) != "https")
+        return WebResponse{.error = WebError::refused,
+                           .message = "only https addresses are fetched"};
+    return std::nullopt;
+}
 
 class CurlWebClient final : public WebClient {
   public:

@@ -19,12 +19,12 @@ DesktopDeviceActions::DesktopDeviceActions(MainThreadQueue& main_thread,
                                                          : std::move(options.application_dirs)),
       opener_(main_thread, std::move(options.url_opener)),
       routes_(main_thread, std::move(options.routes), options.reachability_max_age),
-      offline_(options.offline) {
+      offline_(options.offline),
+      copied_toast_(std::move(options.copied_toast)) {
 #if defined(__EMSCRIPTEN__)
     // What the player is told when the browser keeps nothing of this visit.
-    web::on_storage_problem([this](const std::string&) {
-        show_toast("This browser is not keeping your progress; it lasts until the page closes");
-    });
+    web::on_storage_problem([this, toast = std::move(options.storage_lost_toast)](
+                                const std::string&) { show_toast(toast); });
 #endif
 }
 
@@ -45,7 +45,7 @@ void DesktopDeviceActions::share_text(const SharedText& share) {
         return;
     }
     log_info("Share: copied to the clipboard");
-    show_toast(kCopiedToast);
+    show_toast(copied_toast_);
 }
 
 void DesktopDeviceActions::open_url(std::string_view url, std::function<void(bool)> done) {

@@ -16,16 +16,21 @@
 
 namespace eng {
 
+// The toast a share leaves behind, unless the game hands down its own words.
+inline constexpr const char* kCopiedToast = "Copied to the clipboard";
+
 struct DesktopDeviceOptions {
     std::string url_opener = "xdg-open";
     RouteFiles routes{};
     std::chrono::milliseconds reachability_max_age{1000};
     std::vector<std::string> application_dirs{};  // empty: xdg_application_dirs()
     bool offline = false;                         // the player wants no network: never reachable
+    // What the toasts say, in the player's language: after a share, and on the page when the
+    // browser keeps nothing of this visit.
+    std::string copied_toast = kCopiedToast;
+    std::string storage_lost_toast =
+        "This browser is not keeping your progress; it lasts until the page closes";
 };
-
-// The toast a share leaves behind.
-inline constexpr const char* kCopiedToast = "Copied to the clipboard";
 
 // True when the environment variable asks for no network ("1", "true", "yes", any case).
 bool offline_wanted(const char* env_value);
@@ -56,6 +61,7 @@ class DesktopDeviceActions final : public DeviceActions {
     UrlOpener opener_;
     RouteWatch routes_;
     bool offline_;
+    std::string copied_toast_;
 };
 
 // The folders where desktop entries live: $XDG_DATA_HOME (else ~/.local/share), then each of

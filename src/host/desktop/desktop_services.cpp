@@ -14,6 +14,21 @@ namespace eng {
 
 namespace {
 constexpr int kScreenOrder = 29000;  // over the game, under toasts
+constexpr float kBannerMargin = 12;
+
+// The banner fills the free strip along the top, a margin each side, at most a toast's height.
+ToastStyle BannerStyle(const ServiceCatalog& catalog) {
+    const ToastStyle toast;
+    const float height = std::clamp(catalog.banner_strip - 2 * kBannerMargin, 40.0f, toast.height);
+    return ToastStyle{.fonts = catalog.fonts,
+                      .edge = 0,
+                      .gap = kBannerMargin,
+                      .top = true,
+                      .height = height,
+                      .text_size = toast.text_size * height / toast.height,
+                      .draw_order = kScreenOrder + 500,
+                      .name = "ServiceUnlockBanner"};
+}
 
 Routine after(float seconds, std::function<void()> fn) {
     co_await wait(seconds);
@@ -38,12 +53,7 @@ DesktopGameServices::DesktopGameServices(Engine& engine, PlayerProfile& profile,
       profile_(profile),
       catalog_(std::move(catalog)),
       options_(std::move(options)),
-      banner_(engine, ToastStyle{.fonts = catalog_.fonts,
-                                 .edge = 0,
-                                 .gap = 40,
-                                 .top = true,
-                                 .draw_order = kScreenOrder + 500,
-                                 .name = "ServiceUnlockBanner"}) {}
+      banner_(engine, BannerStyle(catalog_)) {}
 
 // The screen's nodes belong to the scene, which the engine takes down before its clients; only
 // the claim on the back key is given back here.
@@ -102,7 +112,8 @@ void DesktopGameServices::report_progress(std::string_view achievement, double p
         return;
     }
     if (!(percent >= 100.0)) return;  // the achievements here are all-or-nothing
-    if (profile_.unlock(a->id, now())) banner_.show("Achievement unlocked: " + a->name);
+    if (profile_.unlock(a->id, now()))
+        banner_.show(fill_in(catalog_.texts.unlocked_banner, {a->name}));
 }
 
 Node& DesktopGameServices::add_text(Node& parent, std::string text, float size, Vec2 at, Vec2 box,
@@ -192,10 +203,10 @@ void DesktopGameServices::show_leaderboard() {
     const std::vector<PostedScore> best =
         profile_.best_scores(catalog_.leaderboard_id, options_.leaderboard_rows);
     Node& panel = open_screen(board, catalog_.leaderboard_title);
-    add_caption(panel, board, user_.empty() ? "Player" : user_);
+    add_caption(panel, board, user_.empty() ? catalog_.texts.player : user_);
     if (best.empty()) {
         Node& row = add_row(panel, board, 0, 1);
-        add_text(row, "No scores yet", 32, {0, -row.size.y / 2}, row.size, look.dim_ink,
+        add_text(row, catalog_.texts.no_scores, 32, {0, -row.size.y / 2}, row.size, look.dim_ink,
                  TextAlign::center);
         return;
     }
@@ -226,7 +237,7 @@ void DesktopGameServices::show_achievements() {
     const ServiceScreenLook& look = catalog_.look;
     const ServiceBoard& board = look.achievements;
     const std::vector<UnlockedAchievement> unlocked = profile_.unlocked();
-    Node& panel = open_screen(board, "Achievements");
+    Node& panel = open_screen(board, catalog_.texts.achievements_title);
     const std::size_t n = catalog_.achievements.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -250,10 +261,11 @@ void DesktopGameServices::show_achievements() {
                       .sprite = sprite.empty() ? SpriteId{0} : engine_.sprites().id(sprite),
                       .raycast_target = false};
         add_text(row, a.name, size, {20 + h, -h / 2}, {w * 0.6f, h}, ink, TextAlign::left);
-        add_text(row, u ? profile_date(u->when) : "Locked", size * 0.92f, {w - 216, -h / 2},
+        add_text(row, u ? profile_date(u->when) : catalog_.texts.locked, size * 0.92f, {w - 216, -h / 2},
                  {200, h}, ink, TextAlign::right);
     }
-    add_caption(panel, board, std::to_string(count) + " of " + std::to_string(n) + " unlocked");
+    add_caption(panel, board,
+                fill_in(catalog_.texts.unlocked_count, {std::to_string(count), std::to_string(n)}));
 }
 
 }  // namespace eng

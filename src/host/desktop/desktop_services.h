@@ -58,6 +58,18 @@ struct ServiceCatalog {
     };
     std::vector<Achievement> achievements;  // in the order the screen lists them
     OverlayFonts fonts{};
+    // Canvas units along the top edge that the game leaves free: the unlock banner stays in them.
+    float banner_strip = 124;
+    // What the screens and the unlock banner say, in the player's language; {0} and {1} are
+    // filled in (the achievement's name; the unlocked count and the whole).
+    struct Texts {
+        std::string achievements_title = "Achievements";
+        std::string player = "Player";  // the signed-in name, when the service knows none
+        std::string no_scores = "No scores yet";
+        std::string locked = "Locked";
+        std::string unlocked_count = "{0} of {1} unlocked";
+        std::string unlocked_banner = "Achievement unlocked: {0}";
+    } texts{};
     ServiceScreenLook look{};
 };
 

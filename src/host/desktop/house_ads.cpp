@@ -72,14 +72,16 @@ namespace {
 using State = DesktopAdClient::State;
 
 // A full-screen house ad on screen: the backdrop that takes every press, the poster, a close
-// control and a line of text under the poster.
+// control, a line of text under the poster and, if there is one, a smaller note under that.
 struct Screen {
     NodeRef root;
     NodeRef close;
     NodeRef caption;
+    NodeRef note;
 };
 
-Screen open_screen(State& s, const std::string& poster, const std::string& caption) {
+Screen open_screen(State& s, const std::string& poster, const std::string& caption,
+                   const std::string& note = {}) {
     Engine& e = *s.engine;
     Node& root = e.scene().create(DesktopAdClient::kScreenName);
     root.anchor = {0.5f, 0.5f};
@@ -98,8 +100,10 @@ Screen open_screen(State& s, const std::string& poster, const std::string& capti
     badge.image = ImagePart{.color = {0.95f, 0.76f, 0.30f, 1}, .raycast_target = false};
     Node& badge_text = badge.add_child("Text");
     badge_text.size = badge.size;
-    badge_text.text =
-        TextPart{.text = "Ad", .font_size = 28, .color = kInk, .font = s.options.art.fonts.latin};
+    badge_text.text = TextPart{.text = s.options.art.ad_badge,
+                               .font_size = 28,
+                               .color = kInk,
+                               .font = font_for(s.options.art.fonts, s.options.art.ad_badge)};
 
     Node& close = root.add_child("Close");
     close.size = {96, 96};
@@ -113,8 +117,19 @@ Screen open_screen(State& s, const std::string& poster, const std::string& capti
                          .font_size = 38,
                          .color = kCream,
                          .font = font_for(s.options.art.fonts, caption)};
+    Screen screen{.root = root.ref(), .close = close.ref(), .caption = text.ref(), .note = {}};
+    if (!note.empty()) {
+        Node& small = root.add_child("Note");
+        small.size = {680, 44};
+        small.anchored_position = {0, text.anchored_position.y - text.size.y / 2 - 26, 0};
+        small.text = TextPart{.text = note,
+                              .font_size = 28,
+                              .color = {kCream.r, kCream.g, kCream.b, 0.8f},
+                              .font = font_for(s.options.art.fonts, note)};
+        screen.note = small.ref();
+    }
     ++s.screens_up;
-    return Screen{.root = root.ref(), .close = close.ref(), .caption = text.ref()};
+    return screen;
 }
 
 void set_close_active(const Screen& screen, bool active) {
@@ -175,11 +190,11 @@ class HouseAd {
     }
 
     // The close control calls `close`, and so does the back key once the control is active.
-    void put_up(const std::string& poster, const std::string& caption,
-                std::function<void()> close) {
+    void put_up(const std::string& poster, const std::string& caption, std::function<void()> close,
+                const std::string& note = {}) {
         take_down(true);
         ++shown_;
-        screen_ = open_screen(*state_, poster, caption);
+        screen_ = open_screen(*state_, poster, caption, note);
         if (Node* c = screen_.close.get()) c->button = ButtonPart{.on_click = life_.guard(close)};
         // Released with the screen, and at the latest with the ad.
         back_claim_ = engine().input().claim_back([this, close] {
@@ -236,9 +251,11 @@ class HouseFullScreen final : public Base, public HouseAd {
         loaded_ = false;
         earned_ = false;
         if constexpr (kRewarded) {
-            put_up(state_->options.art.rewarded_poster, countdown(DesktopAdClient::kRewardSeconds),
-                   [this] { close(); });
-            set_close_active(screen_, true);  // closing early is allowed and earns nothing
+            // Closing early is allowed and earns nothing, and the poster says so while it counts.
+            put_up(
+                state_->options.art.rewarded_poster, countdown(DesktopAdClient::kRewardSeconds),
+                [this] { close(); }, state_->options.art.reward_lost_note);
+            set_close_active(screen_, true);
             for (int left = DesktopAdClient::kRewardSeconds - 1; left >= 0; --left)
                 while_up(DesktopAdClient::kRewardSeconds - left, [this, left] { tick(left); });
         } else {
@@ -251,12 +268,14 @@ class HouseFullScreen final : public Base, public HouseAd {
     }
 
   private:
-    static std::string countdown(int left) {
-        return "Reward in " + std::to_string(left) + (left == 1 ? " second" : " seconds");
+    std::string countdown(int left) const {
+        const HouseAdArt& art = state_->options.art;
+        return fill_in(left == 1 ? art.reward_in_one : art.reward_in_many, {std::to_string(left)});
     }
     void tick(int left) {
         if (Node* c = screen_.caption.get())
-            c->text->text = left > 0 ? countdown(left) : "Reward earned";
+            c->text->text = left > 0 ? countdown(left) : state_->options.art.reward_earned;
+        if (Node* n = screen_.note.get(); n && left == 0) n->set_active(false);
         if (left > 0 || earned_) return;
         earned_ = true;
         if constexpr (kRewarded)
@@ -338,8 +357,10 @@ class HouseBanner final : public BannerView, public HouseAd {
         ad.image = ImagePart{.color = {0.95f, 0.76f, 0.30f, 1}, .raycast_target = false};
         Node& ad_text = ad.add_child("Text");
         ad_text.size = ad.size;
-        ad_text.text = TextPart{
-            .text = "Ad", .font_size = h * 0.22f, .color = kInk, .font = s.options.art.fonts.latin};
+        ad_text.text = TextPart{.text = s.options.art.ad_badge,
+                                .font_size = h * 0.22f,
+                                .color = kInk,
+                                .font = font_for(s.options.art.fonts, s.options.art.ad_badge)};
         strip_ = n.ref();
         return n;
     }

@@ -36,6 +36,12 @@ struct HouseAdArt {
     std::string banner_text;
     std::string interstitial_caption;  // under the interstitial's poster
     std::string app_open_caption;      // under the app-open ad's
+    // The badge and the rewarded ad's countdown, in the player's language; {0} is the seconds.
+    std::string ad_badge = "Ad";
+    std::string reward_in_one = "Reward in {0} second";
+    std::string reward_in_many = "Reward in {0} seconds";
+    std::string reward_earned = "Reward earned";
+    std::string reward_lost_note = "Close it now and the reward is lost";
     OverlayFonts fonts{};
 };
 

@@ -54,6 +54,22 @@ bool has_hangul(std::string_view utf8) {
     return found;
 }
 
+std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool place = pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
+                           pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
+                           static_cast<std::size_t>(pattern[i + 1] - '0') < values.size();
+        if (!place) {
+            out += pattern[i];
+            continue;
+        }
+        out += values.begin()[pattern[i + 1] - '0'];
+        i += 2;
+    }
+    return out;
+}
+
 float estimate_text_width(std::string_view utf8, float size) {
     float em = 0;
     each_code_point(utf8, [&](std::uint32_t cp) { em += is_wide(cp) ? 1.0f : 0.62f; });

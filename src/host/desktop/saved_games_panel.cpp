@@ -35,7 +35,8 @@ void Paint(Engine& e, Node& n, const std::string& sprite, Color color = {1, 1, 1
         ImagePart{.color = color, .sprite = sprite.empty() ? SpriteId{0} : e.sprites().id(sprite)};
 }
 
-void Label(Node& n, std::string text, float size, Color color, FontId font) {
+void Label(Node& n, std::string text, float size, Color color, const SavedGamesPanelLook& look) {
+    const FontId font = has_hangul(text) ? look.hangul_font : look.font;
     n.text = TextPart{.text = std::move(text), .font_size = size, .color = color, .font = font};
 }
 
@@ -54,8 +55,8 @@ void BuildRows(const std::shared_ptr<PanelState>& s) {
     for (const auto& row : s->rows->children())
         row->destroy();
     if (s->slots.empty()) {
-        Label(Make(e, *s->rows, "empty", {440, 80}, {0, 0}), "No saved games", 32, s->look.title,
-              s->look.font);
+        Label(Make(e, *s->rows, "empty", {440, 80}, {0, 0}), s->look.empty_text, 32, s->look.title,
+              s->look);
         return;
     }
     const float top = (static_cast<float>(s->slots.size()) - 1) * kRowHeight / 2;
@@ -68,8 +69,7 @@ void BuildRows(const std::shared_ptr<PanelState>& s) {
             ButtonPart{.on_click = [s, m] { Answer(s, SelectUiStatus::saved_game_selected, m); }};
         Node& text = Make(e, row, "description", {s->options.allow_delete ? 380.0f : 440.0f, 76},
                           {s->options.allow_delete ? -30.0f : 0.0f, 0});
-        Label(text, m.description.empty() ? m.filename : m.description, 21, s->look.text,
-              s->look.font);
+        Label(text, m.description.empty() ? m.filename : m.description, 21, s->look.text, s->look);
         if (!s->options.allow_delete) continue;
         Node& del = Make(e, row, "delete", {60, 60}, {196, 0});
         Paint(e, del, s->look.close_sprite);
@@ -112,7 +112,7 @@ void SavedGamesPanel::show(Engine& engine, Node& parent, const SavedGamesPanelLo
                                  .raycast_target = false};
     }
     Label(Make(engine, panel, "title", {460, 60}, {0, rows_height / 2 + 60}), options.title, 34,
-          look.title, look.font);
+          look.title, look);
     s->rows = &Make(engine, panel, "rows", {480, rows_height}, {0, -10});
     Node& close = Make(engine, panel, "close", {88, 88}, {250, rows_height / 2 + 96});
     Paint(engine, close, look.close_sprite);

@@ -20,6 +20,8 @@ struct SavedGamesPanelLook {
     Color title_groove{0, 0, 0, 0};  // a dark groove the title sits in (alpha 0: none)
     Color text{1, 1, 1, 1};          // on the rows
     FontId font = 0;
+    FontId hangul_font = 0;                     // for a text with Hangul
+    std::string empty_text = "No saved games";  // in the player's language
 };
 
 class SavedGamesPanel {

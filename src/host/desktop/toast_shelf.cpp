@@ -8,8 +8,6 @@
 namespace eng {
 
 namespace {
-constexpr float kTextSize = 34;
-constexpr float kHeight = 84;
 constexpr float kPadding = 44;    // each side of the text
 constexpr float kMaxWidth = 660;  // the canvas is 720 wide
 }  // namespace
@@ -42,7 +40,7 @@ Node& ToastShelf::build() {
     n.image = ImagePart{.color = {0.12f, 0.12f, 0.12f, 0.86f}, .raycast_target = false};
     Node& label = n.add_child("Text");
     label.anchor = {0.5f, 0.5f};
-    label.text = TextPart{.text = {}, .font_size = kTextSize, .color = {1, 1, 1, 1}};
+    label.text = TextPart{.text = {}, .font_size = style_.text_size, .color = {1, 1, 1, 1}};
     node_ = n.ref();
     return n;
 }
@@ -65,20 +63,20 @@ void ToastShelf::next() {
     label.text->text = message;
     label.text->font = font_for(style_.fonts, message);
     // One line, as on the phone: a message too long for the screen gets a smaller size.
-    const float natural = estimate_text_width(message, kTextSize);
+    const float size = style_.text_size, height = style_.height;
+    const float natural = estimate_text_width(message, size);
     const float room = kMaxWidth - 2 * kPadding;
-    label.text->font_size =
-        natural > room ? std::max(18.0f, kTextSize * room / natural) : kTextSize;
+    label.text->font_size = natural > room ? std::max(18.0f, size * room / natural) : size;
     const float width = std::min(kMaxWidth, natural + 2 * kPadding);
-    label.size = {kMaxWidth, kHeight};
-    n.size = {width, kHeight};
+    label.size = {kMaxWidth, height};
+    n.size = {width, height};
     const float offset = style_.edge + style_.gap;
     n.anchored_position = {0, style_.top ? -offset : offset, 0};
     // One bubble picture at this toast's size, so the corners stay round.
     n.image->sprite = engine_.sprites().add_pixels(
         style_.name + "_bubble",
-        rounded_rect(static_cast<int>(std::lround(width)), static_cast<int>(kHeight),
-                     static_cast<int>(kHeight / 2)));
+        rounded_rect(static_cast<int>(std::lround(width)), static_cast<int>(height),
+                     static_cast<int>(height / 2)));
     n.group_alpha = 0.0f;
 
     TweenEngine& tw = engine_.tweens();

@@ -16,9 +16,11 @@ class Engine;
 
 struct ToastStyle {
     OverlayFonts fonts{};
-    float edge = 100;        // canvas units kept clear at that edge (the banner strip)
-    float gap = 70;          // between that strip and the bubble
-    bool top = false;        // shown at the top edge instead
+    float edge = 100;   // canvas units kept clear at that edge (the banner strip)
+    float gap = 70;     // between that strip and the bubble
+    bool top = false;   // shown at the top edge instead
+    float height = 84;  // the bubble's, canvas units
+    float text_size = 34;
     int draw_order = 30000;  // above everything the game draws
     std::string name = "DesktopToast";
 };

@@ -79,6 +79,9 @@ class GpuBackend final : public DrawBackend {
         SDL_RenderClear(renderer_);
         clip_ = {vp.x, vp.y, vp.w, vp.h};
         SDL_RenderSetClipRect(renderer_, &clip_);
+        // Untextured geometry takes the draw blend mode, which starts as none: a popup's
+        // translucent shade would paint the screen over in its colour.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         batch_ = nullptr;
     }
 

@@ -28,10 +28,11 @@ namespace {
 
 bool g_desktop_alive = false;
 
-constexpr float kMinAspect = 9.0f / 19.5f;  // tallest phone shape (w / h)
-constexpr float kMaxAspect = 9.0f / 16.0f;  // widest phone shape
-constexpr double kMaxSlice = 0.1;           // longest step the loop hands out
-constexpr double kPrepareBudgetMs = 3.0;    // per turn, readying what a cover hides
+// The game's shape (w / h). Other windows letterbox it: whatever the layout parks beyond its
+// 720 x 1280 canvas stays out of sight, and the bars show the background's wood instead.
+constexpr float kAspect = 9.0f / 16.0f;
+constexpr double kMaxSlice = 0.1;         // longest step the loop hands out
+constexpr double kPrepareBudgetMs = 3.0;  // per turn, readying what a cover hides
 
 // Which video driver the user asked for through the environment, if any.
 bool environment_names_driver(const char* driver) {
@@ -95,11 +96,11 @@ ViewportRect fit_viewport(int window_w, int window_h) {
     window_h = std::max(1, window_h);
     float aspect = static_cast<float>(window_w) / static_cast<float>(window_h);
     ViewportRect r{0, 0, window_w, window_h};
-    if (aspect > kMaxAspect) {
-        r.w = std::clamp(static_cast<int>(std::lround(window_h * kMaxAspect)), 1, window_w);
+    if (aspect > kAspect) {
+        r.w = std::clamp(static_cast<int>(std::lround(window_h * kAspect)), 1, window_w);
         r.x = (window_w - r.w) / 2;
-    } else if (aspect < kMinAspect) {
-        r.h = std::clamp(static_cast<int>(std::lround(window_w / kMinAspect)), 1, window_h);
+    } else if (aspect < kAspect) {
+        r.h = std::clamp(static_cast<int>(std::lround(window_w / kAspect)), 1, window_h);
         r.y = (window_h - r.h) / 2;
     }
     return r;
@@ -174,6 +175,17 @@ struct Desktop::Impl {
     Vec2 to_viewport(const SDL_TouchFingerEvent& f) const {
         return to_viewport(f.x * win_w, f.y * win_h);  // the finger's place is 0..1 of the window
     }
+    // Only what the viewport shows takes a press: beyond it lie the bars, and behind them
+    // whatever the layout parks off the canvas.
+    bool shows(Vec2 px) const {
+        return px.x >= 0 && px.y >= 0 && px.x < vp.w && px.y < vp.h;
+    }
+    // A held pointer that wanders into the bars stays on the viewport's edge, and so does what
+    // it drags.
+    Vec2 kept_in(Vec2 px) const {
+        return {std::clamp(px.x, 0.0f, static_cast<float>(vp.w)),
+                std::clamp(px.y, 0.0f, static_cast<float>(vp.h))};
+    }
     // The finger the pointer follows; SDL's stand-in touch for the mouse is none.
     bool held_finger(const SDL_TouchFingerEvent& f) const {
         return finger_held && f.fingerId == finger && f.touchId != SDL_MOUSE_TOUCHID;
@@ -209,12 +221,14 @@ struct Desktop::Impl {
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         return false;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // The background, on a desktop, is a window out of sight: minimised or
+                    // hidden (the page's hidden tab arrives as hidden). Another window taking
+                    // the keyboard is no pause: the game stays in view and plays on, and
+                    // coming back to it is no return from the background.
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         set_paused(true);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         set_paused(false);
@@ -236,41 +250,45 @@ struct Desktop::Impl {
             case SDL_APP_DIDENTERFOREGROUND:
                 set_paused(false);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONDOWN: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
                     break;
                 if (mouse_held || finger_held) break;
+                const Vec2 px =
+                    to_viewport(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                if (!shows(px)) break;
                 mouse_held = true;
-                pointer(0, to_viewport(static_cast<float>(ev.button.x),
-                                       static_cast<float>(ev.button.y)));
+                pointer(0, px);
                 break;
+            }
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouse_held) break;
-                pointer(1, to_viewport(static_cast<float>(ev.motion.x),
-                                       static_cast<float>(ev.motion.y)));
+                pointer(1, kept_in(to_viewport(static_cast<float>(ev.motion.x),
+                                               static_cast<float>(ev.motion.y))));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
                     break;
                 if (!mouse_held) break;
                 mouse_held = false;
-                pointer(2, to_viewport(static_cast<float>(ev.button.x),
-                                       static_cast<float>(ev.button.y)));
+                pointer(2, kept_in(to_viewport(static_cast<float>(ev.button.x),
+                                               static_cast<float>(ev.button.y))));
                 break;
             case SDL_FINGERDOWN:
                 if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || mouse_held || finger_held) break;
+                if (!shows(to_viewport(ev.tfinger))) break;
                 finger_held = true;
                 finger = ev.tfinger.fingerId;
                 pointer(0, to_viewport(ev.tfinger));
                 break;
             case SDL_FINGERMOTION:
                 if (!held_finger(ev.tfinger)) break;
-                pointer(1, to_viewport(ev.tfinger));
+                pointer(1, kept_in(to_viewport(ev.tfinger)));
                 break;
             case SDL_FINGERUP:
                 if (!held_finger(ev.tfinger)) break;
                 finger_held = false;
-                pointer(2, to_viewport(ev.tfinger));
+                pointer(2, kept_in(to_viewport(ev.tfinger)));
                 break;
             case SDL_KEYDOWN:
                 if (std::optional<Key> key = game_key(ev.key.keysym)) {
@@ -448,7 +466,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
                 "); run with --headless to play without a window";
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+    // A player's window stays big enough to play in; an offscreen one is the size it was asked.
+    if (!options.offscreen) SDL_SetWindowMinimumSize(impl->window, 180, 320);
 
     std::string icon =
         (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
@@ -468,8 +487,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
         error = "cannot draw into the window: " + backend_error;
         return nullptr;
     }
-    impl->scene_renderer =
-        std::make_unique<SceneRenderer>(engine, *impl->backend, options.asset_dir, options.fonts);
+    impl->scene_renderer = std::make_unique<SceneRenderer>(
+        engine, *impl->backend, options.asset_dir, options.fonts, options.sprite_variant);
 
     // Work posted from another thread while the loop sleeps in wait_for_events wakes it.
     engine.main_thread().set_wake([] {
@@ -640,10 +659,10 @@ int sink_close(SDL_RWops* rw) {
 
 #endif
 
-bool Desktop::encode_png(std::vector<std::uint8_t>& png) {
+bool Desktop::encode_png(std::vector<std::uint8_t>& png, bool whole_window) {
     png.clear();
     Image img;
-    if (!capture(img)) return false;
+    if (!capture(img, whole_window)) return false;
 #if defined(__EMSCRIPTEN__)
     // The page carries no SDL_image: the picture codec the program installed writes it.
     std::string error;

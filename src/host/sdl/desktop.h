@@ -32,7 +32,8 @@ class SpriteRegistry;
 class SpritePrefetch {
   public:
     static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
-                                                 const std::string& asset_dir);
+                                                 const std::string& asset_dir,
+                                                 const std::string& variant = {});
     void wait();  // until every file is decoded
     ~SpritePrefetch();
     SpritePrefetch(const SpritePrefetch&) = delete;
@@ -64,6 +65,9 @@ struct DesktopOptions {
     // offscreen windows default to 720x1280. Giving one side derives the other at 9:16.
     int width = 0, height = 0;
     std::string asset_dir;  // sprites/<name>.png and sprites/icon.png live under it
+    // A second set of some sprites: sprites/<name>.<variant>.png is drawn for <name> where it
+    // exists (the game's lettering in another language). Empty: none.
+    std::string sprite_variant{};
     std::string title{};
     FontTable fonts{};
     RendererChoice renderer = RendererChoice::automatic;
@@ -124,8 +128,9 @@ class Desktop {
     // Draws the current frame and reads it back as RGBA: the viewport, or the whole window with
     // its bars.
     bool capture(Image& out, bool whole_window = false);
-    // The current frame (the viewport) as PNG bytes. False, with a warning, if it cannot be made.
-    bool encode_png(std::vector<std::uint8_t>& png);
+    // The current frame (the viewport, or the whole window) as PNG bytes. False, with a warning,
+    // if it cannot be made.
+    bool encode_png(std::vector<std::uint8_t>& png, bool whole_window = false);
     // Writes that PNG to png_path whole or not at all (see platform/replace_file.h); a warning
     // with the system's reason when it cannot.
     bool save_screenshot(const std::string& png_path);
@@ -154,8 +159,8 @@ class Desktop {
     std::unique_ptr<Impl> impl_;
 };
 
-// The letterboxed game rectangle inside a window of that many pixels: the centred 9:16 rectangle
-// when the window is wider, the centred 9:19.5 one when it is taller, else the whole window.
+// The letterboxed game rectangle inside a window of that many pixels: the largest centred 9:16
+// rectangle (the whole window when it is 9:16).
 ViewportRect fit_viewport(int window_w, int window_h);
 
 }  // namespace eng

@@ -77,10 +77,11 @@ struct Hasher {
 }  // namespace
 
 SceneRenderer::SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir,
-                             FontTable fonts)
+                             FontTable fonts, std::string sprite_variant)
     : engine_(&engine),
       backend_(&backend),
       asset_dir_(std::move(asset_dir)),
+      sprite_variant_(std::move(sprite_variant)),
       faces_(std::move(fonts)),
       face_failed_(faces_.size(), false) {
     list_.reserve(512);
@@ -92,8 +93,17 @@ SceneRenderer::~SceneRenderer() {
 }
 
 namespace {
-std::string sprite_path(const std::string& asset_dir, const std::string& name) {
-    return (asset_dir.empty() ? std::string() : asset_dir + "/") + "sprites/" + name + ".png";
+// The variant's own file where there is one, else the sprite's.
+std::string sprite_path(const std::string& asset_dir, const std::string& name,
+                        const std::string& variant) {
+    const std::string stem =
+        (asset_dir.empty() ? std::string() : asset_dir + "/") + "sprites/" + name;
+    if (!variant.empty()) {
+        std::string own = stem + "." + variant + ".png";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(own, ec)) return own;
+    }
+    return stem + ".png";
 }
 
 // One sprite file, read by the quick PNG reader where it can, by SDL_image otherwise.
@@ -208,7 +218,7 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
     s.tried = true;
     s.arrivals = g_sprite_arrivals;
     const std::string& name = reg.name(id);
-    Decoded d = decode_sprite(sprite_path(asset_dir_, name));
+    Decoded d = decode_sprite(sprite_path(asset_dir_, name, sprite_variant_));
     if (!d.ready()) {
         log_warning("sprite '" + name + "': cannot load " + d.error +
                     "; drawing its tint colour instead");
@@ -259,7 +269,8 @@ struct SpritePrefetch::State {
     std::size_t late_next = 0;     // under mutex
     std::vector<std::thread> threads;
 
-    State(const SpriteRegistry& reg, const std::string& asset_dir, const std::vector<bool>& skip);
+    State(const SpriteRegistry& reg, const std::string& asset_dir, const std::string& variant,
+          const std::vector<bool>& skip);
     // Claims and decodes until no work is left, then makes the textures the late list holds;
     // every worker and the waiting caller run this.
     void run();
@@ -296,7 +307,7 @@ struct SpritePrefetch::State {
 };
 
 SpritePrefetch::State::State(const SpriteRegistry& reg, const std::string& asset_dir,
-                             const std::vector<bool>& skip) {
+                             const std::string& variant, const std::vector<bool>& skip) {
     std::vector<std::pair<std::uintmax_t, Item>> sized;
     for (SpriteId id = 1; id < reg.count(); ++id) {
         if (static_cast<std::size_t>(id) < skip.size() && skip[static_cast<std::size_t>(id)])
@@ -304,7 +315,7 @@ SpritePrefetch::State::State(const SpriteRegistry& reg, const std::string& asset
         if (reg.pixels(id)) continue;  // pixels of its own, no file: the first draw uploads them
         Item item;
         item.id = id;
-        item.path = sprite_path(asset_dir, reg.name(id));
+        item.path = sprite_path(asset_dir, reg.name(id), variant);
         std::error_code ec;
         std::uintmax_t bytes = std::filesystem::file_size(item.path, ec);
         sized.emplace_back(ec ? 0 : bytes, std::move(item));
@@ -376,8 +387,9 @@ void SpritePrefetch::wait() {
 }
 
 std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& sprites,
-                                                      const std::string& asset_dir) {
-    auto state = std::make_unique<State>(sprites, asset_dir, std::vector<bool>{});
+                                                      const std::string& asset_dir,
+                                                      const std::string& variant) {
+    auto state = std::make_unique<State>(sprites, asset_dir, variant, std::vector<bool>{});
     state->start_workers();
     return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
 }
@@ -401,7 +413,7 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
     for (SpriteId id = 1; id < reg.count(); ++id)
         skip[static_cast<std::size_t>(id)] =
             sprites_[static_cast<std::size_t>(id)].tried || (prefetched && prefetched->find(id));
-    SpritePrefetch::State own(reg, asset_dir_, skip);
+    SpritePrefetch::State own(reg, asset_dir_, sprite_variant_, skip);
     if (!own.items.empty()) {
         if (any_thread) own.hand_over(*backend_);  // before any decoding starts
         own.start_workers();

@@ -89,7 +89,8 @@ SDL_Surface* load_png(const std::string& path, std::string& error);
 // Turns the scene's draw list into backend quads: sprite textures, flat quads and cached text.
 class SceneRenderer {
   public:
-    SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir, FontTable fonts);
+    SceneRenderer(Engine& engine, DrawBackend& backend, std::string asset_dir, FontTable fonts,
+                  std::string sprite_variant = {});
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -149,6 +150,7 @@ class SceneRenderer {
     Engine* engine_;
     DrawBackend* backend_;
     std::string asset_dir_;
+    std::string sprite_variant_;
     std::vector<Sprite> sprites_;
     FontTable faces_;
     std::vector<bool> face_failed_;  // by entry in faces_; warned once

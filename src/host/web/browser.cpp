@@ -89,6 +89,14 @@ EM_JS(void, js_note_frame, (double draw_ms, int first), {
     }
 });
 
+EM_JS(char*, js_language, (), {
+    const tag = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    const bytes = lengthBytesUTF8(tag) + 1;
+    const out = _malloc(bytes);
+    stringToUTF8(tag, out, bytes);
+    return out;
+});
+
 EM_JS(void, js_publish_state, (const char* line), { Module.tessState = UTF8ToString(line); });
 // clang-format on
 
@@ -160,6 +168,13 @@ bool online() {
 
 bool webgl_available() {
     return js_webgl() != 0;
+}
+
+std::string language() {
+    char* tag = js_language();
+    std::string out(tag ? tag : "");
+    std::free(tag);
+    return out;
 }
 
 void on_storage_problem(std::function<void(const std::string& why)> listener) {

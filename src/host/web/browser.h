@@ -27,6 +27,8 @@ bool open_url(const std::string& url);
 bool copy_text(const std::string& text);
 // The browser's own idea of being online.
 bool online();
+// The language the player's browser asks pages for first ("ko-KR"); empty when it names none.
+std::string language();
 // Whether the page has WebGL at all (the software renderer draws without it).
 bool webgl_available();
 

@@ -13,7 +13,6 @@
 
 #include "engine/log.h"
 #include "host/curl/curl_web_client.h"
-#include "seams/device_actions.h"
 
 namespace eng {
 
@@ -129,9 +128,8 @@ CurlWebClient::~CurlWebClient() {
 void CurlWebClient::get(WebRequest request, WebDone done) {
     auto guarded = life_.guard(std::move(done));
     WebDone deliver = [g = std::move(guarded)](WebResponse r) mutable { g(std::move(r)); };
-    if (url_scheme(request.url) != "https") {
-        WebResponse r{.error = WebError::refused, .message = "only https addresses are fetched"};
-        main_thread_->post([d = std::move(deliver), r = std::move(r)]() mutable {
+    if (std::optional<WebResponse> r = refusal(settings_, request)) {
+        main_thread_->post([d = std::move(deliver), r = std::move(*r)]() mutable {
             if (d) d(std::move(r));
         });
         return;
