@@ -85,7 +85,8 @@ void InstallSavedGamesPanel(eng::Engine& engine, eng::FolderSavedGames& folder, 
             return;
         }
         eng::SavedGamesPanel::show(
-            engine, *canvas, GameSavedGamesLook(language), options, std::move(slots), std::move(done),
+            engine, *canvas, GameSavedGamesLook(language), options, std::move(slots),
+            std::move(done),
             [&folder](const eng::SavedGameMetadata& m) { folder.delete_saved_game(m); });
     };
 }

@@ -55,11 +55,11 @@ float border_alpha(const Image& img) {
 
 // The sprites the game draws from the dark set under its dark theme.
 const std::string kDarkWood[] = {
-    "background",        "board",          "tray_panel",      "BlockImage1",      "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",       "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",      "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",         "pop_gamesave",
-    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two",    "pop_leaderboard",
+    "background",        "board",          "tray_panel",      "BlockImage1",   "plate",
+    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",    "plate_score",
+    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",   "wood_top_pause",
+    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",      "pop_gamesave",
+    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two", "pop_leaderboard",
     "pop_achievements",  "pop_busy"};
 
 std::vector<Job> all_jobs() {

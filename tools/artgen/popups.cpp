@@ -159,8 +159,8 @@ Image make_pop_stats(int mode_lines) {
             400, h);
         // The captions are small: their strokes are burnt a little wider, and the scorch round
         // them kept light so it does not dull the wood they are read against.
-        pn.burns.push_back(Burn{[caption](Vec2 p) { return caption.sd(p) - 0.5f; }, 1.0f, 2.5f,
-                                1.0f});
+        pn.burns.push_back(
+            Burn{[caption](Vec2 p) { return caption.sd(p) - 0.5f; }, 1.0f, 2.5f, 1.0f});
         const Vec2 slot{kStatsValueX, y};
         pn.sockets.push_back(Socket{[slot](Vec2 p) {
                                         return sd_round_rect(p - slot, kStatsValueHalf.x,
@@ -218,7 +218,8 @@ Image list_board(const tess::Layout::ListBoard& b, T title_text, Icon icon, uint
 }  // namespace
 
 Image make_pop_leaderboard() {
-    return list_board(tess::Layout::kLeaderboardBoard, T::leaderboard_title, Icon::leaderboard, 651);
+    return list_board(tess::Layout::kLeaderboardBoard, T::leaderboard_title, Icon::leaderboard,
+                      651);
 }
 
 Image make_pop_achievements() {

@@ -261,8 +261,8 @@ void DesktopGameServices::show_achievements() {
                       .sprite = sprite.empty() ? SpriteId{0} : engine_.sprites().id(sprite),
                       .raycast_target = false};
         add_text(row, a.name, size, {20 + h, -h / 2}, {w * 0.6f, h}, ink, TextAlign::left);
-        add_text(row, u ? profile_date(u->when) : catalog_.texts.locked, size * 0.92f, {w - 216, -h / 2},
-                 {200, h}, ink, TextAlign::right);
+        add_text(row, u ? profile_date(u->when) : catalog_.texts.locked, size * 0.92f,
+                 {w - 216, -h / 2}, {200, h}, ink, TextAlign::right);
     }
     add_caption(panel, board,
                 fill_in(catalog_.texts.unlocked_count, {std::to_string(count), std::to_string(n)}));
