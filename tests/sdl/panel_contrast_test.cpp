@@ -27,6 +27,7 @@
 #include "host/desktop/saved_games_panel.h"
 #include "host/desktop/toast_shelf.h"
 #include "host/sdl/desktop.h"
+#include "sdl/sprite_file.h"
 
 namespace {
 
@@ -280,34 +281,8 @@ INSTANTIATE_TEST_SUITE_P(BothWoods, PanelTexts, ::testing::ValuesIn(AllCases()),
 
 // --- the lettering burnt into the boards, on the shipped sprites -------------------------------
 
-struct Sprite {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-Sprite LoadSprite(const std::string& name) {
-    Sprite out;
-    const std::string path = std::string(TESS_ASSET_DIR) + "/sprites/" + name + ".png";
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) {
-        ADD_FAILURE() << "cannot read " << path << ": " << IMG_GetError();
-        return out;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return out;
-    out.w = s->w;
-    out.h = s->h;
-    out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        std::copy_n(
-            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
-            s->w * 4, &out.rgba[static_cast<std::size_t>(y) * s->w * 4]);
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return out;
-}
+using tess::test::LoadSprite;
+using tess::test::Sprite;
 
 // A line of lettering: the box it was fitted to, pixels from the sprite's top-left.
 struct Lettering {

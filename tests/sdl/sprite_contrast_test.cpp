@@ -15,6 +15,7 @@
 #include "game/build/piece_table.h"
 #include "game/layout/screen_layout.h"
 #include "game/play/themes.h"
+#include "sdl/sprite_file.h"
 
 namespace {
 
@@ -67,37 +68,8 @@ Colour mix(Colour under, Colour over, double alpha) {
             under.b + (over.b - under.b) * alpha};
 }
 
-struct Sprite {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-Sprite load(const std::string& name) {
-    Sprite out;
-    const std::string path = std::string(TESS_ASSET_DIR) + "/sprites/" + name + ".png";
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) {
-        ADD_FAILURE() << "cannot read " << path << ": " << IMG_GetError();
-        return out;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) {
-        ADD_FAILURE() << "cannot convert " << path << ": " << SDL_GetError();
-        return out;
-    }
-    out.w = s->w;
-    out.h = s->h;
-    out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        std::copy_n(
-            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
-            s->w * 4, &out.rgba[static_cast<std::size_t>(y) * s->w * 4]);
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return out;
-}
+using tess::test::LoadSprite;
+using tess::test::Sprite;
 
 struct Box {
     int cx, cy, half;
@@ -127,14 +99,14 @@ Colour mean(const Sprite& s, const std::vector<Box>& boxes) {
 
 // The flat of a block's face, inside its bevel.
 Colour face(const std::string& name) {
-    const Sprite s = load(name);
+    const Sprite s = LoadSprite(name);
     return mean(s, {{s.w / 2, s.h / 2, s.w / 3}});
 }
 
 // The floors of the tray's three wells, where the pieces rest: pale ash in the light wood,
 // walnut like the board's grooves in the dark.
 Colour tray_well(const std::string& wood) {
-    const Sprite s = load("tray_panel" + wood);
+    const Sprite s = LoadSprite("tray_panel" + wood);
     std::vector<Box> wells;
     for (int slot = -1; slot <= 1; ++slot)
         wells.push_back({s.w / 2 + slot * int(tess::Layout::kSlotSpacing), 124, 40});
@@ -143,7 +115,7 @@ Colour tray_well(const std::string& wood) {
 
 // The floors of the board's 64 grooves: what an empty cell looks like.
 Colour board_well(const std::string& wood) {
-    const Sprite s = load("board" + wood);
+    const Sprite s = LoadSprite("board" + wood);
     std::vector<Box> cells;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
@@ -241,8 +213,8 @@ TEST(DarkWood, EveryTwinIsShippedAtItsSpritesSize) {
     ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
     for (std::string_view name : tess::DarkWoodSprites()) {
         SCOPED_TRACE(std::string(name));
-        const Sprite light = load(std::string(name));
-        const Sprite dark = load(std::string(name) + "_dark");
+        const Sprite light = LoadSprite(std::string(name));
+        const Sprite dark = LoadSprite(std::string(name) + "_dark");
         EXPECT_GT(light.w, 0);
         EXPECT_EQ(dark.w, light.w);
         EXPECT_EQ(dark.h, light.h);
