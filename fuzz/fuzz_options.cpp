@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();  // every refusal says why
         return 0;
     }
-    if (o->help) return 0;
+    if (o->help || o->version) return 0;  // answered whatever else was asked
     const bool window = !o->headless && !o->screenshot;
     const bool broken = (o->headless && o->screenshot) || (o->frames && o->autoplay) ||
                         (o->autoplay && !o->headless) || (o->frames && window) ||
