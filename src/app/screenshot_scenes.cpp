@@ -26,19 +26,6 @@ constexpr int kLowBest = 60;
 // Moves played before the pause button, so the dimmed board has something on it.
 constexpr int kMovesBeforePause = 10;
 
-// A cloud slot that takes its time: the save the picture shows is still under way.
-class SaveUnderWay final : public eng::SavedGamesClient {
-  public:
-    void set_debug_log(bool) override {}
-    void open_with_automatic_conflict_resolution(std::string_view, eng::DataSource,
-                                                 eng::ConflictStrategy, Opened) override {}
-    void commit_update(const eng::SavedGameMetadata&, const eng::SavedGameUpdate&, eng::Bytes,
-                       Opened) override {}
-    void read_binary_data(const eng::SavedGameMetadata&, Read) override {}
-    void show_select_ui(const eng::SelectUiOptions&, Selected) override {}
-    void delete_saved_game(const eng::SavedGameMetadata&) override {}
-};
-
 struct Run {
     eng::Engine& engine;
     const SceneHandles& h;
@@ -253,7 +240,7 @@ bool ReachScene(std::string_view scene, eng::Engine& engine, const SceneHandles&
     if (scene == "saving") {
         const eng::Node* cloud = gp.screens.UI_wood_bottom->find_child("btn_cloud");
         if (!cloud || !run.bot.Press(*cloud) || !run.Settle() || !Entity::IsSavePop) return false;
-        seams().saved_games.install(std::make_unique<SaveUnderWay>());
+        seams().saved_games.install(std::make_unique<eng::UnansweredSavedGames>());
         const eng::Node* layer = gp.popups.UI_pop_gamesave->find_child("in_layer");
         const eng::Node* save = layer ? layer->find_child("btn_save") : nullptr;
         if (!save || !run.bot.Press(*save)) return false;

@@ -81,6 +81,18 @@ class SavedGamesClient {
     virtual void delete_saved_game(const SavedGameMetadata& slot) = 0;
 };
 
+// Takes every request and answers none: a save or load that stays under way.
+class UnansweredSavedGames final : public SavedGamesClient {
+  public:
+    void set_debug_log(bool) override {}
+    void open_with_automatic_conflict_resolution(std::string_view, DataSource, ConflictStrategy,
+                                                 Opened) override {}
+    void commit_update(const SavedGameMetadata&, const SavedGameUpdate&, Bytes, Opened) override {}
+    void read_binary_data(const SavedGameMetadata&, Read) override {}
+    void show_select_ui(const SelectUiOptions&, Selected) override {}
+    void delete_saved_game(const SavedGameMetadata&) override {}
+};
+
 // Keeps slots in memory and records every call. Each operation answers with its status field
 // (success unless a test says otherwise); reads and commits of metadata that no open handed back
 // fail with bad_input, as the service's do.

@@ -641,19 +641,6 @@ TEST(Screens, TheCloudSaveButtonOfflineShowsTheToastAndOpensNothing) {
     EXPECT_FLOAT_EQ(t.gp().popups.UI_pop_gamesave->find_child("bg")->image->color.a, 0.35f);
 }
 
-// A cloud slot that never answers: the save stays under way.
-class SlotThatTakesItsTime final : public eng::SavedGamesClient {
-  public:
-    void set_debug_log(bool) override {}
-    void open_with_automatic_conflict_resolution(std::string_view, eng::DataSource,
-                                                 eng::ConflictStrategy, Opened) override {}
-    void commit_update(const eng::SavedGameMetadata&, const eng::SavedGameUpdate&, eng::Bytes,
-                       Opened) override {}
-    void read_binary_data(const eng::SavedGameMetadata&, Read) override {}
-    void show_select_ui(const eng::SelectUiOptions&, Selected) override {}
-    void delete_saved_game(const eng::SavedGameMetadata&) override {}
-};
-
 // How much of a node is drawn: nothing if it or a parent is hidden, else its groups' alpha.
 float DrawnAlpha(const eng::Node& n) {
     if (!n.active_in_hierarchy()) return 0;
@@ -666,7 +653,7 @@ float DrawnAlpha(const eng::Node& n) {
 TEST(Screens, TheSavingOverlayStandsAloneOverTheCloudSavePanelItReplaces) {
     test::QuietLog quiet;
     test::GameScene t({.before_build = [](eng::Engine&) {
-        tess::seams().saved_games.install(std::make_unique<SlotThatTakesItsTime>());
+        tess::seams().saved_games.install(std::make_unique<eng::UnansweredSavedGames>());
     }});
     t.StepSeconds(0.2);
     GamePlay& gp = *t.h.gamePlay;

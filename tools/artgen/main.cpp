@@ -272,14 +272,17 @@ std::vector<Job> all_jobs() {
     return jobs;
 }
 
-int generate(const std::string& out_dir, const char* only) {
+// The folder the pictures go to, made if it is missing; false (and why, on stderr) if it cannot be.
+bool make_folder(const std::string& out_dir) {
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
+    if (!ec) return true;
+    std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(), ec.message().c_str());
+    return false;
+}
+
+int generate(const std::string& out_dir, const char* only) {
+    if (!make_folder(out_dir)) return 1;
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const Job& job : all_jobs()) {
@@ -328,13 +331,7 @@ int generate(const std::string& out_dir, const char* only) {
 }
 
 int write_page_icons(const std::string& out_dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "artgen: cannot create %s: %s\n", out_dir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
+    if (!make_folder(out_dir)) return 1;
     const std::filesystem::path dir(out_dir);
     return artgen::save_png(artgen::make_app_icon(512), (dir / "icon-512.png").string()) &&
                    artgen::save_png(artgen::make_maskable_icon(512),
