@@ -45,7 +45,20 @@ struct SavedGameMetadata {
     std::chrono::milliseconds total_time_played{0};
     std::chrono::system_clock::time_point last_modified{};
     bool is_open = false;  // handed back by an open; reads and commits need it
+    // Handed back by an open that chose this version among several sound ones.
+    bool conflict_resolved = false;
 };
+
+// A played time ahead of the local clock by more than this came from a computer whose clock is
+// wrong: the game's played time counts saves up from what the slot held (at worst a clock
+// reading, from before saves were counted), so it never runs ahead of the clock. Such a version
+// is ranked below every other and carried into no later save.
+inline constexpr std::chrono::hours kPlayedTimeSuspectAhead{24};
+inline bool played_time_suspect(std::chrono::milliseconds played,
+                                std::chrono::system_clock::time_point now) {
+    return played > std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) +
+                        kPlayedTimeSuspectAhead;
+}
 
 // What a commit changes besides the bytes; an unset field keeps its value.
 struct SavedGameUpdate {

@@ -1,9 +1,13 @@
 // The slot file: what it keeps, the damage it catches, and which files count as a slot's versions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/desktop/slot_file.h"
+#include "host/files/replace_file.h"
+#include "sqlite/test_dir.h"
 
 namespace eng {
 namespace {
@@ -65,6 +69,45 @@ TEST(SlotFile, VersionsAreTheOwnFileAndSyncToolsConflictCopies) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_slot_version_name(c.file, "TessarooBestScore"), c.version) << c.file;
+}
+
+TEST(SlotFile, TemporariesAreKnownByTheNameASaveGivesThemOnly) {
+    struct Case {
+        const char* file;
+        std::optional<long> process;
+    };
+    const Case cases[] = {
+        {".TessarooBestScore.slot.tmp-4242-3141592653", 4242},
+        {".Other.slot.tmp-7-0", 7},
+        {".a.slot.tmp-1-2.slot.tmp-3-4", 3},  // a slot may have ".slot.tmp-" in its name
+        {"TessarooBestScore.slot.tmp-4242-1", std::nullopt},  // not hidden
+        {".TessarooBestScore.slot.tmp-4242", std::nullopt},
+        {".TessarooBestScore.slot.tmp-4242-", std::nullopt},
+        {".TessarooBestScore.slot.tmp-draft-1", std::nullopt},
+        {".TessarooBestScore.slot.tmp-04242-1", std::nullopt},
+        {".TessarooBestScore.slot.tmp-4242-1.bak", std::nullopt},
+        {".TessarooBestScore.tmp-4242-1", std::nullopt},
+        {".slot.tmp-4242-1", std::nullopt},
+        {".a b.slot.tmp-4242-1", std::nullopt},
+        {".TessarooBestScore.slot", std::nullopt},
+        {".sync-state.tmp-1-2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(slot_temporary_process(c.file), c.process) << c.file;
+
+    // The name is the one a save really writes.
+    ::test::TestDir dir;
+    std::string error;
+    auto file = ReplaceFile::begin(dir / slot_file_name("TessarooBestScore"), error);
+    ASSERT_TRUE(file) << error;
+    int temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++temporaries;
+        EXPECT_EQ(slot_temporary_process(entry.path().filename().string()), long{getpid()})
+            << entry.path();
+    }
+    EXPECT_EQ(temporaries, 1);
 }
 
 TEST(SlotFile, OnlyPlainNamesAreSlotNames) {

@@ -1,9 +1,12 @@
 #include "host/desktop/folder_saved_games.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <tuple>
@@ -20,7 +23,16 @@ namespace fs = std::filesystem;
 namespace {
 using std::chrono::milliseconds;
 
-// Null with `error` on a file that cannot be read or is no sound slot.
+// An open reads at most this many versions of a slot: its own file and the newest conflict
+// copies. A sync tool gone wrong can leave thousands; the saves that matter are the newest.
+constexpr std::size_t kVersionsRead = 64;
+// The select screen's list reads at most this many slot files, the newest.
+constexpr std::size_t kFilesListed = 256;
+// A save writes its temporary in milliseconds: one this old is no write in progress.
+constexpr auto kTemporaryStale = std::chrono::minutes(10);
+
+// Null with `error` on a file that cannot be read or is no sound slot. Nothing past the limit is
+// read, whatever the file has grown to.
 std::optional<SlotFile> ReadSlot(const fs::path& path, std::string& error) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
@@ -29,15 +41,18 @@ std::optional<SlotFile> ReadSlot(const fs::path& path, std::string& error) {
         return std::nullopt;
     }
     if (size > kSlotFileLimit) {
-        error = "larger than any slot";
+        error = std::to_string(size) + " bytes, larger than any slot (" +
+                std::to_string(kSlotFileLimit) + ")";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    Bytes bytes(static_cast<std::size_t>(size) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in && !in.eof()) {
         error = "cannot be read";
         return std::nullopt;
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return parse_slot_file(bytes, error);
 }
 
@@ -56,55 +71,116 @@ struct Found {
     SlotFile slot;
 };
 
-// Every file in the folder that parses as a slot; the broken ones are logged and listed apart.
-// False when the folder cannot be read.
-bool Scan(const fs::path& folder, const std::function<bool(std::string_view)>& wanted,
-          std::vector<Found>& sound, std::vector<fs::path>& damaged) {
+// The files in the folder whose names `wanted` takes: `own` (when there) first, then the newest
+// by time and name, at most `limit`; those left out are counted in the log. False when the folder
+// cannot be read.
+bool List(const fs::path& folder, const std::function<bool(std::string_view)>& wanted,
+          std::string_view own, std::size_t limit, std::vector<fs::path>& out) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::directory_iterator it(folder, ec), end;
+    struct Entry {
+        bool own;
+        fs::file_time_type time;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!wanted(name)) continue;
+        std::error_code file_ec;
+        if (!it->is_regular_file(file_ec)) continue;
+        const auto time = it->last_write_time(file_ec);
+        entries.push_back({name == own, file_ec ? fs::file_time_type::min() : time, name});
+    }
     if (ec) {
         log_warning("Cloud save: cannot read the folder " + folder.string() + ": " + ec.message());
         return false;
     }
-    for (; it != end; it.increment(ec)) {
-        if (ec) {
-            log_warning("Cloud save: cannot read the folder " + folder.string() + ": " +
-                        ec.message());
-            return false;
-        }
-        const std::string name = it->path().filename().string();
-        if (!wanted(name) || !it->is_regular_file(ec)) continue;
-        std::string error;
-        if (auto slot = ReadSlot(it->path(), error)) {
-            sound.push_back({it->path(), std::move(*slot)});
-        } else {
-            log_warning("Cloud save: " + it->path().string() + " is no sound slot (" + error +
-                        "); passed over");
-            damaged.push_back(it->path());
-        }
+    auto newer = [](const Entry& a, const Entry& b) {
+        return std::tie(a.own, a.time, a.name) > std::tie(b.own, b.time, b.name);
+    };
+    if (entries.size() > limit) {
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(limit),
+                          entries.end(), newer);
+        log_warning("Cloud save: " + std::to_string(entries.size() - limit) + " of " +
+                    std::to_string(entries.size()) + " slot files in " + folder.string() +
+                    " passed over; only the newest " + std::to_string(limit) + " are read");
+        entries.resize(limit);
+    } else {
+        std::sort(entries.begin(), entries.end(), newer);
     }
+    for (const Entry& e : entries)
+        out.push_back(folder / e.name);
     return true;
 }
 
-// The version a strategy keeps. Ties go to the later save, then to the slot's own file.
-const Found* Pick(const std::vector<Found>& versions, ConflictStrategy strategy,
-                  std::string_view own_file) {
-    const Found* best = nullptr;
-    auto key = [&](const Found& f) {
-        const bool own = f.path.filename() == own_file;
-        switch (strategy) {
-            case ConflictStrategy::use_most_recently_saved:
-                return std::tuple(f.slot.modified, f.slot.played, own);
-            case ConflictStrategy::use_original:
-                return std::tuple(milliseconds(own ? 1 : 0), f.slot.played, own);
-            default:
-                return std::tuple(f.slot.played, f.slot.modified, own);
+// Reads the files one at a time and hands each sound slot to `sound`; the others are logged and
+// handed to `damaged`. Only what the callers keep stays in memory.
+void ReadEach(const std::vector<fs::path>& files, const std::function<void(Found)>& sound,
+              const std::function<void(const fs::path&)>& damaged) {
+    for (const fs::path& path : files) {
+        std::string error;
+        if (auto slot = ReadSlot(path, error)) {
+            sound({path, std::move(*slot)});
+        } else {
+            log_warning("Cloud save: " + path.string() + " is no sound slot (" + error +
+                        "); passed over");
+            if (damaged) damaged(path);
         }
-    };
-    for (const Found& f : versions)
-        if (!best || key(*best) < key(f)) best = &f;
-    return best;
+    }
+}
+
+// What a strategy ranks a version by; the greatest wins. A played time from a wrong clock ranks
+// below every other (played_time_suspect). Ties go to the later save, then to the slot's own
+// file.
+std::tuple<bool, milliseconds, milliseconds, bool> Rank(const Found& f, ConflictStrategy strategy,
+                                                        std::chrono::system_clock::time_point now) {
+    const bool own = f.path.filename() == slot_file_name(f.slot.name);
+    const bool trusted = !played_time_suspect(f.slot.played, now);
+    switch (strategy) {
+        case ConflictStrategy::use_most_recently_saved:
+            return {trusted, f.slot.modified, f.slot.played, own};
+        case ConflictStrategy::use_original:
+            return {own, f.slot.played, f.slot.modified, own};
+        default:
+            return {trusted, f.slot.played, f.slot.modified, own};
+    }
+}
+
+void WarnIfSuspect(const Found& f, std::chrono::system_clock::time_point now) {
+    if (played_time_suspect(f.slot.played, now))
+        log_warning("Cloud save: " + f.path.string() + " has a played time of " +
+                    std::to_string(f.slot.played.count()) +
+                    ", more than a day ahead of this computer's clock (saved where the clock is "
+                    "wrong); ranked last");
+}
+
+// Removes the temporaries of saves that never finished (a killed program leaves its own behind):
+// only files named as the game names them, and only when no save can still be writing one (its
+// process is gone, or it is older than any save takes).
+void RemoveStaleTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    const auto now = fs::file_time_type::clock::now();
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<long> pid = slot_temporary_process(name);
+        std::error_code file_ec;
+        if (!pid || !it->is_regular_file(file_ec) || it->is_symlink(file_ec)) continue;
+        const bool gone = *pid <= 0 || *pid > std::numeric_limits<pid_t>::max() ||
+                          (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH);
+        const auto time = it->last_write_time(file_ec);
+        const bool stale =
+            !file_ec && (now - time > kTemporaryStale || time - now > kPlayedTimeSuspectAhead);
+        if (!gone && !stale) continue;
+        if (fs::remove(it->path(), file_ec))
+            log_info("Cloud save: removed " + it->path().string() +
+                     ", left by a save that did not finish");
+        else if (file_ec)
+            log_warning("Cloud save: cannot remove " + it->path().string() + ": " +
+                        file_ec.message());
+    }
 }
 }  // namespace
 
@@ -194,25 +270,41 @@ void FolderSavedGames::open_with_automatic_conflict_resolution(std::string_view 
         return;
     }
     run([this, name, strategy, deliver]() mutable {
-        std::vector<Found> sound;
-        std::vector<fs::path> damaged;
+        const auto now = std::chrono::system_clock::now();
         const std::string own = slot_file_name(name);
-        const bool read = Scan(
-            folder_, [&](std::string_view f) { return is_slot_version_name(f, name); }, sound,
-            damaged);
-        // Another slot whose name begins like this one is no version of it.
-        std::erase_if(sound, [&](const Found& f) { return f.slot.name != name; });
+        std::vector<fs::path> files;
+        const bool read = List(
+            folder_, [&](std::string_view f) { return is_slot_version_name(f, name); }, own,
+            kVersionsRead, files);
+        // Only the winner so far is kept: the versions are read one at a time.
+        std::optional<Found> best;
+        std::size_t versions = 0;
+        fs::path damaged;
+        ReadEach(
+            files,
+            [&](Found f) {
+                // Another slot whose name begins like this one is no version of it.
+                if (f.slot.name != name) return;
+                ++versions;
+                WarnIfSuspect(f, now);
+                if (!best || Rank(*best, strategy, now) < Rank(f, strategy, now))
+                    best = std::move(f);
+            },
+            [&](const fs::path& path) {
+                if (damaged.empty()) damaged = path;
+            });
         SavedGameStatus status = read ? SavedGameStatus::success : SavedGameStatus::internal_error;
         SavedGameMetadata m;
         Version v;
-        if (const Found* f = Pick(sound, strategy, own)) {
-            m = MetadataOf(f->slot);
-            v.path = f->path;
-            if (sound.size() > 1 && debug_log_)
-                log_info("Cloud save: " + std::to_string(sound.size()) + " versions of " + name +
-                         ", kept " + f->path.filename().string());
+        if (best) {
+            m = MetadataOf(best->slot);
+            m.conflict_resolved = versions > 1;
+            v.path = best->path;
+            if (versions > 1 && debug_log_)
+                log_info("Cloud save: " + std::to_string(versions) + " versions of " + name +
+                         ", kept " + best->path.filename().string());
         } else if (!damaged.empty()) {
-            v.path = damaged.front();
+            v.path = damaged;
             v.damaged = true;
         }
         m.filename = name;
@@ -248,6 +340,7 @@ void FolderSavedGames::commit_update(const SavedGameMetadata& opened, const Save
         std::string error;
         std::error_code ec;
         fs::create_directories(folder_, ec);
+        RemoveStaleTemporaries(folder_);
         auto file = ReplaceFile::begin(folder_ / slot_file_name(slot.name), error);
         SavedGameStatus status = SavedGameStatus::success;
         if (!file || !file->commit(format_slot_file(slot), error)) {
@@ -297,20 +390,23 @@ void FolderSavedGames::list_slots(std::function<void(std::vector<SavedGameMetada
         if (done) done(std::move(slots));
     });
     run([this, deliver]() mutable {
-        std::vector<Found> sound;
-        std::vector<fs::path> damaged;
-        Scan(folder_, is_slot_file_name, sound, damaged);
-        std::map<std::string, const Found*> winners;
-        for (const Found& f : sound) {
-            if (!is_slot_version_name(f.path.filename().string(), f.slot.name)) continue;
-            const Found*& w = winners[f.slot.name];
-            if (!w || std::tuple(w->slot.played, w->slot.modified) <
-                          std::tuple(f.slot.played, f.slot.modified))
-                w = &f;
-        }
+        const auto now = std::chrono::system_clock::now();
+        std::vector<fs::path> files;
+        List(folder_, is_slot_file_name, {}, kFilesListed, files);
+        std::map<std::string, Found> winners;
+        ReadEach(
+            files,
+            [&](Found f) {
+                if (!is_slot_version_name(f.path.filename().string(), f.slot.name)) return;
+                auto [w, added] = winners.try_emplace(f.slot.name, f);
+                const auto strategy = ConflictStrategy::use_longest_playtime;
+                if (!added && Rank(w->second, strategy, now) < Rank(f, strategy, now))
+                    w->second = std::move(f);
+            },
+            nullptr);
         std::vector<SavedGameMetadata> slots;
         for (const auto& [name, f] : winners)
-            slots.push_back(MetadataOf(f->slot));
+            slots.push_back(MetadataOf(f.slot));
         std::stable_sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
             return a.last_modified > b.last_modified;
         });
@@ -339,16 +435,19 @@ void FolderSavedGames::delete_saved_game(const SavedGameMetadata& slot) {
     opened_.erase(slot.filename);
     // Every version goes, or a conflict copy would bring the slot back.
     run([this, name = slot.filename] {
-        std::vector<Found> sound;
-        std::vector<fs::path> damaged;
-        Scan(
-            folder_, [&](std::string_view f) { return is_slot_version_name(f, name); }, sound,
-            damaged);
-        for (const Found& f : sound) {
-            std::error_code ec;
-            if (f.slot.name == name && !fs::remove(f.path, ec) && ec)
-                log_warning("Cloud save: cannot delete " + f.path.string() + ": " + ec.message());
-        }
+        std::vector<fs::path> files;
+        List(
+            folder_, [&](std::string_view f) { return is_slot_version_name(f, name); }, {},
+            std::numeric_limits<std::size_t>::max(), files);
+        ReadEach(
+            files,
+            [&](const Found& f) {
+                std::error_code ec;
+                if (f.slot.name == name && !fs::remove(f.path, ec) && ec)
+                    log_warning("Cloud save: cannot delete " + f.path.string() + ": " +
+                                ec.message());
+            },
+            nullptr);
     });
 }
 

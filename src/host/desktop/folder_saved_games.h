@@ -1,12 +1,16 @@
 #pragma once
 // The desktop's saved games: each slot is a file in a cloud folder (slot_file.h), which a sync
-// tool may carry to another computer. Opening a slot reads every version of it that the folder
-// holds (the sync tool's conflict copies too) and keeps the one the strategy picks; commits
-// replace the slot's own file whole. File work runs on a worker thread of the client's own; every
-// completion comes back through the main-thread queue, and none arrives once the client is gone.
+// tool may carry to another computer. Opening a slot reads the versions of it that the folder
+// holds (the sync tool's conflict copies too; the own file and the newest copies, 64 in all), one
+// at a time, and keeps the one the strategy picks; a version whose played time is ahead of the
+// clock by more than a day ranks last. Commits replace the slot's own file whole, and first clear
+// away the temporaries that killed saves left. File work runs on a worker thread of the client's
+// own; every completion comes back through the main-thread queue, and none arrives once the
+// client is gone.
 //
-// A version that is cut short or edited by hand is logged and passed over; when no sound version
-// is left, the open still succeeds (so a save can mend the slot) and reading it fails.
+// A version that is cut short, edited by hand or larger than any slot is logged and passed over;
+// when no sound version is left, the open still succeeds (so a save can mend the slot) and
+// reading it fails.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -41,6 +45,7 @@ class FolderSavedGames final : public SavedGamesClient {
     void delete_saved_game(const SavedGameMetadata& slot) override;
 
     // The slots in the folder, newest first, each as its winning version (longest played time).
+    // At most the newest 256 slot files are read.
     void list_slots(std::function<void(std::vector<SavedGameMetadata>)> done);
 
     // Draws the service's own list; the program installs it once it has a screen. It answers

@@ -92,6 +92,23 @@ bool is_slot_file_name(std::string_view filename) {
            filename.substr(filename.size() - kSuffix.size()) == kSuffix;
 }
 
+std::optional<long> slot_temporary_process(std::string_view filename) {
+    if (filename.empty()) return std::nullopt;
+    constexpr std::string_view kTemp = ".tmp-";
+    const std::size_t suffix = filename.rfind(std::string(kSuffix) + std::string(kTemp));
+    if (filename.front() != '.' || suffix == std::string_view::npos || suffix < 2 ||
+        !valid_slot_name(filename.substr(1, suffix - 1)))
+        return std::nullopt;
+    const std::string_view rest = filename.substr(suffix + kSuffix.size() + kTemp.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    long pid = 0;
+    unsigned long long random = 0;
+    if (!Number(rest.substr(0, dash), pid) || !Number(rest.substr(dash + 1), random))
+        return std::nullopt;
+    return pid;
+}
+
 bool is_slot_version_name(std::string_view filename, std::string_view slot) {
     if (!is_slot_file_name(filename) || filename.substr(0, slot.size()) != slot) return false;
     const std::string_view rest = filename.substr(slot.size());

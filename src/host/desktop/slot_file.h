@@ -6,7 +6,7 @@
 //   tessaroo-slot 1
 //   name TessarooBestScore
 //   description Saved game at 12/24/26 05:30:00     (\\, \n and \r escaped)
-//   played 1798000000000                            (milliseconds)
+//   played 1798000000041                            (the version: the higher, the newer)
 //   modified 1798000000000                          (milliseconds since 1970)
 //   size 4
 //   <size payload bytes>
@@ -19,6 +19,10 @@
 // Only a file whose own "name" line names the slot counts, so "TessarooBestScore-2.slot" holding
 // another slot is that slot's, not a copy of this one. Hidden files (a write in progress) never
 // count.
+//
+// A write in progress is ReplaceFile's temporary beside the slot's own file,
+//   .TessarooBestScore.slot.tmp-<process id>-<random number>
+// which a save killed half-way leaves behind.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -29,9 +33,14 @@
 
 namespace eng {
 
-inline constexpr std::size_t kSlotPayloadLimit = 1 << 20;
+// A best score is a few digits and its file some 150 bytes; 64 KiB leaves room for any slot a
+// game of this size keeps and stops a stray large file from being read whole.
+inline constexpr std::size_t kSlotFileLimit = 64 * 1024;
 inline constexpr std::size_t kSlotDescriptionLimit = 1024;
-inline constexpr std::size_t kSlotFileLimit = kSlotPayloadLimit + 8 * 1024;
+inline constexpr std::size_t kSlotPayloadLimit = 60 * 1024;
+// Every slot the game may write stays readable: the header lines, a description whose every
+// character is escaped, the check line.
+static_assert(kSlotPayloadLimit + 2 * kSlotDescriptionLimit + 512 <= kSlotFileLimit);
 
 struct SlotFile {
     std::string name;
@@ -54,6 +63,9 @@ bool is_slot_version_name(std::string_view filename, std::string_view slot);
 // The slot a file name may belong to, for listing: its own file's stem, or empty.
 bool is_slot_file_name(std::string_view filename);
 std::string slot_file_name(std::string_view slot);
+// The process id in the name of a slot file's temporary (see above), or nullopt for any other
+// name.
+std::optional<long> slot_temporary_process(std::string_view filename);
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
