@@ -4,6 +4,7 @@
 // its answer to the game.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,9 @@ using Strings = std::vector<std::string>;
 using std::chrono::milliseconds;
 
 constexpr const char* kSlot = "TessarooBestScore";
+constexpr const char* kCopy = "TessarooBestScore (conflicted copy).slot";
+// A played time from a computer whose clock says 2100.
+constexpr long long k2100 = 4'102'444'800'000;
 
 std::string SlotBytes(const std::string& payload, long long played, const char* name = kSlot) {
     eng::SlotFile slot{.name = name,
@@ -191,12 +195,108 @@ TEST_F(DesktopCloudSave, OfThreeVersionsTheLongestPlayedTimeWins) {
         PutFile("TessarooBestScore-2.slot", SlotBytes("999", 9'000'000, "TessarooBestScore-2"));
         PutFile(".TessarooBestScore.slot.tmp-1a2b", SlotBytes("998", 9'000'000));
         game->device().toasts.clear();
-        SetBest(900);
+        SetBest(100);
         cloud().OpenLoadGame();
         Settle();
         EXPECT_EQ(game->h.gamePlay->scoring.BestScore, 700);
         EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
     }
+}
+
+TEST_F(DesktopCloudSave, AConflictNeverLowersAHigherBestAndACopyFromAWrongClockRanksLast) {
+    struct Case {
+        const char* what;
+        long long own_played, copy_played;
+        const char *own, *copy;
+        int local, loaded;
+    };
+    const Case cases[] = {
+        {"a copy from 2100 loses to the own file", 1000, k2100, "353", "12", 0, 353},
+        {"an old copy with the longer time wins but lowers nothing", 1000, 2000, "300", "100", 500,
+         500},
+        {"a higher winner is taken", 1000, 2000, "300", "100", 50, 100},
+    };
+    game->StepSeconds(0.2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutFile("TessarooBestScore.slot", SlotBytes(c.own, c.own_played));
+        PutFile(kCopy, SlotBytes(c.copy, c.copy_played));
+        SetBest(c.local);
+        game->device().toasts.clear();
+        cloud().OpenLoadGame();
+        Settle();
+        EXPECT_EQ(game->h.gamePlay->scoring.BestScore, c.loaded);
+        EXPECT_EQ(game->prefs().get_int("bestscore_classic"), c.loaded);
+        EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
+    }
+    EXPECT_TRUE(quiet_log.has_warning("more than a day ahead of this computer's clock"));
+}
+
+TEST_F(DesktopCloudSave, ASaveCountsOnFromTheSlotItReplacesNeverFromAWrongClock) {
+    struct Case {
+        const char* what;
+        long long slot_played;  // 0: no slot
+        const char* local;      // this installation's last save
+        long long written;
+    };
+    const Case cases[] = {
+        {"a first save", 0, "", 1},
+        {"on from the slot", 5000, "", 5001},
+        {"on from this installation's last save", 5000, "9000", 9001},
+        {"a slot from 2100 is not carried over", k2100, "9000", 9001},
+        {"a stored count that is none", 5000, "many", 5001},
+        {"a stored count past any clock", 5000, "9223372036854775807", 5001},
+    };
+    game->StepSeconds(0.2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Cloud());
+        if (c.slot_played) PutFile("TessarooBestScore.slot", SlotBytes("40", c.slot_played));
+        game->prefs().set_string("CloudSavePlayed", c.local);
+        SetBest(353);
+        cloud().OpenSavedGame();
+        Settle();
+        auto slot = StoredSlot();
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->played, milliseconds(c.written));
+        EXPECT_EQ(eng::to_text(slot->payload), "353");
+    }
+    // Two saves in a row: the second is the newer version.
+    cloud().OpenSavedGame();
+    Settle();
+    EXPECT_EQ(StoredSlot()->played, milliseconds(5002));
+}
+
+TEST_F(DesktopCloudSave, AnOpenReadsTheNewestCopiesOnlyAndRefusesAFileLargerThanASlot) {
+    // Copy i is i minutes old and has the played time 1000 + i: the longest played times are
+    // on the oldest copies, which an open passes over.
+    const auto now = fs::file_time_type::clock::now();
+    auto put = [&](const std::string& file, const std::string& bytes, int minutes_old) {
+        PutFile(file, bytes);
+        fs::last_write_time(Cloud() / file, now - std::chrono::minutes(minutes_old));
+    };
+    for (int i = 0; i < 70; ++i)
+        put("TessarooBestScore (" + std::to_string(i) + ").slot",
+            SlotBytes(std::to_string(100 + i), 1000 + i), i);
+    game->StepSeconds(0.2);
+    auto load = [&] {
+        SetBest(0);
+        game->device().toasts.clear();
+        cloud().OpenLoadGame();
+        Settle();
+        EXPECT_EQ(game->device().toasts, Strings{"Game data load success."});
+        return game->h.gamePlay->scoring.BestScore;
+    };
+    EXPECT_EQ(load(), 163);
+    EXPECT_TRUE(quiet_log.has_warning("6 of 70 slot files"));
+
+    // The slot's own file is read however old it is (in the place of the oldest copy read), unless
+    // it is larger than any slot could be.
+    put("TessarooBestScore.slot", SlotBytes("555", 5000), 100);
+    EXPECT_EQ(load(), 555);
+    put("TessarooBestScore.slot", SlotBytes(std::string(70 * 1024, '7'), 9000), 100);
+    EXPECT_EQ(load(), 162);
+    EXPECT_TRUE(quiet_log.has_warning("larger than any slot"));
 }
 
 TEST_F(DesktopCloudSave, ATornOrEditedSlotIsALoadFailureAndASaveMendsIt) {
@@ -343,6 +443,84 @@ TEST(CloudSaveProgram, ABestSavedOnOneComputerLoadsOnAnother) {
         << load.out;
     EXPECT_EQ(eng::SqlitePrefStore::open(there / "prefs.db")->get_int("bestscore_classic"), 4321)
         << "kept in the other data folder";
+}
+
+// A copy from a computer whose clock says 2100, holding a low best, beside saves of the real
+// program: each saved best loads back, on this computer and on a new one.
+TEST(CloudSaveProgram, ACopyFromAFarFutureClockNeverLowersTheBest) {
+    ::test::TestDir dir;
+    const fs::path here = dir / "here", shared = dir / "synced";
+    fs::create_directories(here);
+    fs::create_directories(shared);
+    ::test::write_bytes(shared / kCopy, SlotBytes("12", k2100));
+    const std::string common = " --cloud-dir '" + shared.string() + "'";
+    for (int best : {353, 770, 361}) {
+        SCOPED_TRACE(best);
+        eng::SqlitePrefStore::open(here / "prefs.db")->set_int("bestscore_classic", best);
+        ProgramRun save =
+            Tessaroo("--headless --data-dir '" + here.string() + "'" + common + " --cloud-save");
+        EXPECT_EQ(save.exit_code, 0) << save.out;
+        const std::string there = (dir / ("there-" + std::to_string(best))).string();
+        for (const std::string& data : {here.string(), there}) {
+            ProgramRun load =
+                Tessaroo("--headless --data-dir '" + data + "'" + common + " --cloud-load");
+            EXPECT_EQ(load.exit_code, 0) << load.out;
+            EXPECT_NE(load.out.find("cloud=load toast=\"Game data load success.\" best=" +
+                                    std::to_string(best)),
+                      std::string::npos)
+                << data << "\n"
+                << load.out;
+        }
+    }
+    EXPECT_TRUE(fs::exists(shared / kCopy)) << "another computer's copy is left alone";
+}
+
+// Saves killed half-way left their temporaries in the synced folder; the next save of the real
+// program removes those, and nothing else.
+TEST(CloudSaveProgram, ASaveRemovesTheTemporariesOfKilledSavesAndNothingElse) {
+    ::test::TestDir dir;
+    const fs::path data = dir / "data", shared = dir / "synced";
+    fs::create_directories(shared);
+    // A process that has ended, as a killed save's has.
+    const ProgramRun shell = ::test::RunCommand("sh -c 'echo $$'");
+    const std::string gone = shell.out.substr(0, shell.out.find('\n'));
+    ASSERT_FALSE(gone.empty());
+    const std::string alive = std::to_string(getpid());
+    const auto now = fs::file_time_type::clock::now();
+    auto plant = [&](const std::string& name, std::chrono::minutes age = {}) {
+        ::test::write_bytes(shared / name, "tessaroo-slot 1\nname TessarooBe");
+        fs::last_write_time(shared / name, now - age);
+    };
+    std::vector<std::string> stale;
+    for (int kill = 0; kill < 20; ++kill)
+        stale.push_back(".TessarooBestScore.slot.tmp-" + gone + "-" + std::to_string(1000 + kill));
+    stale.push_back(".Other.slot.tmp-" + gone + "-1");
+    for (const std::string& name : stale)
+        plant(name);
+    // Older than any save takes, whoever has the process id now.
+    stale.push_back(".TessarooBestScore.slot.tmp-" + alive + "-2");
+    plant(stale.back(), std::chrono::minutes(60));
+    // A save another running copy is making now, and files that are not the game's.
+    const std::vector<std::string> kept = {".TessarooBestScore.slot.tmp-" + alive + "-3",
+                                           "notes.txt",
+                                           "TessarooBestScore.slot.tmp-" + gone + "-4",
+                                           ".TessarooBestScore.slot.tmp-draft",
+                                           ".sync-state.tmp-" + gone + "-5",
+                                           ".TessarooBestScore.slot.bak"};
+    for (const std::string& name : kept)
+        plant(name, std::chrono::minutes(60));
+    plant(kept.front());
+    fs::create_directories(shared / (".TessarooBestScore.slot.tmp-" + gone + "-6"));
+
+    ProgramRun save = Tessaroo("--headless --data-dir '" + data.string() + "' --cloud-dir '" +
+                               shared.string() + "' --cloud-save");
+    EXPECT_EQ(save.exit_code, 0) << save.out;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(shared / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(shared / name)) << name;
+    EXPECT_TRUE(fs::is_directory(shared / (".TessarooBestScore.slot.tmp-" + gone + "-6")));
+    EXPECT_TRUE(fs::exists(shared / "TessarooBestScore.slot"));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ inline constexpr std::string_view CrossData = "CrossData";
 inline constexpr std::string_view GameData = "GameData";
 inline constexpr std::string_view lastMoveData = "lastMoveData";
 inline constexpr std::string_view Achievement_first_move = "Achievement_first_move";
+// The played time of this installation's last cloud save, as decimal text (it passes an int).
+inline constexpr std::string_view CloudSavePlayed = "CloudSavePlayed";
 std::string bestscore(GameMode mode);
 std::string lastscore(GameMode mode);
 }  // namespace PrefKeys

@@ -1,5 +1,6 @@
 #include "game/services/cloud_save.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <iomanip>
@@ -10,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/records/game_context.h"
+#include "game/records/pref_keys.h"
 #include "game/services/global.h"
 
 namespace tess {
@@ -19,11 +21,36 @@ void SetShown(eng::Node* overlay, bool shown) {
     if (overlay) overlay->set_active(shown);
 }
 
-// The slot's played time. It grows with every save, so that "the longest played time wins"
-// picks the newest version; the time of day would let last night's save beat this morning's.
-std::chrono::milliseconds PlayedTimeNow() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+// The played time of a save that replaces `slot`: one more than the slot's, or than this
+// installation's last save when that was later. It counts saves rather than reading a clock, so
+// that "the longest played time wins" picks the newest version and no computer's wrong clock can
+// make an old one win. A slot's played time ahead of the clock came from such a computer and is
+// not carried over.
+std::chrono::milliseconds NextPlayedTime(const eng::SavedGameMetadata& slot) {
+    using std::chrono::milliseconds;
+    eng::PrefStore& prefs = seams().prefs();
+    const auto now = std::chrono::system_clock::now();
+    const std::string stored = prefs.get_string(PrefKeys::CloudSavePlayed);
+    long long local = 0;
+    if (!stored.empty()) {
+        auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), local);
+        if (error != std::errc() || end != stored.data() + stored.size() || local < 0 ||
+            eng::played_time_suspect(milliseconds(local), now)) {
+            eng::log_warning("Cloud save: the stored played time '" + stored +
+                             "' is no count of saves; counted from the slot's");
+            local = 0;
+        }
+    }
+    milliseconds carried = slot.total_time_played;
+    if (eng::played_time_suspect(carried, now)) {
+        eng::log_warning("Cloud save: the slot's played time " + std::to_string(carried.count()) +
+                         " is ahead of this computer's clock by more than a day; not carried over");
+        carried = milliseconds(0);
+    }
+    const milliseconds next =
+        std::max({milliseconds(local), carried, milliseconds(0)}) + milliseconds(1);
+    prefs.set_string(PrefKeys::CloudSavePlayed, std::to_string(next.count()));
+    return next;
 }
 
 // The local date and time in the player's own format.
@@ -109,7 +136,7 @@ void CGoogleplayGameServiceManager::OnSavedGameOpened(eng::SavedGameStatus statu
         ShowToast(Text(kSaveFailureToast));
         return;
     }
-    NewSaveGame(game, eng::to_bytes(std::to_string(*best)), PlayedTimeNow());
+    NewSaveGame(game, eng::to_bytes(std::to_string(*best)), NextPlayedTime(game));
 }
 
 void CGoogleplayGameServiceManager::NewSaveGame(const eng::SavedGameMetadata& game,
@@ -145,6 +172,7 @@ void CGoogleplayGameServiceManager::OnLoadGameOpened(eng::SavedGameStatus status
         ShowToast(Text(kOpenFailToast));
         return;
     }
+    loadedFromConflict = game.conflict_resolved;
     LoadGameData(game);
 }
 
@@ -182,7 +210,20 @@ void CGoogleplayGameServiceManager::OnSavedGameDataRead(eng::SavedGameStatus sta
         ShowToast(Text(kLoadFailureToast));
         return;
     }
-    gamePlay.LoadDataActive(*score);
+    // A load replaces the best, lower or not: the player asked for the saved one. When the slot
+    // held several versions, the one that won may be an old one from another computer, so a
+    // higher local best stays.
+    int loaded = *score;
+    if (loadedFromConflict) {
+        const std::optional<int> best = gamePlay.BestScore ? gamePlay.BestScore() : std::nullopt;
+        if (best && *best > loaded) {
+            eng::log_info("Cloud save: the slot's versions settled on a best of " +
+                          std::to_string(loaded) + ", below the local " + std::to_string(*best) +
+                          "; the local one stays");
+            loaded = *best;
+        }
+    }
+    gamePlay.LoadDataActive(loaded);
     ShowToast(Text(kLoadSuccessToast));
     ShowBestPlate();
 }

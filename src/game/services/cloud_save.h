@@ -63,6 +63,8 @@ class CGoogleplayGameServiceManager : public OneInstance<CGoogleplayGameServiceM
     void LoadGameData(const eng::SavedGameMetadata& game);
     void OnSavedGameDataRead(eng::SavedGameStatus status, const eng::Bytes& data);
     void ShowBestPlate();
+
+    bool loadedFromConflict = false;  // the load under way chose among several versions
 };
 
 }  // namespace tess
