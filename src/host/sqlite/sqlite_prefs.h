@@ -46,7 +46,7 @@ class SqlitePrefStore final : public PrefStore {
     // Waits up to `limit` for every change made so far to be on disk. True means they are, and
     // they survive a crash or a power cut from then on. Without it a change is on disk within
     // one disk sync when the file is free, or as soon as another program lets go of it.
-    bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5)) override;
     // Changes made through this store, and how many of the oldest of them are on disk.
     std::uint64_t changes_made() const { return made_; }
     std::uint64_t changes_saved() const;
