@@ -881,8 +881,10 @@ void SqlitePrefStore::take_in_unsaved(const fs::path& kept_file,
         change(key, std::move(to));
     unsaved_count_ = r.kept.size();
     if (!writer_) {
-        log_warning("prefs: showing the " + count + " changes kept in " + kept_file.string() +
-                    " from the last run; the file stays until the store can take them");
+        log_warning(
+            "prefs: showing the " + count + " changes kept in " + kept_file.string() +
+            " from the last run" +
+            (path_taken(kept_file) ? "; the file stays until the store can take them" : ""));
         return;
     }
     unsaved_through_ = made_;
