@@ -19,6 +19,9 @@ inline constexpr const char* kDataDirLockFile = "tessaroo.lock";
 inline constexpr const char* kCloudDirEnv = "TESSAROO_CLOUD_DIR";
 // Asks for no network ("1", "true" or "yes"), as --offline does.
 inline constexpr const char* kOfflineEnv = "TESSAROO_OFFLINE";
+// A test hook, not for players: the program kills itself (SIGKILL, as a crash or a power cut
+// would stop it) right after the named write of a game's end: "best", "counted" or "removed".
+inline constexpr const char* kKillAfterEnv = "TESSAROO_KILL_AFTER";
 
 inline eng::FontTable GameFonts() {
     // Scores and captions in a bold slab face, like letters cut into a sign board; its figures

@@ -1,7 +1,10 @@
 #include "app/start_up.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "app/game_settings.h"
 #include "app/record_stores.h"
@@ -61,6 +64,12 @@ StartedGame StartGame(eng::Engine& engine, std::uint64_t seed, const StartUpFold
     game.language = language;
     eng::Seams& seams = game.seams();
     engine.random().seed(seed);
+    if (const char* step = std::getenv(kKillAfterEnv); step && *step)
+        game.afterWrite = [want = std::string(step)](std::string_view done) {
+            if (done != want) return;
+            std::fflush(nullptr);
+            std::raise(SIGKILL);
+        };
     if (folders.lock) {
         seams.prefs.install(OpenPrefStore(folders.data_dir));
         seams.profile.install(OpenPlayerProfile(folders.data_dir));

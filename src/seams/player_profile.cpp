@@ -34,9 +34,9 @@ bool valid_profile_setting(std::string_view value) {
 
 bool valid_finished_game(const FinishedGame& g) {
     const auto count = [](std::int64_t n) { return n >= 0 && n <= kMostProfileCount; };
-    return valid_profile_id(g.mode) && valid_profile_score(g.score) && count(g.score) &&
-           count(g.moves) && count(g.lines) && count(g.most_lines) && g.most_lines <= g.lines &&
-           valid_profile_time(g.when);
+    return valid_profile_id(g.mode) && (g.id.empty() || valid_profile_id(g.id)) &&
+           valid_profile_score(g.score) && count(g.score) && count(g.moves) && count(g.lines) &&
+           count(g.most_lines) && g.most_lines <= g.lines && valid_profile_time(g.when);
 }
 
 namespace {
@@ -118,7 +118,15 @@ void MemoryPlayerProfile::add_game(const FinishedGame& game) {
                     "); left out of the statistics");
         return;
     }
+    if (!game.id.empty() && !counted_.insert(game.id).second) {
+        log_info("Player profile: game " + game.id + " is counted already; not counted again");
+        return;
+    }
     statistics_.add(game);
+}
+
+bool MemoryPlayerProfile::counted(std::string_view game_id) {
+    return !game_id.empty() && counted_.contains(game_id);
 }
 
 std::string MemoryPlayerProfile::setting(std::string_view key) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct UnlockedAchievement {
 // One finished game as the statistics keep it.
 struct FinishedGame {
     std::string mode;  // an id, as the game names its modes
+    // Names the game, so that it is counted once however often it ends (a game that ended as
+    // the program was killed, and was taken up again). Empty: counted each time.
+    std::string id = {};
     std::int64_t score = 0;
     std::int64_t moves = 0;
     std::int64_t lines = 0;       // lines cleared in the game
@@ -63,8 +67,10 @@ class PlayerProfile {
     virtual bool unlock(std::string_view achievement, std::int64_t when) = 0;
     virtual std::vector<UnlockedAchievement> unlocked() = 0;
     // A game that is over, added to the statistics. One that fails valid_finished_game is
-    // refused with a log line.
+    // refused with a log line, and one whose id is counted already is left out with one.
     virtual void add_game(const FinishedGame& game) = 0;
+    // Whether a finished game of this id is in the statistics.
+    virtual bool counted(std::string_view game_id) = 0;
     virtual PlayerStatistics statistics() = 0;
     // The player's settings, short texts by key ("theme" -> "dark"); empty when never set.
     virtual std::string setting(std::string_view key) = 0;
@@ -80,6 +86,7 @@ class MemoryPlayerProfile final : public PlayerProfile {
     bool unlock(std::string_view achievement, std::int64_t when) override;
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
+    bool counted(std::string_view game_id) override;
     PlayerStatistics statistics() override { return statistics_; }
     std::string setting(std::string_view key) override;
     void set_setting(std::string_view key, std::string_view value) override;
@@ -90,6 +97,7 @@ class MemoryPlayerProfile final : public PlayerProfile {
     std::map<std::string, std::vector<PostedScore>, std::less<>> scores_;
     std::vector<UnlockedAchievement> unlocked_;
     PlayerStatistics statistics_;
+    std::set<std::string, std::less<>> counted_;  // the ids of the games in the statistics
     std::map<std::string, std::string, std::less<>> settings_;
 };
 

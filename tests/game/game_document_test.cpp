@@ -284,6 +284,8 @@ TEST(GameDocument, AHostileStoredGameIsIgnoredWholeAndLogged) {
          Doc("40", "2", "<generatorTurn turn=\"99999999\"/>" + Cell("1", "1"))},
         {"more lines at once than a board has",
          Doc("40", "2", "<mostLinesAtOnce lines=\"17\"/>" + Cell("1", "1"))},
+        {"a game name no game is given",
+         Doc("40", "2", "<game id=\"no such name!\"/>" + Cell("1", "1"))},
         {"a bomb off the board",
          Doc("40", "2", Cell("1", "1") + "<bomb row=\"9\" col=\"0\" number=\"3\"/>")},
         {"far too long", Doc("40", "2", Cell("1", "1") + std::string(kMaxStoredText, ' '))},
@@ -303,6 +305,27 @@ TEST(GameDocument, AHostileStoredGameIsIgnoredWholeAndLogged) {
         t.StepSeconds(2);
         EXPECT_EQ(t.gp().TrayPieces().size(), 3u);
         EXPECT_FALSE(t.prefs().has(PrefKeys::GameData));
+    }
+}
+
+// A stop between counting a finished game and removing its document leaves both; the game is
+// over, so the document goes. A game not counted keeps its name when it is taken up again, so
+// its end counts it under that name.
+TEST(GameDocument, AStoredGameThatIsCountedAlreadyIsDroppedAndAnotherKeepsItsName) {
+    const std::string stored = Doc("40", "0", "<game id=\"gabc-1\"/>" + Cell("1", "1"));
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "counted" : "not counted");
+        Restart t(stored, "move=1", [counted](eng::PrefStore&) {
+            if (counted) tess::seams().profile().add_game({.mode = "classic", .id = "gabc-1"});
+        });
+        EXPECT_EQ(t.Offered(), !counted);
+        EXPECT_EQ(t.prefs().has(PrefKeys::GameData), !counted);
+        EXPECT_EQ(t.log.contains("counted already"), counted);
+        if (counted) continue;
+        t.gp().OnResumeButton();
+        t.StepSeconds(1);
+        EXPECT_EQ(t.gp().scoring.GameId, "gabc-1");
+        EXPECT_EQ(t.gp().CurrentGame().id, "gabc-1");
     }
 }
 

@@ -155,6 +155,20 @@ TEST(TextPlayerProfile, ScoresUnlocksAndGamesSurviveReopening) {
     EXPECT_EQ(p->lines_passed_over(), 0);
 }
 
+TEST(TextPlayerProfile, AGameIsCountedOnceByItsNameAcrossReopening) {
+    test::TestDir dir;
+    const fs::path file = dir / "profile.txt";
+    const eng::FinishedGame named{.mode = "classic", .id = "g1a2b-0000beef", .score = 300};
+    eng::TextPlayerProfile::open(file, kNow)->add_game(named);
+    auto p = eng::TextPlayerProfile::open(file, kNow);
+    EXPECT_TRUE(p->counted(named.id));
+    p->add_game(named);
+    p->add_game({.mode = "classic", .score = 5});
+    EXPECT_EQ(p->statistics().all.games, 2);
+    EXPECT_EQ(eng::TextPlayerProfile::open(file, kNow)->statistics().all.games, 2);
+    EXPECT_EQ(p->lines_passed_over(), 0);
+}
+
 TEST(TextPlayerProfile, RecordsNoGameCouldWriteArePassedOver) {
     test::TestDir dir;
     const fs::path file = dir / "profile.txt";

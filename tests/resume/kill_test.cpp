@@ -21,6 +21,7 @@
 #include "game/records/game_data_manager.h"
 #include "game/records/pref_keys.h"
 #include "host/sqlite/sqlite_prefs.h"
+#include "host/sqlite/sqlite_profile.h"
 #include "program_run.h"
 
 namespace tess {
@@ -119,6 +120,9 @@ Expected FromStore(const fs::path& dir) {
     EXPECT_TRUE(game) << why << "\n" << text;
     if (!game) return e;
     EXPECT_FALSE(game->cells.empty()) << "a stored game keeps a filled cell, or the check drops it";
+    // Killed as the game ended, between counting it and removing its document: the check drops
+    // a document whose game is counted.
+    if (eng::SqlitePlayerProfile::open(dir / "profile.db")->counted(game->id)) return e;
     e.resumed = true;
     e.score = game->score;
     e.filled = static_cast<int>(game->cells.size());

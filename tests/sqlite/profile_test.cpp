@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 
 #include "engine/log.h"
 #include "host/sqlite/sqlite_profile.h"
@@ -133,21 +134,27 @@ TEST(PlayerProfileFile, DamagedGamesArePassedOverAndKeptAndNoneIsWrittenBad) {
                                                    .most_lines = 2,
                                                    .when = 10});
     }
-    test::raw_exec(
-        file,
-        "INSERT INTO games VALUES('classic', 'lots', 1, 1, 1, 5);"
-        "INSERT INTO games VALUES('classic', -5, 1, 1, 1, 5);"
-        "INSERT INTO games VALUES('classic', 50, -1, 1, 1, 5);"
-        "INSERT INTO games VALUES('classic', 50, 10, 2, 3, 5);"  // more at once than in all
-        "INSERT INTO games VALUES('classic', 9223372036854775807, 1, 1, 1, 5);"
-        "INSERT INTO games VALUES('classic', 50, 10, 2, 1, 99999999999);"
-        "INSERT INTO games VALUES('no such mode!', 50, 10, 2, 1, 5);"
-        "INSERT INTO games VALUES(x'00', 50, 10, 2, 1, 5);"
-        "INSERT INTO games VALUES('classic', 2.5, 10, 2, 1, 5);");
+    // Rows another program wrote, most in the layout from before games were named.
+    std::string rows;
+    for (const char* values :
+         {"('classic', 'lots', 1, 1, 1, 5)", "('classic', -5, 1, 1, 1, 5)",
+          "('classic', 50, -1, 1, 1, 5)",
+          "('classic', 50, 10, 2, 3, 5)",  // more at once than in all
+          "('classic', 9223372036854775807, 1, 1, 1, 5)", "('classic', 50, 10, 2, 1, 99999999999)",
+          "('no such mode!', 50, 10, 2, 1, 5)", "(x'00', 50, 10, 2, 1, 5)",
+          "('classic', 2.5, 10, 2, 1, 5)"})
+        rows += std::string(
+                    "INSERT INTO games(mode, score, moves, lines, most_lines, ended) "
+                    "VALUES") +
+                values + ";";
+    rows +=
+        "INSERT INTO games VALUES('classic', 50, 10, 2, 1, 5, x'01');"  // a name that is no text
+        "INSERT INTO games VALUES('classic', 50, 10, 2, 1, 5, 'no such name!');";
+    test::raw_exec(file, rows);
     eng::LogCapture log;
     auto p = SqlitePlayerProfile::open(file);
-    EXPECT_EQ(p->rows_passed_over(), 9);
-    EXPECT_TRUE(log.has_warning("9 stored row(s)"));
+    EXPECT_EQ(p->rows_passed_over(), 11);
+    EXPECT_TRUE(log.has_warning("11 stored row(s)"));
     const eng::PlayerStatistics s = p->statistics();
     EXPECT_EQ(s.all.games, 1);
     EXPECT_EQ(s.all.total_score, 120);
@@ -158,7 +165,7 @@ TEST(PlayerProfileFile, DamagedGamesArePassedOverAndKeptAndNoneIsWrittenBad) {
         {.mode = "classic", .score = -1, .moves = 1, .lines = 0, .most_lines = 0, .when = 5});
     EXPECT_TRUE(log.has_warning("left out of the statistics"));
     EXPECT_EQ(p->statistics().all.games, 1);
-    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM games"), 10);
+    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM games"), 12);
 }
 
 TEST(PlayerProfileFile, SettingsLastAcrossRunsTheLastChoiceWinsAndBadOnesAreRefused) {
@@ -205,3 +212,37 @@ TEST(PlayerStatistics, TheChartKeepsTheLastTwentyScoresOldestFirst) {
 }
 
 }  // namespace
+
+// A game that ended as the program was killed, and ended again once taken up, is one game. A
+// profile from before games were named keeps its games and names the new ones.
+TEST(PlayerProfileFile, AGameIsCountedOnceByItsNameAcrossRunsAndAnOldProfileTakesNames) {
+    test::TestDir dir;
+    const auto file = dir / "profile.db";
+    test::raw_exec(file,
+                   "CREATE TABLE games(mode TEXT NOT NULL, score INTEGER NOT NULL, moves INTEGER "
+                   "NOT NULL, lines INTEGER NOT NULL, most_lines INTEGER NOT NULL, ended INTEGER "
+                   "NOT NULL); INSERT INTO games VALUES('classic', 100, 10, 2, 1, 1000);");
+    const eng::FinishedGame named{.mode = "classic", .id = "g1a2b-0000beef", .score = 300};
+    {
+        auto p = SqlitePlayerProfile::open(file);
+        ASSERT_TRUE(p->persistent());
+        EXPECT_EQ(p->statistics().all.games, 1) << "the old game stays counted";
+        EXPECT_FALSE(p->counted(named.id));
+        p->add_game(named);
+        EXPECT_TRUE(p->counted(named.id));
+        eng::LogCapture log;
+        p->add_game(named);
+        EXPECT_TRUE(log.contains("counted already"));
+        p->add_game({.mode = "classic", .score = 5});  // no name: counted each time
+        p->add_game({.mode = "classic", .score = 5});
+        EXPECT_EQ(p->statistics().all.games, 4);
+    }
+    auto p = SqlitePlayerProfile::open(file);
+    EXPECT_EQ(p->rows_passed_over(), 0);
+    EXPECT_TRUE(p->counted(named.id));
+    EXPECT_FALSE(p->counted(""));
+    p->add_game(named);
+    EXPECT_EQ(p->statistics().all.games, 4);
+    EXPECT_EQ(p->statistics().all.best_score, 300);
+    EXPECT_EQ(test::raw_query(file, "SELECT count(*) FROM games"), 4);
+}

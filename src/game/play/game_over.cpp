@@ -3,9 +3,11 @@
 #include "game/play/game_over.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/play/game_play.h"
 #include "game/records/entity.h"
 #include "game/records/pref_keys.h"
@@ -17,6 +19,13 @@ namespace tess {
 namespace {
 constexpr float kOfferClose = 0.6f;  // the offer's controls shrinking away
 constexpr float kBurstGrow = 0.35f;
+// How long the end of a game waits for its best to reach the disk: one disk sync, unless another
+// program holds the store, when the store keeps it and the game goes on.
+constexpr std::chrono::milliseconds kBestWait{500};
+
+void AfterWrite(std::string_view step) {
+    if (const auto& hook = GameContext::current().afterWrite) hook(step);
+}
 }  // namespace
 
 eng::Routine GameOver::LoadGameOver() {
@@ -100,10 +109,19 @@ void GameOver::OnGameOver() {
     stop_routines("More_Chance_Counter");
     Entity::continue_flag = true;
     // The game is final now: a beaten best is kept at once, so closing the game during the
-    // celebration and count-up cannot lose it.
+    // celebration and count-up cannot lose it. The writes go in this order, each on disk before
+    // the next, so a stop anywhere leaves the game either to take up again or counted, never
+    // both, and its best kept: the best first (a best the game reached is never wrong), then the
+    // game counted (once, by its id), then its document removed (one left behind by a stop is
+    // dropped at the next start, its game being counted).
     game_.scoring.KeepBestScore();
+    if (!seams().prefs().flush(kBestWait))
+        eng::log_warning("Game over: the best is not on disk yet; counting the game all the same");
+    AfterWrite("best");
     game_.scoring.RecordFinishedGame();
+    AfterWrite("counted");
     if (GameDataManager* doc = GameDataManager::instance) doc->ResetGameData();
+    AfterWrite("removed");
     if (AdMob* ad = AdMob::instance) ad->ShowAd();
     game_.gameOverActive = start_routine("GameOverActive", GameOverActive());
 }

@@ -18,6 +18,7 @@ GameRecord GamePlay::CurrentGame() const {
     game.moves = scoring.TotalMoves;
     game.lines = scoring.LinesCleared;
     game.most_lines = scoring.MostLinesAtOnce;
+    game.id = scoring.GameId;
     if (const BlockManager* board = BlockManager::instance)
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
@@ -53,6 +54,7 @@ void GamePlay::RecordMove(std::string_view lastMove) {
     if (LoadingGameOver() || Placing() > 1 || !cells.clearingBlocks.empty() ||
         Entity::IsSelectingReward)
         return;
+    scoring.NameGame();
     GameRecord game = CurrentGame();
     // The document counts a game without a filled cell as none, and the start-up check drops
     // it: a move that empties the board leaves the move before it stored, one move behind

@@ -2,6 +2,8 @@
 #include "game/play/scoring.h"
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "engine/engine.h"
@@ -67,11 +69,26 @@ eng::Routine Scoring::UpdateScore2(int ScoreToUpdate) {
     if (Global* g = Global::Instance()) g->RecordBoard(BestScore);
 }
 
+void Scoring::NameGame() {
+    if (!GameId.empty()) return;
+    // The clock to the microsecond and a draw of the system's own: no two games share a name,
+    // and nothing of play (whose draws replays repeat) is touched.
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    char text[48];
+    std::snprintf(text, sizeof text, "g%llx-%08x", static_cast<unsigned long long>(micros),
+                  static_cast<unsigned>(std::random_device{}()));
+    GameId = text;
+}
+
 void Scoring::RecordFinishedGame() {
+    NameGame();
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     seams().profile().add_game({.mode = std::string(GameModeName(GamePlay::GamePlayMode)),
+                                .id = GameId,
                                 .score = Score,
                                 .moves = TotalMoves,
                                 .lines = LinesCleared,
@@ -119,6 +136,7 @@ void Scoring::Reset() {
     TotalMoves = 0;
     LinesCleared = 0;
     MostLinesAtOnce = 0;
+    GameId.clear();
 }
 
 void Scoring::Resume(const GameRecord& game) {
@@ -126,6 +144,7 @@ void Scoring::Resume(const GameRecord& game) {
     TotalMoves = game.moves;
     LinesCleared = game.lines;
     MostLinesAtOnce = game.most_lines;
+    GameId = game.id;
     SetLabel(txtScore, std::to_string(Score));
 }
 

@@ -14,7 +14,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -49,6 +51,9 @@ class GameContext final : public eng::SceneState {
     GameMode mode = GameMode::classic;
     // Picked by the program as it starts, before the scene is built; kept for the run.
     Language language = Language::en;
+    // A test hook: called right after each of the writes a game's end makes, in order ("best",
+    // "counted", "removed"), so a test can stop the program at that very point. Unset in play.
+    std::function<void(std::string_view step)> afterWrite;
 
     // Each controller type's instance pointer, numbered as the program starts.
     static constexpr std::size_t kInstanceSlots = 32;

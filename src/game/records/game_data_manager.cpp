@@ -36,6 +36,7 @@ constexpr const char* kTurnElement = "generatorTurn";
 constexpr const char* kMovesElement = "totalMoves";
 constexpr const char* kLinesElement = "linesCleared";
 constexpr const char* kMostLinesElement = "mostLinesAtOnce";
+constexpr const char* kGameElement = "game";
 // One move fills at most every row and every column.
 constexpr int kMaxLinesAtOnce = 16;
 
@@ -282,9 +283,18 @@ void GameDataManager::CheckForLastStatus() {
     // A game that would be offered for resuming must be fit to put on the board, all of it;
     // otherwise the document is dropped as if it had never been stored.
     std::string why;
-    if (!ReadGameDocument(GameDoc, pieceKinds, why)) {
+    const std::optional<GameRecord> stored = ReadGameDocument(GameDoc, pieceKinds, why);
+    if (!stored) {
         eng::log_warning("GameDataManager: the stored game is unfit (" + why + "); ignored");
         MakeFreshDocument(GameDoc);
+        return;
+    }
+    // A game's end counts it before it removes the document: a stop between the two leaves a
+    // document of a game that is over, which must not be played (and counted) again.
+    if (!stored->id.empty() && seams().profile().counted(stored->id)) {
+        eng::log_info("GameDataManager: the stored game " + stored->id +
+                      " is over and counted already; removed");
+        ResetGameData();
         return;
     }
     PlayFromLastStatus = true;
@@ -317,6 +327,8 @@ void GameDataManager::RecordMove(const GameRecord& state, std::string_view lastM
     root.append_child(kLinesElement).append_attribute("lines") = IntText(state.lines).c_str();
     root.append_child(kMostLinesElement).append_attribute("lines") =
         IntText(state.most_lines).c_str();
+    if (!state.id.empty())
+        root.append_child(kGameElement).append_attribute("id") = state.id.c_str();
     // createBlockElement looks for the cell's entry before it adds one. In the document made
     // fresh above only an entry this loop added can be found (a number has one plain decimal
     // text), so a board cell seen for the first time is added without the look, which otherwise
@@ -400,6 +412,10 @@ std::optional<GameRecord> GameDataManager::ReadGameDocument(const pugi::xml_docu
     if (!counter(kMovesElement, "moves", kMaxStoredScore, game.moves)) return std::nullopt;
     if (!counter(kLinesElement, "lines", kMaxStoredScore, game.lines)) return std::nullopt;
     if (!counter(kMostLinesElement, "lines", kMaxLinesAtOnce, game.most_lines)) return std::nullopt;
+    if (const pugi::xml_node named = root.child(kGameElement)) {
+        game.id = named.attribute("id").value();
+        if (!eng::valid_profile_id(game.id)) return fail("game id " + Quoted(game.id));
+    }
 
     std::set<std::pair<int, int>> seen;
     for (const pugi::xml_node b : root.children("block")) {

@@ -48,6 +48,9 @@ struct GameRecord {
     int moves = 0;
     int lines = 0;       // lines cleared so far, for the statistics
     int most_lines = 0;  // the most cleared by one move
+    // Names the game in the statistics, so it is counted once; empty in a document from before
+    // games were named.
+    std::string id;
     bool operator==(const GameRecord&) const = default;
 };
 

@@ -267,10 +267,13 @@ std::unique_ptr<TextPlayerProfile> TextPlayerProfile::open(
             ok = valid_profile_id(f[1]) && number(f[2], when) && valid_profile_time(when);
             // A second unlock of the same achievement keeps the first date.
             if (ok) p->cache_.unlock(f[1], when);
-        } else if (f.size() == 7 && f[0] == "game") {
+        } else if ((f.size() == 7 || f.size() == 8) && f[0] == "game") {
+            // The eighth field names the game; a game from before games were named has none.
             FinishedGame g;
             g.mode = std::string(f[1]);
-            ok = number(f[2], g.score) && number(f[3], g.moves) && number(f[4], g.lines) &&
+            if (f.size() == 8) g.id = std::string(f[7]);
+            ok = f.size() == 7 || !g.id.empty();
+            ok = ok && number(f[2], g.score) && number(f[3], g.moves) && number(f[4], g.lines) &&
                  number(f[5], g.most_lines) && number(f[6], g.when) && valid_finished_game(g);
             if (ok) p->cache_.add_game(g);
         } else if (f.size() == 3 && f[0] == "setting") {
@@ -344,11 +347,17 @@ void TextPlayerProfile::set_setting(std::string_view key, std::string_view value
 }
 
 void TextPlayerProfile::add_game(const FinishedGame& game) {
-    cache_.add_game(game);  // logs and refuses a game no game can be
-    if (!valid_finished_game(game)) return;
+    const bool again = cache_.counted(game.id);
+    cache_.add_game(game);  // logs and refuses a game no game can be, or one counted already
+    if (again || !valid_finished_game(game)) return;
     append("game\t" + game.mode + "\t" + std::to_string(game.score) + "\t" +
            std::to_string(game.moves) + "\t" + std::to_string(game.lines) + "\t" +
-           std::to_string(game.most_lines) + "\t" + std::to_string(game.when));
+           std::to_string(game.most_lines) + "\t" + std::to_string(game.when) +
+           (game.id.empty() ? "" : "\t" + game.id));
+}
+
+bool TextPlayerProfile::counted(std::string_view game_id) {
+    return cache_.counted(game_id);
 }
 
 }  // namespace eng

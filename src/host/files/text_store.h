@@ -57,6 +57,8 @@ class TextPrefStore final : public PrefStore {
     std::string get_string(std::string_view key, std::string_view default_value = {}) override;
     void set_string(std::string_view key, std::string_view value) override;
     void delete_key(std::string_view key) override;
+    // Each change is on disk before it returns.
+    bool flush(std::chrono::milliseconds) override { return true; }
 
     bool persistent() const { return file_.persistent(); }
     int lines_passed_over() const { return passed_over_; }
@@ -82,6 +84,7 @@ class TextPlayerProfile final : public PlayerProfile {
     bool unlock(std::string_view achievement, std::int64_t when) override;
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
+    bool counted(std::string_view game_id) override;
     PlayerStatistics statistics() override { return cache_.statistics(); }
     std::string setting(std::string_view key) override;
     void set_setting(std::string_view key, std::string_view value) override;

@@ -12,13 +12,16 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/portable.h"
+#include "host/files/replace_file.h"
 #include "host/sqlite/sqlite_salvage.h"
+#include "host/sqlite/unsaved_changes.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -45,6 +48,9 @@ constexpr int wal_checkpoint_pages = 16;
 constexpr int wal_size_limit = 64 * 1024;
 // A salvage reads at most this much of a damaged file into memory.
 constexpr std::uintmax_t salvage_read_limit = 64u << 20;
+// The changes kept from the last run are a few settings and one game: a file of megabytes is no
+// such list.
+constexpr std::uintmax_t unsaved_read_limit = 8u << 20;
 
 constexpr const char* companion_suffixes[] = {"-wal", "-shm", "-journal"};
 constexpr const char* create_table =
@@ -227,7 +233,8 @@ std::string file_uri(const fs::path& file, std::string_view query) {
 }
 
 using salvage::row;
-using change_to = std::variant<std::monostate, int, std::string>;  // monostate: delete
+using change_to = unsaved::change;  // monostate: delete
+using change_to_map = unsaved::changes;
 
 bool fits_int(std::int64_t v) {
     return v >= INT_MIN && v <= INT_MAX;
@@ -533,14 +540,25 @@ class SqlitePrefStore::writer {
     }
 
     ~writer() {
+        stop();
+        prepared_.finalize();
+        sqlite3_close(db_);
+    }
+
+    // Ends the thread once its try in hand is over; what is pending then stays pending.
+    void stop() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
-        prepared_.finalize();
-        sqlite3_close(db_);
+    }
+
+    // What is not on disk: the latest change of each key. Once stopped, that is for good.
+    change_to_map unsaved() {
+        std::lock_guard lock(mutex_);
+        return pending_;
     }
 
     void put(std::string key, change_to to) {
@@ -684,6 +702,13 @@ SqlitePrefStore::SqlitePrefStore() = default;
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file,
                                                        std::chrono::system_clock::time_point now) {
+    std::unique_ptr<SqlitePrefStore> store = open_file(file, now);
+    store->take_in_unsaved(with_suffix(file, ".unsaved"), now);
+    return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_file(
+    const fs::path& file, std::chrono::system_clock::time_point now) {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     // Rows come in rowid order, so of two rows with one key the later wins.
     auto take_rows = [&](const std::vector<row>& rows) {
@@ -791,8 +816,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file,
 
 SqlitePrefStore::~SqlitePrefStore() {
     if (!writer_) return;
-    const bool all_saved = writer_->flush(exit_wait);
-    const std::uint64_t unsaved = made_ - writer_->saved();
+    writer_->flush(exit_wait);
+    settle_unsaved();
     report_failures();
     std::vector<std::string> counts;
     writer_->each_failure([&](const std::string& kind, const writer::failure& f) {
@@ -800,12 +825,84 @@ SqlitePrefStore::~SqlitePrefStore() {
             counts.push_back("prefs: saving to " + checked_file_.string() + " failed " +
                              std::to_string(f.count) + " times this run (" + kind + ")");
     });
-    writer_.reset();  // stops the thread and closes the file
+    writer_->stop();
+    const std::uint64_t unsaved = made_ - writer_->saved();
+    const change_to_map left = writer_->unsaved();
+    writer_.reset();  // closes the file
     for (const auto& line : counts)
         log_warning(line);
-    if (!all_saved)
+    if (left.empty()) return;
+    // Another program holding the file (or a full disk) must not cost the player a best: what
+    // is left waits beside the store for the next start.
+    const std::string kept = unsaved::text_of(left);
+    std::string why;
+    auto out = ReplaceFile::begin(unsaved_file_, why);
+    if (out &&
+        out->commit(std::span(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()),
+                    why)) {
+        sync_folder(unsaved_file_);
         log_warning("prefs: " + std::to_string(unsaved) + " changes could not be saved to " +
-                    checked_file_.string() + " before exit");
+                    checked_file_.string() + " before exit; kept the latest of them (" +
+                    std::to_string(left.size()) + " settings) in " + unsaved_file_.string() +
+                    " for the next start");
+        return;
+    }
+    log_warning("prefs: " + std::to_string(unsaved) + " changes could not be saved to " +
+                checked_file_.string() + " before exit, nor kept beside it (" + why + ")");
+}
+
+void SqlitePrefStore::take_in_unsaved(const fs::path& kept_file,
+                                      std::chrono::system_clock::time_point now) {
+    unsaved_file_ = kept_file;
+    if (!path_taken(kept_file)) return;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(kept_file, ec);
+    unsaved::reading r;
+    if (ec)
+        r.why = "cannot read it: " + ec.message();
+    else if (size > unsaved_read_limit)
+        r.why = "it is " + std::to_string(size) + " bytes, far more than any list of settings";
+    else
+        r = unsaved::read(read_file_bytes(kept_file));
+    const std::string count = std::to_string(r.kept.size());
+    if (!r.why.empty()) {
+        // Its bytes stay around for a bug report, and are never read again.
+        std::string failed;
+        const fs::path aside = set_aside(kept_file, now, failed);
+        if (!aside.empty()) sync_folder(kept_file);
+        log_warning("prefs: the changes kept from the last run in " + kept_file.string() +
+                    " are damaged (" + r.why + "); taking in the " + count +
+                    " that read well, and " +
+                    (aside.empty() ? "could not move the file aside (" + failed + ")"
+                                   : "moved the file to " + aside.string()));
+    }
+    if (r.kept.empty()) return;
+    for (auto& [key, to] : r.kept)
+        change(key, std::move(to));
+    unsaved_count_ = r.kept.size();
+    if (!writer_) {
+        log_warning(
+            "prefs: showing the " + count + " changes kept in " + kept_file.string() +
+            " from the last run" +
+            (path_taken(kept_file) ? "; the file stays until the store can take them" : ""));
+        return;
+    }
+    unsaved_through_ = made_;
+    if (!writer_->flush(std::chrono::milliseconds(open_busy_timeout_ms)))
+        log_info("prefs: the " + count + " changes kept in " + kept_file.string() +
+                 " from the last run wait for the store, which another program holds");
+    settle_unsaved();
+}
+
+void SqlitePrefStore::settle_unsaved() {
+    if (!unsaved_through_ || !writer_ || writer_->saved() < unsaved_through_) return;
+    unsaved_through_ = 0;
+    std::error_code ec;
+    fs::remove(unsaved_file_, ec);
+    // Once gone for good: a list that came back after a power cut would undo later changes.
+    sync_folder(unsaved_file_);
+    log_info("prefs: took in " + std::to_string(unsaved_count_) + " changes kept in " +
+             unsaved_file_.string() + " from the last run");
 }
 
 void SqlitePrefStore::report_failures() {
@@ -829,6 +926,7 @@ bool SqlitePrefStore::flush(std::chrono::milliseconds limit) {
     if (!writer_) return made_ == 0;
     const bool done = writer_->flush(limit);
     report_failures();
+    settle_unsaved();
     return done;
 }
 
@@ -860,6 +958,7 @@ void SqlitePrefStore::change(std::string_view key, change_to to) {
     else if (auto it = values_.find(key); it != values_.end())
         values_.erase(it);
     if (writer_) writer_->put(std::string(key), std::move(to));
+    if (unsaved_through_) settle_unsaved();
 }
 
 void SqlitePrefStore::set_int(std::string_view key, int value) {

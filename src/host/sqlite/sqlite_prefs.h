@@ -27,7 +27,8 @@ class SqlitePrefStore final : public PrefStore {
         const std::filesystem::path& file,
         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-    // Gives the writer a few seconds to finish, then reports what could not be saved.
+    // Gives the writer a few seconds to finish; what it could not save is kept in
+    // "<file>.unsaved", which the next open takes in (the file may be held by another program).
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -45,7 +46,7 @@ class SqlitePrefStore final : public PrefStore {
     // Waits up to `limit` for every change made so far to be on disk. True means they are, and
     // they survive a crash or a power cut from then on. Without it a change is on disk within
     // one disk sync when the file is free, or as soon as another program lets go of it.
-    bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5)) override;
     // Changes made through this store, and how many of the oldest of them are on disk.
     std::uint64_t changes_made() const { return made_; }
     std::uint64_t changes_saved() const;
@@ -59,6 +60,13 @@ class SqlitePrefStore final : public PrefStore {
     class writer;
 
     SqlitePrefStore();
+    static std::unique_ptr<SqlitePrefStore> open_file(const std::filesystem::path& file,
+                                                      std::chrono::system_clock::time_point now);
+    // Changes the last run could not save, kept beside the store: taken in now, and the file
+    // removed once they are on disk. A damaged one is set aside like a damaged store.
+    void take_in_unsaved(const std::filesystem::path& kept_file,
+                         std::chrono::system_clock::time_point now);
+    void settle_unsaved();
     void change(std::string_view key, std::variant<std::monostate, int, std::string> to);
     // Writer failures are logged here, on the game's thread: the first of each kind, then a count.
     void report_failures();
@@ -67,6 +75,9 @@ class SqlitePrefStore final : public PrefStore {
     std::set<std::string, std::less<>> damage_reported_;
     std::unique_ptr<writer> writer_;
     std::filesystem::path checked_file_;
+    std::filesystem::path unsaved_file_;  // "<file>.unsaved"
+    std::uint64_t unsaved_through_ = 0;   // the kept changes are on disk once this many are
+    std::size_t unsaved_count_ = 0;
     std::uint64_t made_ = 0;
     bool persistent_ = false;
 };

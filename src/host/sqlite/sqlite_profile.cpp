@@ -16,8 +16,28 @@ constexpr const char* kSchema =
     "unlocked INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS games(mode TEXT NOT NULL, score INTEGER NOT NULL, "
     "moves INTEGER NOT NULL, lines INTEGER NOT NULL, most_lines INTEGER NOT NULL, "
-    "ended INTEGER NOT NULL);"
+    "ended INTEGER NOT NULL, game TEXT);"
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+// After the games table has its game column. Not unique: rows another program wrote twice must
+// not keep the whole profile from opening; the profile itself never writes an id twice.
+constexpr const char* kGameIndex = "CREATE INDEX IF NOT EXISTS games_by_id ON games(game);";
+
+// A profile from before games were named gets the column; its games stay counted as they were.
+int AddGameColumn(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    bool has = false;
+    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info('games') WHERE name = 'game'",
+                                -1, &q, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(q);
+        has = rc == SQLITE_ROW;
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(q);
+    if (rc == SQLITE_OK && !has)
+        rc = sqlite3_exec(db, "ALTER TABLE games ADD COLUMN game TEXT", nullptr, nullptr, nullptr);
+    return rc;
+}
 
 std::string column_text(sqlite3_stmt* q, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, i));
@@ -42,6 +62,8 @@ std::unique_ptr<SqlitePlayerProfile> SqlitePlayerProfile::open(const std::filesy
         sqlite3_busy_timeout(db, 1000);
         char* err = nullptr;
         rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &err);
+        if (rc == SQLITE_OK) rc = AddGameColumn(db);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kGameIndex, nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
             log_warning("Player profile " + file.string() + " cannot be used (" +
                         (err ? err : sqlite3_errstr(rc)) +
@@ -97,14 +119,17 @@ void SqlitePlayerProfile::load() {
     sqlite3_finalize(q);
     q = nullptr;
     if (sqlite3_prepare_v2(db_,
-                           "SELECT mode, score, moves, lines, most_lines, ended FROM games "
+                           "SELECT mode, score, moves, lines, most_lines, ended, game FROM games "
                            "ORDER BY rowid",
                            -1, &q, nullptr) == SQLITE_OK) {
         while (sqlite3_step(q) == SQLITE_ROW) {
             bool typed = is_text(q, 0);
             for (int i = 1; i <= 5; ++i)
                 typed = typed && is_int(q, i);
+            // A game from before games were named has none.
+            typed = typed && (is_text(q, 6) || sqlite3_column_type(q, 6) == SQLITE_NULL);
             const FinishedGame game{.mode = is_text(q, 0) ? column_text(q, 0) : std::string(),
+                                    .id = is_text(q, 6) ? column_text(q, 6) : std::string(),
                                     .score = sqlite3_column_int64(q, 1),
                                     .moves = sqlite3_column_int64(q, 2),
                                     .lines = sqlite3_column_int64(q, 3),
@@ -180,19 +205,24 @@ std::vector<UnlockedAchievement> SqlitePlayerProfile::unlocked() {
 }
 
 void SqlitePlayerProfile::add_game(const FinishedGame& game) {
-    cache_.add_game(game);  // logs and refuses a game no game can be
-    if (!db_ || !valid_finished_game(game)) return;
+    const bool again = cache_.counted(game.id);
+    cache_.add_game(game);  // logs and refuses a game no game can be, or one counted already
+    if (!db_ || again || !valid_finished_game(game)) return;
     sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(db_,
-                                "INSERT INTO games(mode, score, moves, lines, most_lines, ended) "
-                                "VALUES(?, ?, ?, ?, ?, ?)",
-                                -1, &q, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO games(mode, score, moves, lines, most_lines, ended, game) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?)",
+                           -1, &q, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_bind_text64(q, 1, game.mode.data(), game.mode.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8);
         int i = 2;
         for (std::int64_t v : {game.score, game.moves, game.lines, game.most_lines, game.when})
             sqlite3_bind_int64(q, i++, v);
+        if (!game.id.empty())
+            sqlite3_bind_text64(q, 7, game.id.data(), game.id.size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
         rc = sqlite3_step(q);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
@@ -200,6 +230,10 @@ void SqlitePlayerProfile::add_game(const FinishedGame& game) {
     if (rc != SQLITE_OK)
         log_warning("Player profile " + file_.string() + ": cannot write the game's statistics (" +
                     sqlite3_errstr(rc) + "); kept until exit");
+}
+
+bool SqlitePlayerProfile::counted(std::string_view game_id) {
+    return cache_.counted(game_id);
 }
 
 PlayerStatistics SqlitePlayerProfile::statistics() {

@@ -25,6 +25,7 @@ class SqlitePlayerProfile final : public PlayerProfile {
     bool unlock(std::string_view achievement, std::int64_t when) override;
     std::vector<UnlockedAchievement> unlocked() override;
     void add_game(const FinishedGame& game) override;
+    bool counted(std::string_view game_id) override;
     PlayerStatistics statistics() override;
     std::string setting(std::string_view key) override;
     void set_setting(std::string_view key, std::string_view value) override;
