@@ -110,13 +110,13 @@ TEST(HeadlessCross, UnusableSettingsStopTheRunWithTheReason) {
     };
     for (const auto& c : cases) {
         const test::ProgramRun r =
-            Tessaroo(c.env + " timeout 20", "--headless --frames 1 " + c.args);
+            Tessaroo(c.env + " timeout -s KILL 20", "--headless --frames 1 " + c.args);
         EXPECT_EQ(r.exit_code, 2) << c.env << c.args << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
     // One line, and it is the reason.
     const test::ProgramRun fifo_run =
-        Tessaroo("timeout 20", "--headless --frames 1 --ca-file '" + fifo + "'");
+        Tessaroo("timeout -s KILL 20", "--headless --frames 1 --ca-file '" + fifo + "'");
     EXPECT_EQ(fifo_run.exit_code, 2) << fifo_run.out;
     EXPECT_EQ(fifo_run.out, "tessaroo: the certificate file cannot be read: " + fifo +
                                 " is a FIFO, not a file\n");

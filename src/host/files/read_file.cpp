@@ -35,10 +35,11 @@ class Fd {
     int fd_;
 };
 
-FileRead failed(FileRead::Problem problem, std::string error) {
+FileRead failed(const fs::path& path, FileRead::Problem problem, std::string reason) {
     FileRead r;
     r.problem = problem;
-    r.error = std::move(error);
+    r.error = path.string() + " " + reason;
+    r.reason = std::move(reason);
     return r;
 }
 
@@ -50,24 +51,25 @@ FileRead open_checked(const fs::path& path, const ReadLimits& limits, bool read)
     const Fd fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
         const int err = errno;
-        if (err == ENOENT) return failed(FileRead::Problem::missing, path.string() + " is missing");
+        if (err == ENOENT) return failed(path, FileRead::Problem::missing, "is missing");
         if (err == ELOOP && !limits.follow_links)
-            return failed(FileRead::Problem::not_regular,
-                          path.string() + " is a symbolic link, not a file");
-        return failed(FileRead::Problem::unreadable,
-                      path.string() + " cannot be read (" + std::strerror(err) + ")");
+            return failed(path, FileRead::Problem::not_regular, "is a symbolic link, not a file");
+        return failed(path, FileRead::Problem::unreadable,
+                      std::string("cannot be read (") + std::strerror(err) + ")");
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return failed(FileRead::Problem::unreadable,
-                      path.string() + " cannot be read (" + std::strerror(errno) + ")");
+    if (::fstat(fd.get(), &st) != 0) {
+        const int err = errno;
+        return failed(path, FileRead::Problem::unreadable,
+                      std::string("cannot be read (") + std::strerror(err) + ")");
+    }
     if (!S_ISREG(st.st_mode))
-        return failed(FileRead::Problem::not_regular,
-                      path.string() + " is " + kind_of(st.st_mode) + ", not a file");
+        return failed(path, FileRead::Problem::not_regular,
+                      std::string("is ") + kind_of(st.st_mode) + ", not a file");
     const auto too_large = [&] {
-        return failed(FileRead::Problem::too_large, path.string() + " is larger than the " +
-                                                        std::to_string(limits.max_bytes) +
-                                                        " bytes it may be");
+        return failed(
+            path, FileRead::Problem::too_large,
+            "is larger than the " + std::to_string(limits.max_bytes) + " bytes it may be");
     };
     if (static_cast<std::uintmax_t>(st.st_size) > limits.max_bytes) return too_large();
     FileRead r;
@@ -82,9 +84,10 @@ FileRead open_checked(const fs::path& path, const ReadLimits& limits, bool read)
         }
         const ssize_t n = ::read(fd.get(), r.bytes.data() + have, r.bytes.size() - have);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return failed(FileRead::Problem::unreadable,
-                          path.string() + " cannot be read (" + std::strerror(errno) + ")");
+            const int err = errno;
+            if (err == EINTR) continue;
+            return failed(path, FileRead::Problem::unreadable,
+                          std::string("cannot be read (") + std::strerror(err) + ")");
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);

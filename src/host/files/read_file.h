@@ -18,7 +18,8 @@ struct ReadLimits {
 struct FileRead {
     enum class Problem { none, missing, not_regular, too_large, unreadable };
     Problem problem = Problem::none;
-    std::string error;  // "<path> is a FIFO, not a file" and the like; empty when read
+    std::string reason;  // "is a FIFO, not a file" and the like; empty when read
+    std::string error;   // the path, then the reason
     std::string bytes;  // the whole file when read; empty when only checked
 
     explicit operator bool() const { return problem == Problem::none; }
