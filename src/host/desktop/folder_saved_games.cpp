@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <tuple>
@@ -12,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/portable.h"
 #include "host/desktop/slot_file.h"
+#include "host/files/read_file.h"
 #include "host/files/replace_file.h"
 
 namespace eng {
@@ -22,23 +21,14 @@ using std::chrono::milliseconds;
 
 // Null with `error` on a file that cannot be read or is no sound slot.
 std::optional<SlotFile> ReadSlot(const fs::path& path, std::string& error) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) {
-        error = ec.message();
+    // The cloud folder is named from outside, and a sync tool fills it: a FIFO or a device in
+    // it is passed over, not waited on.
+    const FileRead read = read_regular_file(path, {.max_bytes = kSlotFileLimit});
+    if (!read) {
+        error = read.problem == FileRead::Problem::too_large ? "larger than any slot" : read.reason;
         return std::nullopt;
     }
-    if (size > kSlotFileLimit) {
-        error = "larger than any slot";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    return parse_slot_file(bytes, error);
+    return parse_slot_file(read.data(), error);
 }
 
 SavedGameMetadata MetadataOf(const SlotFile& slot) {

@@ -148,6 +148,9 @@ fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cl
         log_warning("data folder: cannot create " + chosen.dir.string() + " (" +
                     (ec ? ec.message() : "not a folder") + ")");
     } else {
+        // With the links in its path resolved once, here: the stores open their files refusing
+        // any link on the way, so that nothing planted in the folder is written through.
+        if (fs::path real = fs::canonical(chosen.dir, ec); !ec) chosen.dir = std::move(real);
         log_info("data folder: " + chosen.dir.string() + " (from " + chosen.source + ")");
     }
     return chosen.dir;

@@ -20,7 +20,7 @@ struct FileRead {
     Problem problem = Problem::none;
     std::string reason;  // "is a FIFO, not a file" and the like; empty when read
     std::string error;   // the path, then the reason
-    std::string bytes;  // the whole file when read; empty when only checked
+    std::string bytes;   // the whole file when read; empty when only checked
 
     explicit operator bool() const { return problem == Problem::none; }
     std::span<const std::uint8_t> data() const {
