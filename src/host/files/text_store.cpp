@@ -88,7 +88,9 @@ std::string TextFile::read() {
     FileRead in = read_regular_file(file_, {.max_bytes = kMostFileBytes});
     if (in.problem == FileRead::Problem::missing) return {};
     if (in.problem == FileRead::Problem::unreadable) {
-        log_warning(in.error);
+        // What cannot be read must not be replaced by a store that never saw it.
+        log_warning(in.error + "; this run's changes last until exit");
+        persistent_ = false;
         return {};
     }
     if (!in) {
