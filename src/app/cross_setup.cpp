@@ -1,15 +1,18 @@
 #include "app/cross_setup.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "app/game_settings.h"
 #include "engine/log.h"
 #include "host/curl/curl_web_client.h"
+#include "host/files/read_file.h"
 #include "host/picture/lib_picture_codec.h"
 
 namespace tess {
+namespace {
+// The system's whole bundle is a few hundred kilobytes.
+constexpr std::uintmax_t kMostCaFileBytes = 16u << 20;
+}  // namespace
 
 std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string& error) {
     CrossSetup setup;
@@ -28,10 +31,12 @@ std::optional<CrossSetup> ResolveCrossSetup(const Options& options, std::string&
         setup.ca_file = env;
     }
     if (!setup.ca_file.empty()) {
-        std::error_code ec;
-        std::ifstream probe(setup.ca_file);
-        if (!std::filesystem::is_regular_file(setup.ca_file, ec) || !probe) {
-            error = "the certificate file '" + setup.ca_file + "' cannot be read";
+        // Read whole here so that a FIFO or a device stops the start with its reason; the web
+        // client reads it again by name. A link is fine: the system's bundle often is one.
+        const eng::FileRead read =
+            eng::read_regular_file(setup.ca_file, {.max_bytes = kMostCaFileBytes});
+        if (!read) {
+            error = "the certificate file cannot be read: " + read.error;
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 // The real program: refused command lines, which folders a run touches, and how a screenshot
 // reaches the disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -155,6 +156,38 @@ TEST(Screenshot, WrittenWholeOrNotAtAll) {
     EXPECT_FALSE(Has(full, "screenshot="));
     EXPECT_EQ(test::read_bytes(shot), "the older picture");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"shot.png"});
+}
+
+// An asset folder is named from outside: FIFOs in it where the font list, the sprites, the icon
+// and a font face go are each reported, or passed over for the next face, and never waited on.
+TEST(Screenshot, AnAssetFolderOfFifosIsReportedNotWaitedOn) {
+    test::TestDir dir;
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets / "sprites");
+    for (const auto& e : fs::directory_iterator(fs::path(TESS_ASSET_DIR) / "sprites"))
+        ASSERT_EQ(::mkfifo((assets / "sprites" / e.path().filename()).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((assets / "fonts.conf").c_str(), 0600), 0);
+    const std::string shot = (dir / "shot.png").string();
+    const std::string run = "--screenshot '" + shot + "' --frames 1 --seed 3";
+    ProgramRun fifos =
+        Tessaroo("TESSAROO_ASSET_DIR='" + assets.string() + "' timeout -s KILL 20", run);
+    EXPECT_EQ(fifos.exit_code, 0) << fifos.out;
+    for (const std::string& says :
+         {"Font list: " + (assets / "fonts.conf").string() + " is a FIFO, not a file;",
+          (assets / "sprites" / "board.png").string() + " (is a FIFO, not a file)"})
+        EXPECT_TRUE(Has(fifos, says)) << says << "\n" << fifos.out;
+    EXPECT_EQ(test::read_bytes(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // The art as shipped, but the font list's first face for every text is a FIFO.
+    const fs::path fonts = dir / "fonts";
+    fs::create_directories(fonts);
+    fs::create_directory_symlink(fs::path(TESS_ASSET_DIR) / "sprites", fonts / "sprites");
+    ASSERT_EQ(::mkfifo((fonts / "face.ttf").c_str(), 0600), 0);
+    const std::string face = (fonts / "face.ttf").string();
+    test::write_bytes(fonts / "fonts.conf", "display = " + face + "\nKorean = " + face + "\n");
+    ProgramRun face_run =
+        Tessaroo("TESSAROO_ASSET_DIR='" + fonts.string() + "' timeout -s KILL 20", run);
+    EXPECT_EQ(face_run.exit_code, 0) << face_run.out;
 }
 
 // Each screen a screenshot names comes up through the game's own flow, seeded or not.

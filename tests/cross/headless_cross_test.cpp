@@ -2,6 +2,9 @@
 // the check's downloads are waited for before the run reports.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +85,12 @@ TEST(HeadlessCross, OfflineNothingIsAskedForAndOnlyTheCacheIsOffered) {
 
 TEST(HeadlessCross, UnusableSettingsStopTheRunWithTheReason) {
     TempDir dir;
+    // Opening a FIFO to read it waits for a writer; the run must not. Nor read a whole disk.
+    const std::string fifo = (dir.path() / "ca.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (dir.path() / "huge.pem").string();
+    { std::ofstream(huge) << "x"; }
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
     const struct {
         std::string env;
         std::string args;
@@ -92,12 +101,25 @@ TEST(HeadlessCross, UnusableSettingsStopTheRunWithTheReason) {
          "--cross-server https://promo.example --ca-file '" + (dir.path() / "none").string() + "'",
          "cannot be read"},
         {"TESSAROO_CA_FILE='" + dir.path().string() + "'", "", "cannot be read"},
+        {"", "--cross-server https://promo.example --ca-file '" + fifo + "'",
+         "the certificate file cannot be read: " + fifo + " is a FIFO, not a file\n"},
+        {"TESSAROO_CROSS_SERVER=https://promo.example TESSAROO_CA_FILE='" + fifo + "'", "",
+         "is a FIFO, not a file\n"},
+        {"", "--cross-server https://promo.example --ca-file '" + huge + "'",
+         huge + " is larger than the"},
     };
     for (const auto& c : cases) {
-        const test::ProgramRun r = Tessaroo(c.env, "--headless --frames 1 " + c.args);
+        const test::ProgramRun r =
+            Tessaroo(c.env + " timeout -s KILL 20", "--headless --frames 1 " + c.args);
         EXPECT_EQ(r.exit_code, 2) << c.env << c.args << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
+    // One line, and it is the reason.
+    const test::ProgramRun fifo_run =
+        Tessaroo("timeout -s KILL 20", "--headless --frames 1 --ca-file '" + fifo + "'");
+    EXPECT_EQ(fifo_run.exit_code, 2) << fifo_run.out;
+    EXPECT_EQ(fifo_run.out, "tessaroo: the certificate file cannot be read: " + fifo +
+                                " is a FIFO, not a file\n");
     // No server at all is no fault: nothing is fetched and the run reports as ever.
     const test::ProgramRun plain = Tessaroo("TESSAROO_CROSS_SERVER=", "--headless --frames 1");
     EXPECT_EQ(plain.exit_code, 0) << plain.out;

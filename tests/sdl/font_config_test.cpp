@@ -59,7 +59,8 @@ TEST(FontConfig, NoFileIsQuietAndAnOversizedOneFallsBackWithALine) {
         out << "display = /x.otf\n" << std::string(eng::kMaxFontConfigBytes, '#');
     }
     EXPECT_EQ(eng::load_font_config(kDefaults, dir / "fonts.conf")[0].files, kDefaults[0].files);
-    EXPECT_TRUE(log.has_warning("more than any font list"));
+    EXPECT_TRUE(log.has_warning("fonts.conf is larger than the " +
+                                std::to_string(eng::kMaxFontConfigBytes) + " bytes it may be"));
 }
 
 TEST(FontConfig, TheShippedListSaysWhatTheProgramUsesWithoutIt) {

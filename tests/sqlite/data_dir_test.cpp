@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "host/sqlite/sqlite_prefs.h"
+#include "host/sqlite/sqlite_profile.h"
 #include "sqlite/test_dir.h"
 
 namespace {
@@ -159,3 +161,31 @@ TEST(DataDir, DataFileKeepsNamesInsideTheFolder) {
 }
 
 }  // namespace
+
+// The folder's path is resolved once, so its stores can refuse any link on the way: a link
+// planted where a store's file goes leads nowhere, while a folder named through a link works.
+TEST(DataDir, StoresAreNeverOpenedThroughALinkPlantedInTheFolder) {
+    test::TestDir dir;
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "linked");
+    eng::LogCapture log;
+    const fs::path data = eng::resolve_data_dir(kGame, (dir / "linked").string());
+    EXPECT_EQ(data, dir / "real");
+    {
+        auto store = eng::SqlitePrefStore::open(eng::data_file(data, "prefs.db"));
+        store->set_int("bestscore_classic", 5000);
+    }
+    EXPECT_EQ(eng::SqlitePrefStore::open(eng::data_file(data, "prefs.db"))
+                  ->get_int("bestscore_classic", 0),
+              5000);
+    for (const char* name : {"profile.db", "other.db"})
+        fs::create_symlink(dir / ("elsewhere-" + std::string(name)), data / name);
+    {
+        auto store = eng::SqlitePrefStore::open(data / "other.db");
+        store->set_int("bestscore_classic", 1);
+        auto profile = eng::SqlitePlayerProfile::open(data / "profile.db");
+        profile->add_score("classic", {.score = 10, .when = 1});
+    }
+    EXPECT_FALSE(fs::exists(dir / "elsewhere-profile.db"));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere-other.db"));
+}

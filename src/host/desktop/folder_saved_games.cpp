@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/portable.h"
 #include "host/desktop/slot_file.h"
+#include "host/files/read_file.h"
 #include "host/files/replace_file.h"
 
 namespace eng {
@@ -34,26 +34,16 @@ constexpr auto kTemporaryStale = std::chrono::minutes(10);
 // Null with `error` on a file that cannot be read or is no sound slot. Nothing past the limit is
 // read, whatever the file has grown to.
 std::optional<SlotFile> ReadSlot(const fs::path& path, std::string& error) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) {
-        error = ec.message();
+    // The cloud folder is named from outside, and a sync tool fills it: a FIFO or a device in
+    // it is passed over, not waited on.
+    const FileRead read = read_regular_file(path, {.max_bytes = kSlotFileLimit});
+    if (!read) {
+        error = read.problem == FileRead::Problem::too_large
+                    ? "larger than any slot (" + std::to_string(kSlotFileLimit) + " bytes)"
+                    : read.reason;
         return std::nullopt;
     }
-    if (size > kSlotFileLimit) {
-        error = std::to_string(size) + " bytes, larger than any slot (" +
-                std::to_string(kSlotFileLimit) + ")";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in && !in.eof()) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return parse_slot_file(bytes, error);
+    return parse_slot_file(read.data(), error);
 }
 
 SavedGameMetadata MetadataOf(const SlotFile& slot) {

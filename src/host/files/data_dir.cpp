@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -41,6 +42,23 @@ std::optional<std::string> home_dir() {
 struct choice {
     fs::path dir;
     std::string source;
+    bool refused = false;  // the only folder there was is not safe to use; said so already
+};
+
+// The folder as its descriptor, opened without following a link.
+class DirFd {
+  public:
+    explicit DirFd(const fs::path& dir)
+        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+    ~DirFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirFd(const DirFd&) = delete;
+    DirFd& operator=(const DirFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
 };
 
 choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_override) {
@@ -55,10 +73,49 @@ choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_ove
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
     log_warning("data folder: no home folder known; using the temporary folder");
-    return {(ec ? fs::path("/tmp") : temp) / spec.app_folder, "temporary folder"};
+    fs::path dir = private_temp_dir(ec ? fs::path("/tmp") : temp, spec.app_folder);
+    const bool refused = dir.empty();
+    return {std::move(dir), "temporary folder", refused};
 }
 
 }  // namespace
+
+fs::path private_temp_dir(const fs::path& temp, std::string_view app_folder) {
+    const uid_t uid = ::geteuid();
+    const fs::path dir = temp / (std::string(app_folder) + "-" + std::to_string(uid));
+    auto refuse = [&](const std::string& why) {
+        log_warning("data folder: refusing " + dir.string() + " (" + why +
+                    "); nothing will be kept. Name a folder of your own with --data-dir");
+        return fs::path();
+    };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int err = errno;
+        return refuse(std::string("cannot create it: ") + std::strerror(err));
+    }
+    // Checked on the folder itself, so what is checked is what gets tightened.
+    const DirFd fd(dir);
+    if (fd.get() < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse("it is a symbolic link, not a folder");
+        return refuse(err == ENOTDIR ? std::string("it is not a folder") : std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
+    if (st.st_uid != uid)
+        return refuse("it belongs to user " + std::to_string(st.st_uid) + ", not to user " +
+                      std::to_string(uid));
+    if ((st.st_mode & 077) != 0) {
+        if (::fchmod(fd.get(), 0700) != 0) {
+            const int err = errno;
+            return refuse(std::string("others may use it and it cannot be closed to them: ") +
+                          std::strerror(err));
+        }
+        log_warning("data folder: " + dir.string() + " was open to others; closed to them");
+    }
+    return dir;
+}
 
 std::optional<std::string> named_data_dir_error(const DataDirSpec& spec,
                                                 const std::optional<std::string>& cli_override) {
@@ -75,6 +132,7 @@ fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cl
     assert(!spec.app_folder.empty() && fs::path(spec.app_folder).filename() == spec.app_folder &&
            !spec.env_var.empty() && "a data folder is named by a plain folder and a variable");
     choice chosen = choose(spec, cli_override);
+    if (chosen.refused) return {};
     if (chosen.dir.empty()) {
         log_warning(std::string("data folder: refusing an empty ") + chosen.source +
                     "; nothing will be kept");
@@ -90,6 +148,9 @@ fs::path resolve_data_dir(const DataDirSpec& spec, std::optional<std::string> cl
         log_warning("data folder: cannot create " + chosen.dir.string() + " (" +
                     (ec ? ec.message() : "not a folder") + ")");
     } else {
+        // With the links in its path resolved once, here: the stores open their files refusing
+        // any link on the way, so that nothing planted in the folder is written through.
+        if (fs::path real = fs::canonical(chosen.dir, ec); !ec) chosen.dir = std::move(real);
         log_info("data folder: " + chosen.dir.string() + " (from " + chosen.source + ")");
     }
     return chosen.dir;
@@ -108,18 +169,37 @@ fs::path data_file(const fs::path& dir, std::string_view name) {
 }
 
 DataDirLock::DataDirLock(const fs::path& dir, std::string_view file_name) {
+    if (dir.empty()) return;  // no folder, so nothing to share
     const fs::path file = dir / file_name;
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Whatever is at the name may have been put there by someone else: never through a link,
+    // never emptied on opening, never waiting on a FIFO.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    if (fd_ < 0 && errno != ELOOP) fd_ = ::open(file.c_str(), O_RDONLY | kFlags);
     if (fd_ < 0) {
-        log_info("data folder: no lock file (" + file.string() + ": " + std::strerror(errno) + ")");
+        const int error = errno;
+        if (error == ELOOP)
+            log_warning("data folder: no lock file (" + file.string() + " is a symbolic link)");
+        else
+            log_info("data folder: no lock file (" + file.string() + ": " + std::strerror(error) +
+                     ")");
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log_warning("data folder: no lock file (" + file.string() + " is not a file)");
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        // The holder's process id, only for the message a second copy shows.
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(fd_, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+        // The holder's process id, only for the message a second copy shows, and only in a file
+        // of our own that nothing else shares.
+        if (st.st_uid == ::geteuid() && st.st_nlink == 1) {
+            const std::string pid = std::to_string(::getpid()) + "\n";
+            if (::ftruncate(fd_, 0) == 0) {
+                [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+            }
         }
         return;
     }

@@ -20,11 +20,19 @@ std::optional<std::string> named_data_dir_error(const DataDirSpec& spec,
                                                 const std::optional<std::string>& cli_override);
 
 // The first of: the --data-dir value, $<env_var>, $XDG_DATA_HOME/<app_folder> (only when
-// absolute), $HOME/.local/share/<app_folder>. The folder is created; if that fails a warning is
-// logged and the path is still returned, so the stores that use it fall back on their own.
-// An empty --data-dir or $<env_var> gives an empty path and a warning.
+// absolute), $HOME/.local/share/<app_folder>, private_temp_dir. The folder is created; if that
+// fails a warning is logged and the path is still returned, so the stores that use it fall back on
+// their own. An empty --data-dir or $<env_var>, or a temporary folder refused, gives an empty path
+// and a warning.
 std::filesystem::path resolve_data_dir(const DataDirSpec& spec,
                                        std::optional<std::string> cli_override);
+
+// The folder for the game's files when no home is known: <temp>/<app_folder>-<uid>, made 0700.
+// The temporary folder is everyone's, so it is used only when it is a real folder that belongs to
+// this user, and closed to others if it was open to them. Anything else gives an empty path and
+// a warning that says why; the game then keeps nothing, as it does with no folder at all.
+std::filesystem::path private_temp_dir(const std::filesystem::path& temp,
+                                       std::string_view app_folder);
 
 // dir/name for a plain file name. A name that is empty or could reach outside the folder
 // ('/', '\\', "..") gives an empty path and a warning; an empty folder gives an empty path.
@@ -32,7 +40,8 @@ std::filesystem::path data_file(const std::filesystem::path& dir, std::string_vi
 
 // Keeps a second copy of the game off a data folder while this one uses it: an advisory lock on
 // "<dir>/<file_name>" that the system lets go of when the process ends, however it ends. A
-// folder where no lock file can be made is not locked; nothing can be written there anyway.
+// folder where no lock file can be made is not locked; nothing can be written there anyway. A
+// link, a FIFO or a file shared with another name at that place is never written through.
 class DataDirLock {
   public:
     DataDirLock(const std::filesystem::path& dir, std::string_view file_name);

@@ -31,10 +31,19 @@ std::unique_ptr<ReplaceFile> ReplaceFile::begin(const fs::path& target, std::str
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // Hidden and unique; O_EXCL makes sure it is ours.
     std::random_device rd;
+    // Appended, not summed: g++ 12 at -O3 sees an overlap that is not there in `"." + name`.
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp-";
+    stem += std::to_string(::getpid());
+    stem += '-';
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path temp = dir / ("." + target.filename().string() + ".tmp-" +
-                                     std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string name = stem;
+        name += std::to_string(rd());
+        const fs::path temp = dir / name;
+        // O_NOFOLLOW besides O_EXCL: no link planted at the name is ever written through.
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return std::unique_ptr<ReplaceFile>(new ReplaceFile(target, temp, fd));
         if (errno != EEXIST) {
             error = reason(target, errno);

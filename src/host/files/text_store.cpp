@@ -3,8 +3,6 @@
 #include <charconv>
 #include <climits>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -12,6 +10,7 @@
 
 #include "engine/log.h"
 #include "host/files/escaped_text.h"
+#include "host/files/read_file.h"
 #include "host/files/replace_file.h"
 
 namespace eng {
@@ -86,19 +85,21 @@ fs::path TextFile::broken_name() const {
 }
 
 std::string TextFile::read() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) return {};
-    const std::uintmax_t size = fs::file_size(file_, ec);
-    if (ec || size > kMostFileBytes) {
-        log_warning(file_.string() + " cannot be read (" +
-                    (ec ? ec.message() : "far larger than any store") + ")");
+    FileRead in = read_regular_file(file_, {.max_bytes = kMostFileBytes});
+    if (in.problem == FileRead::Problem::missing) return {};
+    if (in.problem == FileRead::Problem::unreadable) {
+        // What cannot be read must not be replaced by a store that never saw it.
+        log_warning(in.error + "; this run's changes last until exit");
+        persistent_ = false;
+        return {};
+    }
+    if (!in) {
+        // A FIFO, a folder or something far larger than any store is no store of ours.
+        log_warning(in.error);
         set_aside();
         return {};
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) log_warning(file_.string() + " cannot be read");
-    return bytes;
+    return std::move(in.bytes);
 }
 
 void TextFile::set_aside() {
@@ -119,10 +120,13 @@ void TextFile::write(std::string_view bytes) {
     if (keep_damaged_) {
         keep_damaged_ = false;
         const fs::path copy = broken_name();
-        std::error_code ec;
-        fs::copy_file(file_, copy, ec);
-        if (ec) {
-            log_warning(file_.string() + " cannot be copied aside (" + ec.message() +
+        // Copied as every file of ours is written: whole, and never through a link.
+        const FileRead damaged = read_regular_file(file_, {.max_bytes = kMostFileBytes});
+        std::string why = damaged.reason;
+        std::unique_ptr<ReplaceFile> aside;
+        if (damaged) aside = ReplaceFile::begin(copy, why);
+        if (!aside || !aside->commit(damaged.data(), why)) {
+            log_warning(file_.string() + " cannot be copied aside (" + why +
                         "); it is left as it is and this run's changes last until exit");
             persistent_ = false;
             return;

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "host/files/read_file.h"
 #include "host/files/replace_file.h"
 #include "host/sdl/sdl_internal.h"
 #if defined(__EMSCRIPTEN__)
@@ -33,6 +34,7 @@ bool g_desktop_alive = false;
 constexpr float kAspect = 9.0f / 16.0f;
 constexpr double kMaxSlice = 0.1;         // longest step the loop hands out
 constexpr double kPrepareBudgetMs = 3.0;  // per turn, readying what a cover hides
+constexpr std::uintmax_t kMostIconBytes = 16u << 20;
 
 // Which video driver the user asked for through the environment, if any.
 bool environment_names_driver(const char* driver) {
@@ -471,8 +473,11 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
 
     std::string icon =
         (options.asset_dir.empty() ? std::string() : options.asset_dir + "/") + "sprites/icon.png";
-    if (SDL_RWops* probe = SDL_RWFromFile(icon.c_str(), "rb")) {
-        SDL_RWclose(probe);
+    // No icon is no fault; anything but a picture file at its name is worth a line.
+    const FileRead probe = check_regular_file(icon, {.max_bytes = kMostIconBytes});
+    if (!probe && probe.problem != FileRead::Problem::missing)
+        log_warning("window icon " + probe.error);
+    if (probe) {
         std::string why;
         if (SDL_Surface* s = load_png(icon, why)) {
             SDL_SetWindowIcon(impl->window, s);

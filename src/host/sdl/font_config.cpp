@@ -1,11 +1,10 @@
 #include "host/sdl/font_config.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/log.h"
+#include "host/files/read_file.h"
 
 namespace eng {
 
@@ -92,23 +91,13 @@ FontTable apply_font_config(const FontTable& defaults, std::string_view text,
 }
 
 FontTable load_font_config(const FontTable& defaults, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return defaults;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFontConfigBytes) {
-        log_warning("Font list " + file.string() + " " +
-                    (ec ? "cannot be read (" + ec.message() + ")"
-                        : "is " + std::to_string(size) + " bytes, more than any font list") +
-                    "; the built-in fonts are used");
+    const FileRead read = read_regular_file(file, {.max_bytes = kMaxFontConfigBytes});
+    if (read.problem == FileRead::Problem::missing) return defaults;
+    if (!read) {
+        log_warning("Font list: " + read.error + "; the built-in fonts are used");
         return defaults;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-        log_warning("Font list " + file.string() + " cannot be read; the built-in fonts are used");
-        return defaults;
-    }
-    return apply_font_config(defaults, text, file.filename().string());
+    return apply_font_config(defaults, read.bytes, file.filename().string());
 }
 
 }  // namespace eng

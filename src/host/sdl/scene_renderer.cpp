@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/portable.h"
+#include "host/files/read_file.h"
 #include "host/sdl/png_read.h"
 #include "host/sdl/sdl_internal.h"
 #include "host/sdl/soft_raster.h"
@@ -128,24 +130,19 @@ struct Decoded {
     bool ready() const { return !pixels.px.empty() || surface; }
 };
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-        }
-    }
-    std::fclose(f);
-    return bytes;
-}
+// A sprite is a picture of at most a few megabytes; an asset folder is named from outside.
+constexpr std::uintmax_t kMostSpriteBytes = 64u << 20;
+// The largest faces that draw every script are some tens of megabytes.
+constexpr std::uintmax_t kMostFontBytes = 256u << 20;
 
 Decoded decode_sprite(const std::string& path) {
     Decoded d;
-    std::vector<std::uint8_t> file = read_file(path);
+    const FileRead read = read_regular_file(path, {.max_bytes = kMostSpriteBytes});
+    if (!read) {
+        d.error = path + " (" + read.reason + ")";
+        return d;
+    }
+    const std::span<const std::uint8_t> file = read.data();
     png::Info info;
     if (png::read_header(file.data(), file.size(), info)) {
         d.pixels = soft::PaddedRgba::sized(info.width, info.height);
@@ -160,7 +157,8 @@ Decoded decode_sprite(const std::string& path) {
     d.error = path + (file.empty() ? " (missing or empty)" : " (not a PNG this build reads)");
 #else
     // Everything else, and whatever the quick reader found damaged: SDL_image has the last word.
-    d.surface = IMG_Load(path.c_str());
+    // From the bytes already read: opened again by name, the file could be something else now.
+    d.surface = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
     if (!d.surface) d.error = path + " (" + IMG_GetError() + ")";
 #endif
     return d;
@@ -466,11 +464,20 @@ TTF_Font* SceneRenderer::font(FontId id, int pixel_size) {
         fonts_.clear();
     }
     TTF_Font* f = nullptr;
-    for (const std::string& path : faces_[face].files)
+    std::string why;
+    for (const std::string& path : faces_[face].files) {
+        // The font list names files anywhere; the library would wait on a FIFO among them.
+        if (const FileRead check = check_regular_file(path, {.max_bytes = kMostFontBytes});
+            !check) {
+            why = check.error;
+            continue;
+        }
         if ((f = TTF_OpenFont(path.c_str(), pixel_size))) break;
+        why = TTF_GetError();
+    }
     if (!f) {
         face_failed_[face] = true;
-        log_warning("no font for " + faces_[face].label + " texts (" + TTF_GetError() +
+        log_warning("no font for " + faces_[face].label + " texts (" + why +
                     "); those texts are not drawn");
         return nullptr;
     }

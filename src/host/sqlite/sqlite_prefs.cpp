@@ -332,7 +332,8 @@ attempt try_open(const fs::path& file) {
     };
 
     int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return fail(rc, last_error(db));
     sqlite3_busy_timeout(db, open_busy_timeout_ms);
     // Until the file has passed every check, closing must not fold a log into it or delete the
@@ -424,7 +425,8 @@ std::vector<row> salvage_rows(const fs::path& file) {
     sqlite3* db = nullptr;
     std::vector<row> by_sql;
     std::string image;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK) {
         sqlite3_busy_timeout(db, open_busy_timeout_ms);
         by_sql = salvage::rows_by_sql(db);
         image = salvage::page_image(db);
@@ -459,7 +461,8 @@ bool build_fresh_store(const fs::path& file, const std::vector<row>& rows, std::
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
     int rc =
-        sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(fresh.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK)
         rc = exec(db,
                   "PRAGMA journal_mode=DELETE;PRAGMA synchronous=FULL;BEGIN;" +
@@ -499,8 +502,9 @@ bool build_fresh_store(const fs::path& file, const std::vector<row>& rows, std::
 bool read_without_writing(const fs::path& file, std::vector<row>& rows, std::string& why) {
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(file_uri(file, query).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        int rc =
+            sqlite3_open_v2(file_uri(file, query).c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, open_busy_timeout_ms);
             std::string check;
@@ -977,8 +981,9 @@ bool SqlitePrefStore::integrity_ok() {
     if (checked_file_.empty()) return true;
     sqlite3* db = nullptr;
     std::string why;
-    int rc = sqlite3_open_v2(file_uri(checked_file_, "mode=ro").c_str(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc =
+        sqlite3_open_v2(file_uri(checked_file_, "mode=ro").c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, open_busy_timeout_ms);
         rc = run_check(db, why);

@@ -57,7 +57,8 @@ std::unique_ptr<SqlitePlayerProfile> SqlitePlayerProfile::open(const std::filesy
     p->file_ = file;
     sqlite3* db = nullptr;
     int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 1000);
         char* err = nullptr;
