@@ -31,7 +31,7 @@ eng::Image Decoded(const fs::path& file) {
     return eng::LibPictureCodec().decode(view, {}, error).value_or(eng::Image{});
 }
 
-TEST(CrossApp, FirstRunCachesEverythingAndShowsNothingAndTheNextCheckOffersTheFirstAppToPromote) {
+TEST(CrossApp, FirstRunCachesWhatThePopupCanShowAndTheNextCheckOffersTheFirstAppToPromote) {
     CrossWorld w;
     const std::string xml = Catalogue("2", {{"true", "com.tessaroo.one", "one"},
                                             {"True", "com.tessaroo.two", "two"},
@@ -41,22 +41,23 @@ TEST(CrossApp, FirstRunCachesEverythingAndShowsNothingAndTheNextCheckOffersTheFi
     w.server.Serve("cross/cross.xml", xml);
     w.server.Serve(PicturePath("one"), Png(40, 30));
     w.server.Serve(PicturePath("two"), Jpeg(30, 40));
-    w.server.Serve(PicturePath("three"), Jpeg(64, 48));
-    w.server.Serve(PicturePath("four"), Png(20, 20));
+    w.server.Serve(PicturePath("three"), Png(20, 20));
+    w.server.Serve(PicturePath("four"), Jpeg(64, 48));
     w.server.Serve(PicturePath("five"), Png(20, 20));
     w.Launch({.installed = {"com.tessaroo.one"}, .lookup_fails = {"com.tessaroo.three"}});
 
     EXPECT_FALSE(w.popup_up()) << "the first run has nothing cached to show";
     EXPECT_EQ(w.stored(), xml);
-    EXPECT_EQ(w.cached(), (Strings{"five_cross.png", "four_cross.png", "one_cross.png",
-                                   "three_cross.png", "two_cross.png"}))
-        << "every picture, whatever its value and whether the app is installed";
-    const eng::Image three = Decoded(w.data() / "three_cross.png");
-    EXPECT_EQ(three.width, 64);
-    EXPECT_EQ(three.height, 48);
-
     // One is installed, two is "True", not "true", and asking after three failed, which counts
-    // as installed: four is the first to promote, and five waits for another check.
+    // as installed: the popup can show only four and five, and only their pictures are fetched.
+    EXPECT_EQ(w.cached(), (Strings{"five_cross.png", "four_cross.png"}));
+    EXPECT_EQ(w.server.Requests(),
+              (Strings{"cross/cross.xml", PicturePath("four"), PicturePath("five")}));
+    const eng::Image four = Decoded(w.data() / "four_cross.png");
+    EXPECT_EQ(four.width, 64);
+    EXPECT_EQ(four.height, 48);
+
+    // Four is the first to promote, and five waits for another check.
     w.Relaunch();
     EXPECT_EQ(w.offered(), "com.tessaroo.four");
     EXPECT_EQ(w.stored(), xml) << "the same version again changes nothing";
@@ -116,9 +117,58 @@ TEST(CrossApp, OnlyAHigherVersionReplacesTheCache) {
         const bool newer = std::string(version) == "4";
         EXPECT_EQ(w.stored(), newer ? fresh : cached) << "server version " << version;
         EXPECT_EQ(fs::exists(w.data() / "fresh_cross.png"), newer) << "server version " << version;
-        EXPECT_TRUE(fs::exists(w.data() / "old_cross.png"))
-            << "the cached app's missing picture is fetched whatever the server's version";
+        // The cached app's missing picture is fetched whatever the server's version, and kept
+        // only while the stored catalogue offers it.
+        EXPECT_EQ(fs::exists(w.data() / "old_cross.png"), !newer) << "server version " << version;
     }
+}
+
+// A version at the top of the range would leave no higher one to replace it.
+TEST(CrossApp, AVersionPastTheBoundIsRefusedAndCanBlockNoLaterCatalogue) {
+    const std::string three = Catalogue("3", {{"true", "com.tessaroo.three", "three"}});
+    const std::string four = Catalogue("4", {{"true", "com.tessaroo.four", "four"}});
+    const std::string top = Catalogue("2147483647", {{"true", "com.tessaroo.top", "top"}});
+    const std::string past = Catalogue("1000001", {{"true", "com.tessaroo.past", "past"}});
+    const struct {
+        const char* what;
+        std::string cached, served, stored;
+        const char* said;
+    } cases[] = {
+        {"the server's top version", three, top, three, "the server's catalogue is ignored"},
+        {"just past the bound", three, past, three, "the server's catalogue is ignored"},
+        {"a top version stored before", top, four, four, "the stored catalogue does not read"},
+    };
+    for (const auto& c : cases) {
+        CrossWorld w;
+        eng::LogCapture log;
+        w.server.Serve("cross/cross.xml", c.served);
+        for (const char* name : {"three", "four", "top", "past"})
+            w.server.Serve(PicturePath(name), Png(8, 8));
+        w.Launch({.cached_catalogue = c.cached});
+        EXPECT_EQ(w.stored(), c.stored) << c.what;
+        EXPECT_TRUE(log.has_warning(c.said)) << c.what;
+        EXPECT_TRUE(log.has_warning("is outside 0 to 1000000")) << c.what;
+        EXPECT_FALSE(fs::exists(w.data() / "top_cross.png")) << c.what;
+        EXPECT_FALSE(fs::exists(w.data() / "past_cross.png")) << c.what;
+    }
+}
+
+// A stored catalogue over the download limit was not put there by the game: it is not parsed.
+TEST(CrossApp, AStoredCatalogueOverTheLimitIsNotReadAndTheServersReplacesIt) {
+    std::string planted = Catalogue("9", {{"true", "com.tessaroo.planted", "planted"}});
+    planted.insert(planted.find("<cross>"),
+                   "<!--" + std::string(tess::CrossApp::kCatalogueMaxBytes, '-') + "x-->");
+    const std::string fresh = Catalogue("1", {{"true", "com.tessaroo.fresh", "fresh"}});
+    CrossWorld w;
+    eng::LogCapture log;
+    w.CachePicture("planted", Png(8, 8));
+    w.server.Serve("cross/cross.xml", fresh);
+    w.server.Serve(PicturePath("fresh"), Png(8, 8));
+    w.Launch({.cached_catalogue = planted});
+    EXPECT_TRUE(log.has_warning("over the 65536 a catalogue may have")) << log.lines().size();
+    EXPECT_FALSE(w.popup_up()) << "nothing of it is offered";
+    EXPECT_EQ(w.stored(), fresh);
+    EXPECT_EQ(w.cached(), Strings{"fresh_cross.png"}) << "the picture it named goes with it";
 }
 
 TEST(CrossApp, AStoredCatalogueThatDoesNotReadIsKeptUntilASoundOneReplacesIt) {
@@ -231,6 +281,8 @@ TEST(CrossApp, HostileCataloguesAreIgnoredWholeAndWriteNothingAnywhere) {
          "<cross><appinfor value=\"true\"><id value=\"com.a.b\"/>"
          "<image value=\"fine\"/></appinfor></cross>"},
         {"a version that is no whole number", Catalogue("1.5", {{"true", "com.a.b", "fine"}})},
+        {"a version past the bound", Catalogue("2147483647", {{"true", "com.a.b", "fine"}})},
+        {"a version below zero", Catalogue("-1", {{"true", "com.a.b", "fine"}})},
         {"an appinfor without an image",
          "<cross><version value=\"1\"/><appinfor value=\"true\">"
          "<id value=\"com.a.b\"/></appinfor></cross>"},
@@ -253,6 +305,48 @@ TEST(CrossApp, HostileCataloguesAreIgnoredWholeAndWriteNothingAnywhere) {
         EXPECT_FALSE(w.popup_up()) << c.what;
     }
     EXPECT_FALSE(fs::exists("/tmp/tessaroo-escape_cross.png"));
+}
+
+// A redirect may lead elsewhere on the promotion server, never to another one: here the same
+// machine by another name, with a certificate good for it.
+TEST(CrossApp, ARedirectToAnotherServerIsNotFollowed) {
+    CrossWorld w;
+    eng::LogCapture log;
+    const std::string port = w.server.base().substr(w.server.base().rfind(':') + 1);
+    w.server.Raw("cross/cross.xml", "HTTP/1.0 302 Found\r\nLocation: https://localhost:" + port +
+                                        "/elsewhere.xml\r\nContent-Length: 0\r\n\r\n");
+    w.server.Serve("elsewhere.xml", Catalogue("1", {{"true", "com.tessaroo.quill", "quill"}}));
+    w.server.Serve(PicturePath("quill"), Png(8, 8));
+    w.Launch();
+    EXPECT_EQ(w.stored(), "");
+    EXPECT_TRUE(w.cached().empty());
+    EXPECT_TRUE(
+        log.contains("no catalogue: refused (a redirect to another server is not followed: "
+                     "https://localhost:" +
+                     port + "/elsewhere.xml)"));
+    EXPECT_EQ(w.server.Requests(), Strings{"cross/cross.xml"});
+}
+
+// Pictures of noise re-encode to some megabytes each: the total cap stops them before the count
+// does, and the first in the catalogue's order are the ones kept.
+TEST(CrossApp, ACataloguesPicturesStayWithinTheirTotalBytes) {
+    CrossWorld w;
+    eng::LogCapture log;
+    const std::vector<App> apps = cross_test::Apps("noise", 6);
+    for (unsigned i = 0; i < apps.size(); ++i)
+        w.server.Serve(PicturePath(apps[i].image), Jpeg(1024, 1024, i + 1));
+    w.server.Serve("cross/cross.xml", Catalogue("1", apps));
+    w.Launch();
+    const Strings kept = w.cached();
+    std::uintmax_t total = 0;
+    for (const std::string& name : kept)
+        total += fs::file_size(w.data() / name);
+    EXPECT_LE(total, tess::CrossApp::kPicturesMaxTotalBytes);
+    ASSERT_GE(kept.size(), 2u);
+    ASSERT_LT(kept.size(), apps.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(fs::exists(w.data() / (apps[i].image + "_cross.png"))) << apps[i].image;
+    EXPECT_TRUE(log.has_warning("is not written: the pictures kept would be"));
 }
 
 // A PNG whose header claims a picture far over the limit, its checksum made right so only the

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ inline std::string Png(int w, int h) {
     return {bytes.begin(), bytes.end()};
 }
 
-inline std::string Jpeg(int w, int h) {
+// Flat grey, or with a seed, noise: a JPEG of noise is small, and re-encoded as PNG it is large.
+inline std::string Jpeg(int w, int h, unsigned noise_seed = 0) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -68,7 +70,11 @@ inline std::string Jpeg(int w, int h) {
     jpeg_set_defaults(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 128);
+    std::mt19937 noise(noise_seed);
     while (c.next_scanline < c.image_height) {
+        if (noise_seed != 0)
+            for (unsigned char& b : row)
+                b = static_cast<unsigned char>(noise());
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -77,6 +83,15 @@ inline std::string Jpeg(int w, int h) {
     std::string bytes(reinterpret_cast<char*>(out), size);
     std::free(out);
     return bytes;
+}
+
+// `n` apps to promote, "<prefix>0" to "<prefix><n-1>", each a picture of its own name.
+inline std::vector<App> Apps(const std::string& prefix, int n) {
+    std::vector<App> apps;
+    for (int i = 0; i < n; ++i)
+        apps.push_back(
+            {"true", "com.tessaroo." + prefix + std::to_string(i), prefix + std::to_string(i)});
+    return apps;
 }
 
 // Where the server keeps a picture, as the game asks for it.

@@ -1,15 +1,20 @@
 // The program itself, headless, against the promotion server: the settings reach the check and
 // the check's downloads are waited for before the run reports.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cross_world.h"
+#include "host/sqlite/sqlite_prefs.h"
 #include "program_run.h"
 
 namespace {
@@ -24,6 +29,122 @@ test::ProgramRun Tessaroo(const std::string& env, const std::string& args) {
     return test::RunCommand(
         "env -u TESSAROO_CROSS_SERVER -u TESSAROO_CA_FILE -u TESSAROO_OFFLINE " + env + " " +
         test::TessarooPath() + " " + args + " 2>&1");
+}
+
+// The program's own peak memory, from the system's account of it as it ends.
+struct MeasuredRun {
+    test::ProgramRun run;
+    long peak_kib = 0;
+};
+MeasuredRun TessarooMeasured(const std::string& args, const fs::path& out) {
+    const std::string command =
+        "exec env -u TESSAROO_CROSS_SERVER -u TESSAROO_CA_FILE -u "
+        "TESSAROO_OFFLINE " +
+        test::TessarooPath() + " " + args + " >'" + out.string() + "' 2>&1";
+    MeasuredRun m;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return m;
+    if (WIFEXITED(status)) m.run.exit_code = WEXITSTATUS(status);
+    m.run.out = cross_test::ReadFile(out);
+    m.peak_kib = usage.ru_maxrss;
+    return m;
+}
+
+// The pictures the game wrote into the data folder, by their names.
+std::vector<std::string> CachedPictures(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const std::string stem =
+            name.substr(0, name.size() - std::min<std::size_t>(10, name.size()));
+        if (e.is_regular_file() && !e.is_symlink() && name.ends_with("_cross.png") &&
+            tess::IsCrossPictureName(stem))
+            out.push_back(stem);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Forty pictures on the server leave ten in the data folder, and a new version with new names
+// takes their place rather than adding to them. What the game did not write stays as it was.
+TEST(HeadlessCross, ACatalogueLeavesAtMostItsCappedPicturesAndANewVersionReplacesThem) {
+    HttpsServer server;
+    TempDir dir, elsewhere;
+    const fs::path data = dir.path() / "data";
+    cross_test::WriteFile(elsewhere.path() / "mine.png", "the player's own");
+    const std::vector<std::pair<std::string, bool>> strangers = {
+        {"notes.txt", false},        {"my picture_cross.png", false},
+        {"a0_cross.png.bak", false}, {".a0_cross.png.tmp-1", false},
+        {"folder_cross.png", true},
+    };
+    for (const auto& [name, folder] : strangers) {
+        if (folder)
+            fs::create_directories(data / name);
+        else
+            cross_test::WriteFile(data / name, "not the game's");
+    }
+    fs::create_symlink(elsewhere.path() / "mine.png", data / "link_cross.png");
+    const std::string run = "--headless --frames 30 --data-dir '" + data.string() +
+                            "' --cross-server '" + server.base() + "' --ca-file '" +
+                            server.ca_file() + "'";
+    auto names = [](const std::string& prefix, int n) {
+        std::vector<std::string> out;
+        for (const cross_test::App& a : cross_test::Apps(prefix, n))
+            out.push_back(a.image);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const char* prefix : {"a", "b"}) {
+        SCOPED_TRACE(prefix);
+        const std::vector<cross_test::App> apps = cross_test::Apps(prefix, 40);
+        for (const cross_test::App& a : apps)
+            server.Serve(PicturePath(a.image), cross_test::Png(16, 16));
+        server.Serve("cross/cross.xml", Catalogue(prefix[0] == 'a' ? "1" : "2", apps));
+        const std::size_t asked = server.Requests().size();
+        const test::ProgramRun r = Tessaroo("", run);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(CachedPictures(data), names(prefix, 10)) << "the first ten, and only those";
+        EXPECT_EQ(server.Requests().size() - asked, 11u) << "the catalogue and ten pictures";
+    }
+    for (const auto& [name, folder] : strangers)
+        EXPECT_TRUE(folder ? fs::is_directory(data / name)
+                           : cross_test::ReadFile(data / name) == "not the game's")
+            << name;
+    EXPECT_TRUE(fs::is_symlink(data / "link_cross.png"));
+    EXPECT_EQ(cross_test::ReadFile(elsewhere.path() / "mine.png"), "the player's own");
+}
+
+// A catalogue of 20 MB planted in the preference store is refused unparsed at the start: it
+// costs what the store itself holds, not the hundreds of megabytes a parse of it takes.
+TEST(HeadlessCross, APlantedHugeCatalogueIsRefusedBeforeItIsParsed) {
+    TempDir dir;
+    std::string planted = "<cross><version value=\"3\"/>\n";
+    for (int i = 0; planted.size() < 20u * 1024 * 1024; ++i)
+        planted += "<appinfor value=\"true\"><id value=\"com.tessaroo.g" + std::to_string(i) +
+                   "\"/><image value=\"p" + std::to_string(i) + "\"/></appinfor>\n";
+    planted += "</cross>\n";
+    {
+        auto prefs = eng::SqlitePrefStore::open(dir.path() / "prefs.db");
+        prefs->set_string("CrossData", planted);
+        ASSERT_TRUE(prefs->flush());
+    }
+    const MeasuredRun m =
+        TessarooMeasured("--headless --frames 30 --offline --data-dir '" + dir.path().string() +
+                             "' --cross-server https://127.0.0.1:9",
+                         dir.path() / "out.txt");
+    EXPECT_EQ(m.run.exit_code, 0) << m.run.out;
+    EXPECT_NE(m.run.out.find("the stored catalogue does not read (it is " +
+                             std::to_string(planted.size()) + " bytes, over the 65536"),
+              std::string::npos)
+        << m.run.out;
+    EXPECT_NE(m.run.out.find("cross_version=0 cross_popup=none"), std::string::npos) << m.run.out;
+    EXPECT_LT(m.peak_kib, 100 * 1024) << "a parse of it costs several times its size";
 }
 
 TEST(HeadlessCross, ARunCachesForTheNextWhichOffersTheSisterGame) {

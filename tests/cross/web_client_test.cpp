@@ -50,7 +50,19 @@ TEST_F(CurlClientTest, FetchesWithinItsLimitsAndRefusesWhatItMayNotFollow) {
                               "/ok\r\nContent-Length: 0\r\n\r\n");
     server.Raw("loop", "HTTP/1.0 302 Found\r\nLocation: " + server.base() +
                            "/loop\r\nContent-Length: 0\r\n\r\n");
-    auto web = Client(server.ca_file());
+    server.Raw("near", "HTTP/1.0 301 Moved\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n");
+    // Two other servers, both trusted: the same machine by another name, and another port.
+    const std::string port = server.base().substr(server.base().rfind(':') + 1);
+    HttpsServer other;
+    other.Serve("ok", body);
+    server.Raw("to_name", "HTTP/1.0 302 Found\r\nLocation: https://localhost:" + port +
+                              "/ok\r\nContent-Length: 0\r\n\r\n");
+    server.Raw("to_port", "HTTP/1.0 307 Temporary\r\nLocation: " + other.base() +
+                              "/ok\r\nContent-Length: 0\r\n\r\n");
+    cross_test::TempDir trust;
+    cross_test::WriteFile(trust.path() / "both.pem", cross_test::ReadFile(server.ca_file()) +
+                                                         cross_test::ReadFile(other.ca_file()));
+    auto web = Client((trust.path() / "both.pem").string());
     const std::string http = "http" + server.base().substr(5);
     const struct {
         std::string url;
@@ -58,7 +70,10 @@ TEST_F(CurlClientTest, FetchesWithinItsLimitsAndRefusesWhatItMayNotFollow) {
         WebError error;
     } cases[] = {
         {server.base() + "/ok", 1000, WebError::none},
-        {server.base() + "/hop", 1000, WebError::none},  // a redirect to https is followed
+        {server.base() + "/hop", 1000, WebError::none},   // a redirect on the same server
+        {server.base() + "/near", 1000, WebError::none},  // and one by a relative address
+        {server.base() + "/to_name", 1000, WebError::refused},
+        {server.base() + "/to_port", 1000, WebError::refused},
         {server.base() + "/ok", 999, WebError::too_large},
         {server.base() + "/fail", 1000, WebError::http_status},
         {server.base() + "/to_http", 1000, WebError::refused},
@@ -71,6 +86,9 @@ TEST_F(CurlClientTest, FetchesWithinItsLimitsAndRefusesWhatItMayNotFollow) {
         EXPECT_EQ(r.error, c.error) << c.url << " (" << c.max_bytes << "): " << r.message;
         EXPECT_EQ(r.body, r.ok() ? body : "") << c.url << ": a failed download hands over nothing";
     }
+    EXPECT_EQ(other.Requests(), std::vector<std::string>{}) << "the other server is never asked";
+    EXPECT_EQ(Get(*web, {.url = server.base() + "/to_port"}).message,
+              "a redirect to another server is not followed: " + other.base() + "/ok");
 }
 
 TEST_F(CurlClientTest, OfflineItAnswersUnreachableAndAsksTheServerNothing) {

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 // was not written by us.
 constexpr std::uintmax_t kCachedPictureMaxBytes = 8u * 1024 * 1024;
 
+// "<name>_cross.png": how the game names the pictures it caches, and all it ever removes.
+constexpr std::string_view kPictureSuffix = "_cross.png";
+
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -82,18 +85,61 @@ void CrossApp::SetServer(std::string_view server) {
 
 fs::path CrossApp::PicturePath(std::string_view name) const {
     if (!IsCrossPictureName(name)) return {};
-    return seams().files().path(std::string(name) + "_cross.png");
+    return seams().files().path(std::string(name) + std::string(kPictureSuffix));
 }
 
-std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc, bool quiet) {
+std::optional<CrossCatalogue> CrossApp::CachedCatalogue(pugi::xml_document& doc) {
     const std::string text = seams().prefs().get_string(PrefKeys::CrossData);
     if (text.empty()) return std::nullopt;
     std::string why;
-    auto catalogue = ReadCrossCatalogue(text, doc, why);
-    if (!catalogue && !quiet)
+    std::optional<CrossCatalogue> catalogue;
+    if (text.size() > kCatalogueMaxBytes)
+        why = "it is " + std::to_string(text.size()) + " bytes, over the " +
+              std::to_string(kCatalogueMaxBytes) + " a catalogue may have";
+    else
+        catalogue = ReadCrossCatalogue(text, doc, why);
+    if (!catalogue)
         eng::log_warning("[CrossApp] the stored catalogue does not read (" + why +
                          "); it counts as none and the next download replaces it");
     return catalogue;
+}
+
+void CrossApp::TakeOffers(const CrossCatalogue& catalogue) {
+    offers_.clear();
+    // No Global to ask counts as every app installed: nothing is promoted blind, and nothing
+    // cached is judged either.
+    Global* global = Global::Instance();
+    if (!global) return;
+    std::size_t pictures = 0;
+    for (const CrossEntry& app : catalogue.apps) {
+        if (app.value != "true") continue;
+        const bool known = Offered(app.image);
+        if (!known && pictures == kPicturesMax) break;
+        if (global->LaunchApp(app.id)) continue;
+        offers_.push_back({app.id, app.image});
+        if (!known) ++pictures;
+    }
+
+    int removed = 0;
+    for (const std::string& file : seams().files().names()) {
+        if (!file.ends_with(kPictureSuffix)) continue;
+        const std::string_view name =
+            std::string_view(file).substr(0, file.size() - kPictureSuffix.size());
+        if (!IsCrossPictureName(name) || Offered(name)) continue;
+        std::string error;
+        if (seams().files().remove(file, error))
+            ++removed;
+        else
+            eng::log_warning("[CrossApp] " + file + " is not removed: " + error);
+    }
+    if (removed > 0)
+        eng::log_info("[CrossApp] removed " + std::to_string(removed) +
+                      " cached pictures the catalogue does not offer");
+}
+
+bool CrossApp::Offered(std::string_view image) const {
+    return std::any_of(offers_.begin(), offers_.end(),
+                       [&](const Offer& o) { return o.image == image; });
 }
 
 bool CrossApp::Downloading() const {
@@ -105,13 +151,12 @@ void CrossApp::CheckCross() {
     if (checked_) return;
     checked_ = true;
     std::erase_if(downloads_, [](const eng::RoutineHandle& d) { return !d.running(); });
-    catalogue_ = CachedCatalogue(CrossDoc, false);
+    catalogue_ = CachedCatalogue(CrossDoc);
     if (catalogue_) {
         CrossVersion = catalogue_->version;
-        Global* global = Global::Instance();
-        for (const CrossEntry& app : catalogue_->apps) {
-            // No Global to ask counts as installed: nothing is promoted blind.
-            if (!global || global->LaunchApp(app.id) || app.value != "true") continue;
+        TakeOffers(*catalogue_);
+        std::vector<std::string> asked;
+        for (const Offer& app : offers_) {
             if (eng::SpriteId sp = LoadSprite(PicturePath(app.image).string())) {
                 if (Pop) {
                     if (auto* pop = Pop->get<CrossPop>()) pop->SetPop(sp, app.id);
@@ -119,6 +164,8 @@ void CrossApp::CheckCross() {
                 }
                 break;
             }
+            if (std::find(asked.begin(), asked.end(), app.image) != asked.end()) continue;
+            asked.push_back(app.image);
             downloads_.push_back(start_routine("CrossImgDown", CrossImgDown(app.image)));
         }
     }
@@ -179,6 +226,13 @@ eng::Routine CrossApp::XmlDown() {
         co_return;
     }
     if (r.body.empty()) co_return;
+    // Whatever client fetched it, nothing over the limit is parsed.
+    if (r.body.size() > kCatalogueMaxBytes) {
+        eng::log_warning("[CrossApp] the server's catalogue is ignored: it is " +
+                         std::to_string(r.body.size()) + " bytes, over the " +
+                         std::to_string(kCatalogueMaxBytes) + " a catalogue may have");
+        co_return;
+    }
 
     std::string why;
     pugi::xml_document fresh;
@@ -187,21 +241,21 @@ eng::Routine CrossApp::XmlDown() {
         eng::log_warning("[CrossApp] the server's catalogue is ignored: " + why);
         co_return;
     }
-    pugi::xml_document stored;
-    const bool first = !CachedCatalogue(stored, true);
-    if (!first && catalogue->version <= CrossVersion) co_return;
+    // A stored catalogue that did not read at the check counts as none: any sound one replaces it.
+    if (catalogue_ && catalogue->version <= CrossVersion) co_return;
     seams().prefs().set_string(PrefKeys::CrossData, r.body);
     CrossDoc = std::move(fresh);
     catalogue_ = std::move(catalogue);
     CrossVersion = catalogue_->version;
+    TakeOffers(*catalogue_);
     co_await start_routine("CrossAllImgDown", CrossAllImgDown());
 }
 
 eng::Routine CrossApp::CrossAllImgDown() {
-    if (!catalogue_) co_return;
     std::vector<std::string> names;
-    for (const CrossEntry& app : catalogue_->apps)
-        names.push_back(app.image);
+    for (const Offer& app : offers_)
+        if (std::find(names.begin(), names.end(), app.image) == names.end())
+            names.push_back(app.image);
     for (std::string& name : names)
         co_await start_routine("CrossImgDown", CrossImgDown(std::move(name)));
 }
@@ -230,6 +284,11 @@ void CrossApp::WritePicture(const std::string& name, const std::string& bytes) {
         saidNoFolder_ = true;
         return;
     }
+    // A newer catalogue may have come in while this one was on its way.
+    if (!Offered(name)) {
+        eng::log_info("[CrossApp] picture " + name + " is not written: no longer offered");
+        return;
+    }
     std::string error;
     auto image =
         seams().pictures().decode(AsBytes(bytes), {kPictureMaxSide, kPictureMaxSide}, error);
@@ -240,6 +299,22 @@ void CrossApp::WritePicture(const std::string& name, const std::string& bytes) {
     const std::vector<std::uint8_t> png = seams().pictures().encode_png(*image, error);
     if (png.empty()) {
         eng::log_warning("[CrossApp] picture " + name + " is not written: " + error);
+        return;
+    }
+    // The other offers' pictures as they are now, and this one as it would be.
+    std::uintmax_t total = png.size();
+    std::vector<std::string_view> counted{name};
+    for (const Offer& app : offers_) {
+        if (std::find(counted.begin(), counted.end(), app.image) != counted.end()) continue;
+        counted.push_back(app.image);
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(PicturePath(app.image), ec);
+        if (!ec) total += size;
+    }
+    if (total > kPicturesMaxTotalBytes) {
+        eng::log_warning("[CrossApp] picture " + name +
+                         " is not written: the pictures kept would be " + std::to_string(total) +
+                         " bytes, over " + std::to_string(kPicturesMaxTotalBytes));
         return;
     }
     if (!seams().files().replace(target.filename().string(), png, error)) {

@@ -3,8 +3,13 @@
 // on the promotion server. The catalogue is cached under "CrossData" and the pictures as PNG
 // files in the data folder; a check shows the popup from the cache only, and the downloads it
 // starts refresh the cache for a later check.
+//
+// Only the pictures the popup can show are fetched and kept: those of the first kPicturesMax
+// apps to promote (value "true", not installed), no more than kPicturesMaxTotalBytes together.
+// A "<name>_cross.png" the stored catalogue does not offer is removed from the data folder.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +54,8 @@ class CrossApp : public OneInstance<CrossApp> {
     static constexpr std::size_t kCatalogueMaxBytes = 64 * 1024;
     static constexpr std::size_t kPictureMaxBytes = 2 * 1024 * 1024;
     static constexpr int kPictureMaxSide = 1024;
+    static constexpr std::size_t kPicturesMax = 10;
+    static constexpr std::uintmax_t kPicturesMaxTotalBytes = 16u * 1024 * 1024;
 
     pugi::xml_document CrossDoc;
     int CrossVersion = 0;
@@ -77,17 +84,30 @@ class CrossApp : public OneInstance<CrossApp> {
     // Where a picture of that name is cached; empty without a data folder.
     std::filesystem::path PicturePath(std::string_view name) const;
 
+    // An app the popup can show, in the catalogue's order.
+    struct Offer {
+        std::string id;
+        std::string image;
+    };
+    // Those of the catalogue in hand, within kPicturesMax pictures.
+    const std::vector<Offer>& Offers() const { return offers_; }
+
   private:
     struct Download {
         bool done = false;
         eng::WebResponse response;
     };
     std::shared_ptr<Download> Fetch(const std::string& url, std::size_t maxBytes);
-    // The stored catalogue, when there is one that reads; a damaged one counts as none.
-    std::optional<CrossCatalogue> CachedCatalogue(pugi::xml_document& doc, bool quiet);
+    // The stored catalogue, when there is one that reads; a damaged one counts as none, and so
+    // does one over kCatalogueMaxBytes, which is not parsed.
+    std::optional<CrossCatalogue> CachedCatalogue(pugi::xml_document& doc);
+    // The offers of `catalogue`, and the pictures of no offer removed from the data folder.
+    void TakeOffers(const CrossCatalogue& catalogue);
+    bool Offered(std::string_view image) const;
     void WritePicture(const std::string& name, const std::string& bytes);
 
     std::optional<CrossCatalogue> catalogue_;  // what CrossDoc holds, as read
+    std::vector<Offer> offers_;                // of catalogue_
     std::vector<eng::RoutineHandle>
         downloads_;  // the check's own starts; ended ones go at the next
     bool checked_ = false;

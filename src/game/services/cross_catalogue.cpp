@@ -63,6 +63,9 @@ std::optional<CrossCatalogue> ReadCrossCatalogue(std::string_view text, pugi::xm
     if (!version || !version.attribute("value")) return refuse("it has no version");
     const auto number = WholeNumber(ValueOf(version));
     if (!number) return refuse("its version " + Quote(ValueOf(version)) + " is not a whole number");
+    if (*number < 0 || *number > kCrossVersionMax)
+        return refuse("its version " + Quote(ValueOf(version)) + " is outside 0 to " +
+                      std::to_string(kCrossVersionMax));
     out.version = *number;
 
     for (const pugi::xml_node& app : root.children("appinfor")) {

@@ -9,9 +9,9 @@
 //
 // A catalogue is taken whole or not at all. It is refused when it is not well-formed, carries a
 // document type (no entity of it is ever expanded), has no version or one that is not a whole
-// number, or has an "appinfor" without "id" or "image", with an id that is not an application id,
-// or with a picture name that is not a plain name. A picture name becomes a file name and a part
-// of an address, so it is letters, digits, '_' and '-' only.
+// number from 0 to kCrossVersionMax, or has an "appinfor" without "id" or "image", with an id that
+// is not an application id, or with a picture name that is not a plain name. A picture name becomes
+// a file name and a part of an address, so it is letters, digits, '_' and '-' only.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +33,9 @@ struct CrossCatalogue {
 };
 
 inline constexpr std::size_t kCrossPictureNameMax = 64;
+// Far past any version a publisher counts up to, and far short of the largest int: a catalogue
+// at the top of the range would stop every later one from replacing it.
+inline constexpr int kCrossVersionMax = 1'000'000;
 bool IsCrossPictureName(std::string_view name);
 
 // Parses `text` into `doc` and reads it; nullopt with `why` set when the catalogue is refused

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "engine/log.h"
@@ -70,6 +72,134 @@ WebError error_of(CURLcode code, const Transfer& t) {
 
 // Debian's system certificates, kept in use when an extra file is named.
 constexpr const char* kSystemCertFolder = "/etc/ssl/certs";
+
+// Scheme, host and port of an address ("https://promo.example:443"); empty when it does not parse.
+std::string origin_of(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string out;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        out = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return out;
+}
+
+// An address from outside, fit for a log line: cut short, nothing unprintable.
+std::string printable(std::string_view text) {
+    constexpr std::size_t kMax = 120;
+    std::string out;
+    for (char c : text.substr(0, kMax))
+        out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One download, redirects followed by hand: libcurl would follow one to any host, and a
+// redirect may only lead elsewhere on the server that was asked (same scheme, host and port).
+WebResponse fetch(const WebRequest& rq, const CurlSettings& settings,
+                  const std::atomic<bool>& stop) {
+    WebResponse r;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.error = WebError::failed;
+        r.message = "no transfer handle";
+        return r;
+    }
+    char why[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, why);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    if (!settings.ca_file.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ca_file.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCertFolder);
+    }
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(rq.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.max_bytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    if (!settings.user_agent.empty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
+
+    const std::string origin = origin_of(rq.url);
+    const auto deadline = std::chrono::steady_clock::now() + rq.total_timeout;
+    std::string url = rq.url;
+    Transfer t;
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    for (int hops = 0;; ++hops) {
+        t = Transfer{};
+        t.max_bytes = rq.max_bytes;
+        t.stop = &stop;
+        why[0] = '\0';
+        // The total timeout covers the redirects too.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        code = curl_easy_perform(curl);
+        status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* next = nullptr;
+        if (code != CURLE_OK || !is_redirect(status) ||
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+            break;
+        if (hops == settings.max_redirects) {
+            r.error = WebError::refused;
+            r.message = "more than " + std::to_string(settings.max_redirects) + " redirects";
+            break;
+        }
+        if (origin.empty() || origin_of(next) != origin) {
+            r.error = WebError::refused;
+            r.message = "a redirect to another server is not followed: " + printable(next);
+            break;
+        }
+        url = next;
+    }
+    curl_easy_cleanup(curl);
+    if (r.error != WebError::none) return r;
+    r.status = static_cast<int>(status);
+    r.error = error_of(code, t);
+    if (r.error == WebError::too_large) {
+        r.message = "the answer is over " + std::to_string(rq.max_bytes) + " bytes";
+    } else if (r.error != WebError::none) {
+        r.message = why[0] ? why : curl_easy_strerror(code);
+    } else if (status != 200) {
+        r.error = WebError::http_status;
+        r.message = "the server answered " + std::to_string(status);
+    } else {
+        r.body = std::move(t.body);
+    }
+    return r;
+}
 }  // namespace
 
 struct CurlWebClient::Job {
@@ -134,60 +264,7 @@ void CurlWebClient::work() {
             queue_.pop_front();
             ++busy_;
         }
-        const WebRequest& rq = job->request;
-        Transfer t;
-        t.max_bytes = rq.max_bytes;
-        t.stop = &stopping_;  // a client going away ends its downloads at the next progress call
-        WebResponse r;
-        CURL* curl = curl_easy_init();
-        if (!curl) {
-            r.error = WebError::failed;
-            r.message = "no transfer handle";
-        } else {
-            char why[CURL_ERROR_SIZE] = {};
-            curl_easy_setopt(curl, CURLOPT_URL, rq.url.c_str());
-            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, why);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(settings_.max_redirects));
-            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-            if (!settings_.ca_file.empty()) {
-                curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.ca_file.c_str());
-                curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCertFolder);
-            }
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(rq.connect_timeout.count()));
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(rq.total_timeout.count()));
-            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                             static_cast<curl_off_t>(rq.max_bytes));
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-            if (!settings_.user_agent.empty())
-                curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.user_agent.c_str());
-            const CURLcode code = curl_easy_perform(curl);
-            long status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-            curl_easy_cleanup(curl);
-            r.status = static_cast<int>(status);
-            r.error = error_of(code, t);
-            if (r.error == WebError::too_large) {
-                r.message = "the answer is over " + std::to_string(rq.max_bytes) + " bytes";
-            } else if (r.error != WebError::none) {
-                r.message = why[0] ? why : curl_easy_strerror(code);
-            } else if (status != 200) {
-                r.error = WebError::http_status;
-                r.message = "the server answered " + std::to_string(status);
-            } else {
-                r.body = std::move(t.body);
-            }
-        }
+        WebResponse r = fetch(job->request, settings_, stopping_);
         {
             std::lock_guard lock(mutex_);
             if (!stopping_)

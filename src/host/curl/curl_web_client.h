@@ -1,10 +1,11 @@
 #pragma once
 // The desktop's web client: HTTPS downloads on a few worker threads, answers posted to the
-// main-thread queue. Only https addresses are fetched, redirects only to https and only a few;
-// the certificate and the host name are always checked; every download has a connect and a total
-// timeout and stops as soon as its body would pass the request's size limit. The browser build
-// keeps this class and its rules with the page's fetch behind it
-// (platform/web/fetch_web_client.cpp). Told it is offline, it asks for nothing.
+// main-thread queue. Only https addresses are fetched, and a redirect is followed only to the
+// server asked (the same scheme, host and port) and only a few times; the certificate and the host
+// name are always checked; every download has a connect and a total timeout and stops as soon as
+// its body would pass the request's size limit. The browser build keeps this class and its rules
+// with the page's fetch behind it (platform/web/fetch_web_client.cpp). Told it is offline, it asks
+// for nothing.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

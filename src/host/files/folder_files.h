@@ -13,6 +13,8 @@ class FolderDataFiles final : public DataFiles {
     std::filesystem::path path(std::string_view name) const override;
     bool replace(std::string_view name, std::span<const std::uint8_t> bytes,
                  std::string& error) override;
+    std::vector<std::string> names() const override;
+    bool remove(std::string_view name, std::string& error) override;
 
   private:
     std::filesystem::path folder_;

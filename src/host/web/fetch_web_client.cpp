@@ -1,9 +1,11 @@
 // The desktop's web client as the browser build has it: the same class (platform/curl/
 // curl_web_client.h) and the same rules, with the page's fetch doing the downloads. Only https
-// addresses are asked for, the browser refuses a redirect to plain http on a secure page by
-// itself and one is refused here on any page, every download has its total timeout, and a body
-// is cut off as soon as it would pass the request's limit. Answers are posted to the main-thread
-// queue like the desktop's; a page has no worker to wait for, so wait_idle only tells.
+// addresses are asked for; an answer that came by way of a redirect to another server (another
+// scheme, host or port) is refused unread, as the desktop refuses to follow one (the page's
+// fetch follows redirects by itself, so only its answer can be refused); every download has its
+// total timeout, and a body is refused when its declared length is over the request's limit and cut
+// off as soon as it would pass it. Answers are posted to the main-thread queue like the desktop's;
+// a page has no worker to wait for, so wait_idle only tells.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -59,13 +61,21 @@ EM_JS(void, js_fetch, (int id, const char* url, double max_bytes, double timeout
     };
     fetch(address, {signal: control.signal, redirect: "follow", credentials: "omit"})
         .then(async (response) => {
-            if (!response.url.startsWith("https:")) {
+            let origin = "";
+            try { origin = new URL(response.url).origin; } catch (e) {}
+            if (origin !== new URL(address).origin) {
                 control.abort();
-                return finish(1, 0, null, "redirected away from https");
+                return finish(1, 0, null, "a redirect to another server is not followed: " +
+                                  String(response.url).slice(0, 120));
             }
             if (response.status !== 200) {
                 control.abort();
                 return finish(6, response.status, null, "the server answered " + response.status);
+            }
+            const declared = Number(response.headers.get("Content-Length"));
+            if (declared > max_bytes) {
+                control.abort();
+                return finish(5, 200, null, "more than " + max_bytes + " bytes");
             }
             const reader = response.body.getReader();
             const parts = [];
