@@ -42,19 +42,15 @@ bool environment_names_driver(const char* driver) {
     return env && std::strstr(env, driver) != nullptr;
 }
 
-// Set and not empty.
-bool environment_has(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // SDL's drivers in its own order of trying, less Wayland where no Wayland display can be found:
 // with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, libwayland's probe can only fail, and it
 // says so on stderr ahead of the game's own line. Empty: leave SDL to its usual order.
 std::string drivers_to_try() {
-    if (environment_has("SDL_VIDEODRIVER") || environment_has("WAYLAND_DISPLAY") ||
-        environment_has("XDG_RUNTIME_DIR"))
-        return {};
+#if defined(__EMSCRIPTEN__)
+    return {};  // the page has the one driver
+#else
+    for (const char* name : {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+        if (const char* value = std::getenv(name); value && *value) return {};
     std::string list;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view name = SDL_GetVideoDriver(i);
@@ -63,6 +59,7 @@ std::string drivers_to_try() {
         list += name;
     }
     return list;
+#endif
 }
 
 // The keys the game listens to. Letters by their place on the keyboard, so WASD moves on any
