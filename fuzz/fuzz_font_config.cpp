@@ -7,18 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/log.h"
 #include "host/sdl/font_config.h"
 
 namespace {
 const eng::FontTable kDefaults = {{.id = 0, .label = "display", .files = {"/a.otf", "/b.ttf"}},
                                   {.id = 3, .label = "Korean", .files = {"/k.ttf"}}};
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    eng::set_log_quiet(true);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

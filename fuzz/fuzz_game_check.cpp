@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "game/build/piece_table.h"
 #include "game/records/game_context.h"
 #include "game/records/game_data_manager.h"
@@ -35,11 +34,6 @@ std::string Fresh() {
     return tess::GameDataManager::DocumentText(d);
 }
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    eng::set_log_quiet(true);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness h;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "game/build/scene_designer.h"
 #include "game/play/game_play.h"
 #include "game/records/game_data_manager.h"
@@ -24,11 +23,6 @@ struct Harness {
     }
 };
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    eng::set_log_quiet(true);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness h;

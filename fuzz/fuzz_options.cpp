@@ -1,6 +1,7 @@
 // The command line: the input is argv, its words separated by NUL bytes. A parse either fails
 // with a reason or gives options that keep the documented rules, and the same options written
 // out again parse to the same thing.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,15 @@ std::vector<std::string> written_out(const tess::Options& o) {
     return w;
 }
 
+// The picture is always PNG, and its name says so in any case of letters.
+bool names_png(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string end = file.substr(file.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
+
 bool same(const tess::Options& a, const tess::Options& b) {
     return a.headless == b.headless && a.hold == b.hold &&
            a.first_frame_exit == b.first_frame_exit && a.frames == b.frames &&
@@ -74,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         ((o->idle_bench || o->first_frame_exit) && !window) ||
                         (o->idle_bench && o->first_frame_exit) || (o->data_dir && o->screenshot) ||
                         (o->data_dir && o->data_dir->empty()) ||
-                        (o->screenshot && o->screenshot->empty());
+                        (o->screenshot && !names_png(*o->screenshot));
     for (const auto& n : {o->frames, o->autoplay, o->autoplay_moves, o->idle_bench})
         if (n && *n < 0) std::abort();
     if (broken) std::abort();

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "host/sqlite/sqlite_prefs.h"
 
 namespace {
@@ -154,7 +153,6 @@ void read_everything(eng::SqlitePrefStore& store, const std::vector<std::string>
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    eng::set_log_quiet(true);
     std::error_code ec;
     const fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();

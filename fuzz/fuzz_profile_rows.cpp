@@ -14,7 +14,6 @@
 #include <iterator>
 #include <string>
 
-#include "engine/log.h"
 #include "host/sqlite/sqlite_profile.h"
 
 namespace {
@@ -124,7 +123,6 @@ void check(eng::PlayerProfile& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    eng::set_log_quiet(true);
     std::error_code ec;
     const fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();

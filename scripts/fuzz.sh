@@ -48,6 +48,15 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$build/$t.log")
+    # The game's log is silent in the targets (fuzz/silent_log.cpp): its lines here would be
+    # one per refused input, gigabytes over a long run.
+    game_lines=$(grep -c '^warning: ' "$build/$t.log" || true)
+    if ((game_lines)); then
+      echo "fuzz: $t printed $game_lines lines of the game's log (whole log in $build/$t.log)" >&2
+      grep -m 5 '^warning: ' "$build/$t.log" >&2
+      failed=1
+      continue
+    fi
     echo "fuzz: $t ok, ${runs:-?} runs"
   else
     echo "fuzz: $t FAILED (whole log in $build/$t.log)" >&2

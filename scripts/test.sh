@@ -15,11 +15,13 @@ if ! clang-format --dry-run --Werror "${sources[@]}"; then
   exit 1
 fi
 
+# Each build here has a folder of its own: build/ stays the player's (README, scripts/play.sh),
+# whose cache a warnings-as-errors configuration would otherwise outlive this run in.
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_WERROR=ON >/dev/null
+cmake --build build-test -j"$jobs"
 echo "== tests"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build-test && ctest --output-on-failure -j"$jobs")
 
 echo "== the suite shuffled, each test program in one process, three seeds"
 # No test may lean on another's leftovers: every program runs all its tests in one process, in
@@ -37,7 +39,7 @@ shuffled() {
   rm -f "$log"
 }
 export -f shuffled
-(cd build/tests && for seed in 1 2 3; do for t in test_*; do
+(cd build-test/tests && for seed in 1 2 3; do for t in test_*; do
   if [ -f "$t" ] && [ -x "$t" ]; then echo "$PWD/$t $seed"; fi
 done; done) | xargs -P "$jobs" -L 1 bash -c 'shuffled "$0" "$1"'
 

@@ -75,7 +75,33 @@ if (require.main === module) {
     console.error("usage: node web/serve.js FOLDER [PORT] [HOST]");
     process.exit(2);
   }
-  serve(folder, Number(port), host, (p) => {
+  const number = /^\d{1,5}$/.test(port) ? Number(port) : -1;
+  if (number < 0 || number > 65535) {
+    console.error("web: the port is a number from 0 to 65535, not '" + port + "'");
+    process.exit(2);
+  }
+  const server = serve(folder, number, host, (p) => {
     console.log("web: serving " + folder + " on http://" + host + ":" + p + "/");
+  });
+  // One line for a port that cannot be had, with one that can where the port was taken.
+  server.on("error", (err) => {
+    const where = host + ":" + number;
+    if (err.code !== "EADDRINUSE") {
+      console.error("web: cannot serve on " + where + " (" + (err.code || err.message) + ")");
+      process.exit(1);
+    }
+    const probe = require("net").createServer();
+    probe.on("error", () => {
+      console.error("web: port " + number + " on " + host + " is in use; try another");
+      process.exit(1);
+    });
+    probe.listen(0, host, () => {
+      const free = probe.address().port;
+      probe.close(() => {
+        console.error("web: port " + number + " on " + host + " is in use; " + free +
+                      " is free: scripts/web.sh serve " + free);
+        process.exit(1);
+      });
+    });
   });
 }

@@ -58,6 +58,25 @@ std::string AssetDir() {
     return TESS_ASSET_DIR;
 }
 
+// Why the art folder holds nothing to draw, or nothing when it holds some PNG sprites. Without
+// them the game would open on bare tints, with a warning for every sprite it lacks.
+std::optional<std::string> ArtProblem(const std::string& dir) {
+#if defined(__EMSCRIPTEN__)
+    (void)dir;  // the page brings its sprites in its own pack
+    return std::nullopt;
+#else
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(dir) / "sprites", ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".png") return std::nullopt;
+    const char* env = std::getenv("TESSAROO_ASSET_DIR");
+    return "no art found: " + dir + "/sprites holds no PNG sprites" +
+           (env && *env
+                ? " (TESSAROO_ASSET_DIR names the art's folder; unset it for the game's own)"
+                : "");
+#endif
+}
+
 double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -174,6 +193,10 @@ std::uint64_t Seed(const Options& o) {
 }  // namespace
 
 int RunDesktop(const Options& options) {
+    if (auto problem = ArtProblem(AssetDir())) {
+        std::fprintf(stderr, "tessaroo: %s\n", problem->c_str());
+        return 1;
+    }
     // The clips are pure arithmetic: make them while SDL opens the window.
     auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
@@ -254,6 +277,10 @@ int RunDesktop(const Options& options) {
 }
 
 int RunScreenshot(const Options& options) {
+    if (auto problem = ArtProblem(AssetDir())) {
+        std::fprintf(stderr, "tessaroo: %s\n", problem->c_str());
+        return 1;
+    }
     // A path that cannot be written fails now, not after the whole run.
     std::string error;
     auto file = eng::ReplaceFile::begin(*options.screenshot, error);

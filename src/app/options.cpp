@@ -38,6 +38,16 @@ bool ParseSize(std::string_view text, WindowSize& out) {
     return true;
 }
 
+// The picture is always PNG; a name promising anything else would mislead whoever opens it.
+bool NamesPng(std::string_view file) {
+    constexpr std::string_view kPng = ".png";
+    if (file.size() < kPng.size()) return false;
+    const std::string_view end = file.substr(file.size() - kPng.size());
+    return std::equal(end.begin(), end.end(), kPng.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
 constexpr std::array<std::string_view, 25> kNames = {
     "--help",       "--version",    "--headless",
     "--frames",     "--autoplay",   "--autoplay-moves",
@@ -345,6 +355,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.resume = true;
         } else if (arg == "--screenshot") {
             if (!text(arg, o.screenshot)) return std::nullopt;
+            if (!NamesPng(*o.screenshot)) {
+                error = "--screenshot writes PNG only: name a file ending in .png, not '" +
+                        *o.screenshot + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--scene") {
             auto v = value(arg);
             if (!v) return std::nullopt;

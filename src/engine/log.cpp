@@ -15,6 +15,7 @@ std::FILE* plain_lines() {
 }
 LogCapture* g_capture = nullptr;
 bool g_quiet = false;
+bool g_silent = false;
 }  // namespace
 
 LogCapture::LogCapture() : previous_(g_capture) {
@@ -47,6 +48,7 @@ void log_write(LogLevel level, std::string_view text) {
         g_capture->lines_.push_back({level, std::string(text)});
         return;
     }
+    if (g_silent) return;
     if (level == LogLevel::warning) {
         std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
     } else if (!g_quiet) {
@@ -62,6 +64,9 @@ void log_warning(std::string_view text) {
 }
 void set_log_quiet(bool quiet) {
     g_quiet = quiet;
+}
+void set_log_silent(bool silent) {
+    g_silent = silent;
 }
 
 }  // namespace eng

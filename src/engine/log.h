@@ -38,5 +38,8 @@ class LogCapture {
 void log_write(LogLevel level, std::string_view text);
 // Quiet mode prints warnings only (the headless runs keep stdout for their summary lines).
 void set_log_quiet(bool quiet);
+// Silent mode prints nothing, warnings included (the fuzz targets, whose inputs are refused by
+// the million). A capture still records every line.
+void set_log_silent(bool silent);
 
 }  // namespace eng

@@ -68,6 +68,46 @@ TEST(CommandLine, WithoutASoundCardOneLineSaysTheGameIsSilent) {
     EXPECT_EQ(lines, 1u) << r.out;
 }
 
+// Without any display the window's refusal is the last word, and no display library complains
+// ahead of it about a session that is not there.
+TEST(CommandLine, WithoutADisplayTheRefusalIsAllThatIsSaid) {
+    test::TestDir dir;
+    ProgramRun r = Tessaroo(PlayerEnv(dir) +
+                                " env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR"
+                                " -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+                            "--data-dir '" + (dir / "data").string() + "'");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(
+        r.out.ends_with("\ntessaroo: cannot open the game window: no display available; "
+                        "run with --headless to play without a window\n"))
+        << r.out;
+    EXPECT_FALSE(Has(r, "XDG_RUNTIME_DIR")) << r.out;
+    EXPECT_FALSE(Has(r, "error")) << r.out;
+}
+
+// Art that is not there is one line and a failed run, not a blank window and a warning for each
+// missing sprite.
+TEST(CommandLine, NoArtIsOneLineAndAFailure) {
+    test::TestDir dir;
+    fs::create_directories(dir / "art" / "sprites");
+    for (const std::string& art : {(dir / "nowhere").string(), (dir / "art").string()}) {
+        const std::string env = PlayerEnv(dir) + " TESSAROO_ASSET_DIR='" + art + "'";
+        for (const std::string& args :
+             {"--screenshot '" + (dir / "x.png").string() + "' --scene home",
+              "--first-frame-exit --data-dir '" + (dir / "data").string() + "'"}) {
+            SCOPED_TRACE(art + " " + args);
+            ProgramRun r = Tessaroo(env + " SDL_VIDEODRIVER=offscreen", args);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.out.rfind("tessaroo: no art found: " + art + "/sprites holds no PNG", 0),
+                      0u)
+                << r.out;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+            EXPECT_TRUE(Has(r, "TESSAROO_ASSET_DIR")) << r.out;
+            EXPECT_FALSE(fs::exists(dir / "x.png"));
+        }
+    }
+}
+
 TEST(CommandLine, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
     test::TestDir dir;
     const std::string player = PlayerEnv(dir);
@@ -86,7 +126,6 @@ TEST(CommandLine, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
         ProgramRun r = Tessaroo(c.prefix, c.args);
         EXPECT_EQ(r.exit_code, 2) << r.out;
         EXPECT_TRUE(Has(r, c.message)) << r.out;
-        EXPECT_TRUE(Has(r, "Usage: tessaroo")) << r.out;
         EXPECT_TRUE(Entries(dir / "home").empty()) << "the player's folder stays untouched";
     }
 }
@@ -110,20 +149,42 @@ TEST(CommandLine, HeadlessRunsKeepNothingUnlessAFolderIsNamed) {
     EXPECT_TRUE(Entries(dir / "home").empty());
 }
 
-TEST(CommandLine, ConflictingOptionsExitWithTwoAndTheReason) {
+// A mistake on the command line exits with 2 and two lines: the reason, and where the options
+// are. The usage itself would push the reason off the screen.
+TEST(CommandLine, AMistakeIsTheReasonAndAPointerToHelp) {
     test::TestDir dir;
     const std::string shot = (dir / "x.png").string();
-    ProgramRun r = Tessaroo("", "--headless --screenshot '" + shot + "'");
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(Has(r, "--headless and --screenshot do not go together")) << r.out;
-    EXPECT_TRUE(Has(r, "Usage: tessaroo"));
-    ProgramRun scene = Tessaroo("", "--screenshot '" + shot + "' --scene menu");
-    EXPECT_EQ(scene.exit_code, 2);
-    EXPECT_TRUE(Has(scene, "--scene takes home, play")) << scene.out;
-    ProgramRun twice = Tessaroo("", "--headless --seed 1 --seed 1");
-    EXPECT_EQ(twice.exit_code, 2);
-    EXPECT_TRUE(Has(twice, "--seed is given twice")) << twice.out;
-    EXPECT_TRUE(Entries(dir.path()).empty());
+    const std::string player = PlayerEnv(dir);
+    struct Case {
+        std::string prefix, args, reason;
+    };
+    const Case cases[] = {
+        {"", "--headless --screenshot '" + shot + "'",
+         "--headless and --screenshot do not go together"},
+        {"", "--screenshot '" + shot + "' --scene menu", "--scene takes home, play"},
+        {"", "--headless --seed 1 --seed 1", "--seed is given twice"},
+        {"", "--no-such-option", "unknown option '--no-such-option'"},
+        {player + " TESSAROO_DATA_DIR=", "--headless --autoplay 1",
+         "TESSAROO_DATA_DIR is set but empty"},
+        // The picture is PNG whatever the name says, so another name is refused.
+        {"", "--screenshot '" + (dir / "x.jpg").string() + "' --scene home",
+         "--screenshot writes PNG only: name a file ending in .png, not '"},
+        {"", "--screenshot '" + (dir / "x").string() + "'", "--screenshot writes PNG only"},
+        {"", "--screenshot '" + (dir / "x.png.tmp").string() + "'", "--screenshot writes PNG only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.args);
+        ProgramRun r = Tessaroo(c.prefix, c.args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out.rfind("tessaroo: " + c.reason, 0), 0u) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+        EXPECT_TRUE(r.out.ends_with("\nRun 'tessaroo --help' to see the options.\n")) << r.out;
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"home"});
+    }
+    // Any case of .png will do.
+    ProgramRun upper = Tessaroo("", "--screenshot '" + (dir / "X.PNG").string() + "' --scene home");
+    EXPECT_EQ(upper.exit_code, 0) << upper.out;
+    EXPECT_EQ(test::read_bytes(dir / "X.PNG").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // The picture in the README, then the ways a write can fail: each exits 1 with the system's
@@ -144,9 +205,11 @@ TEST(Screenshot, WrittenWholeOrNotAtAll) {
     EXPECT_EQ(missing.exit_code, 1) << missing.out;
     EXPECT_TRUE(Has(missing, "No such file or directory")) << missing.out;
 
-    ProgramRun folder = Tessaroo("", "--screenshot '" + dir.path().string() + "'");
+    fs::create_directory(dir / "folder.png");
+    ProgramRun folder = Tessaroo("", "--screenshot '" + (dir / "folder.png").string() + "'");
     EXPECT_EQ(folder.exit_code, 1);
     EXPECT_TRUE(Has(folder, "Is a directory")) << folder.out;
+    fs::remove(dir / "folder.png");
 
     // The disk fills up mid-write (a file size limit stands in for it).
     test::write_bytes(shot, "the older picture");
@@ -193,12 +256,15 @@ TEST(Screenshot, AnAssetFolderOfFifosIsReportedNotWaitedOn) {
 // Each screen a screenshot names comes up through the game's own flow, seeded or not.
 TEST(Screenshot, EveryNamedScreenComesUp) {
     test::TestDir dir;
-    for (const char* scene :
-         {"home", "play", "pause", "continue", "end", "newbest", "rateus", "quit", "save", "saving",
-          "stats", "interstitial", "rewarded", "appopen", "cross"}) {
+    for (const char* scene : {"home", "play", "pause", "continue", "end", "newbest", "rateus",
+                              "quit", "save", "saving", "stats", "interstitial", "rewarded",
+                              "appopen", "cross", "leaderboard", "achievements", "toast"}) {
         const std::string shot = (dir / (std::string(scene) + ".png")).string();
         ProgramRun r = Tessaroo("", "--screenshot '" + shot + "' --scene " + scene + " --seed 5");
         EXPECT_EQ(r.exit_code, 0) << scene << ": " << r.out;
+        // Its one line, and no warning: a screenshot has nothing to complain of.
+        EXPECT_EQ(r.out.rfind("screenshot=" + shot + " score=", 0), 0u) << scene << ": " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << scene << ": " << r.out;
         EXPECT_EQ(test::read_bytes(shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << scene;
     }
 }

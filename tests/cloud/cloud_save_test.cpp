@@ -45,7 +45,7 @@ std::string SlotBytes(const std::string& payload, long long played, const char* 
 class DesktopCloudSave : public ::testing::Test, protected QuietLog {
   protected:
     fs::path Cloud() const { return dir / "cloud"; }
-    GameSceneSetup Setup(fs::path cloud, bool first_frame = true) {
+    GameSceneSetup SceneWith(fs::path cloud, bool first_frame = true) {
         return {.before_build =
                     [this, cloud](eng::Engine& e) {
                         auto c = std::make_unique<eng::FolderSavedGames>(e.main_thread(), cloud);
@@ -84,7 +84,7 @@ class DesktopCloudSave : public ::testing::Test, protected QuietLog {
 
     ::test::TestDir dir;
     eng::FolderSavedGames* folder = nullptr;
-    std::unique_ptr<GameScene> game = std::make_unique<GameScene>(Setup(Cloud()));
+    std::unique_ptr<GameScene> game = std::make_unique<GameScene>(SceneWith(Cloud()));
 };
 
 TEST_F(DesktopCloudSave, SavingABestOfZeroStoresTheTextZeroBehindTheSavingOverlay) {
@@ -144,7 +144,7 @@ TEST_F(DesktopCloudSave, SignedOutSavingStartsSignInAndOpensAtOnceAndAFailedOpen
     // A cloud folder that cannot be opened (a file stands where it should be).
     ::test::write_bytes(dir / "blocked", "x");
     game.reset();
-    game = std::make_unique<GameScene>(Setup(dir / "blocked"));
+    game = std::make_unique<GameScene>(SceneWith(dir / "blocked"));
     game->StepSeconds(0.2);
     cloud().OpenSavedGame();
     Settle();
@@ -154,7 +154,7 @@ TEST_F(DesktopCloudSave, SignedOutSavingStartsSignInAndOpensAtOnceAndAFailedOpen
 
 TEST_F(DesktopCloudSave, AStartLoadOfANeverWrittenSlotShowsNone) {
     game.reset();
-    game = std::make_unique<GameScene>(Setup(Cloud(), false));
+    game = std::make_unique<GameScene>(SceneWith(Cloud(), false));
     game->h.gamePlay->scoring.BestScore = 900;
     cloud().StartLoad = true;
     // The open and the read, both before the home screen's set-up at 0.1 s writes the local best

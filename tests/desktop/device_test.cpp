@@ -125,6 +125,17 @@ TEST_F(ReachabilityTest, NoTablesToReadIsTakenAsReachableAndSaidOnce) {
     EXPECT_TRUE(log.has_warning("Cannot read the routing tables"));
 }
 
+// The screenshots name no tables at all: nothing is read, and nothing is said about it.
+TEST_F(ReachabilityTest, NoTablesNamedIsReachableWithoutAWord) {
+    eng::RouteWatch watch(queue, {.ipv4 = "", .ipv6 = "", .interfaces = ""},
+                          std::chrono::milliseconds(0));
+    eng::LogCapture log;
+    EXPECT_TRUE(watch.reachable());
+    EXPECT_TRUE(watch.reachable());
+    queue.drain();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
 // The reading is taken off the main thread: asking answers at once with the latest one, and a
 // changed table shows in a later answer.
 TEST_F(ReachabilityTest, AChangedTableShowsInALaterAnswer) {

@@ -143,7 +143,7 @@ TEST_F(SceneCacheTest, ProbesFollowEveryChangeToTheTree) {
         {"the override removed, then back",
          [&] {
              high.sorting.reset();
-             high.sorting.emplace(true, 5);
+             high.sorting.emplace(eng::SortOverride{.enabled = true, .order = 5});
          },
          "High"},
         {"its collider removed",

@@ -193,7 +193,7 @@ TEST(CommandLine, HelpAndUnknownOption) {
     ProgramRun bad = Tessaroo("--no-such-option", true);
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.out.find("--no-such-option"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("Usage: tessaroo"), std::string::npos);
+    EXPECT_NE(bad.out.find("tessaroo --help"), std::string::npos) << bad.out;
 }
 
 // The bot in-process: what it reports is what the game counted.

@@ -138,7 +138,8 @@ TEST(HandPickUp, PressOutsideTheSlotsPicksNothing) {
 // over each slot, on the reference screen and on taller ones, where a world unit spans more canvas.
 TEST(HandPickUp, ATapAnywhereOnASlotNeverPlacesItsPiece) {
     const std::pair<int, int> screens[] = {{720, 1280}, {1080, 2340}, {720, 1760}};
-    for (auto [w, h] : screens) {
+    for (const auto& screen : screens) {
+        const int w = screen.first, h = screen.second;  // named, so the lambda below can take them
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Hand hand({},
                   {.before_build = [w, h](eng::Engine& e) { e.scene().set_screen_size(w, h); }});

@@ -199,13 +199,19 @@ struct Restart : test::QuietLog, test::GameScene {
     // `alsoStored` puts more in the store before the scene is built.
     explicit Restart(std::optional<std::string> stored, std::string lastMove = "move=1",
                      std::function<void(eng::PrefStore&)> alsoStored = {})
-        : GameScene({.before_build = [stored, lastMove, alsoStored](eng::Engine&) {
-              if (alsoStored) alsoStored(tess::seams().prefs());
-              if (!stored) return;
-              tess::seams().prefs().set_string(PrefKeys::GameData, *stored);
-              tess::seams().prefs().set_string(PrefKeys::lastMoveData, lastMove);
-          }}) {
+        : GameScene(Seeded(std::move(stored), std::move(lastMove), std::move(alsoStored))) {
         StepSeconds(0.3);  // the check runs 0.2 s after start
+    }
+    static test::GameSceneSetup Seeded(std::optional<std::string> stored, std::string lastMove,
+                                       std::function<void(eng::PrefStore&)> alsoStored) {
+        test::GameSceneSetup setup;
+        setup.before_build = [stored, lastMove, alsoStored](eng::Engine&) {
+            if (alsoStored) alsoStored(tess::seams().prefs());
+            if (!stored) return;
+            tess::seams().prefs().set_string(PrefKeys::GameData, *stored);
+            tess::seams().prefs().set_string(PrefKeys::lastMoveData, lastMove);
+        };
+        return setup;
     }
     GameDataManager& doc() { return *GameDataManager::instance; }
     GamePlay& gp() { return *h.gamePlay; }

@@ -153,6 +153,7 @@ RouteWatch::RouteWatch(MainThreadQueue& main_thread, RouteFiles files,
       last_asked_(std::chrono::steady_clock::now()) {
 #if !defined(__EMSCRIPTEN__)
     // A page has no routing tables to read; the browser tells instead.
+    if (files_.ipv4.empty() && files_.ipv6.empty()) return;  // none asked for: reachable
     take_reading();
     worker_ = std::thread([this] { run(); });
 #endif

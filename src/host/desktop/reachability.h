@@ -23,6 +23,8 @@ std::vector<std::string> default_route_interfaces_v4(std::string_view proc_net_r
 std::vector<std::string> default_route_interfaces_v6(std::string_view proc_net_ipv6_route,
                                                      int* malformed = nullptr);
 
+// Both tables' paths empty: nothing is read and the network counts as reachable (the
+// screenshots, which fetch nothing).
 struct RouteFiles {
     std::string ipv4 = "/proc/net/route";
     std::string ipv6 = "/proc/net/ipv6_route";

@@ -118,13 +118,12 @@ bool is_slot_version_name(std::string_view filename, std::string_view slot) {
 }
 
 std::vector<std::uint8_t> format_slot_file(const SlotFile& slot) {
-    std::vector<std::uint8_t> out;
-    out.reserve(slot.payload.size() + 160);
-    Append(out, kMagic);
-    Append(out, "\nname " + slot.name + "\ndescription " + escape_line(slot.description, kEscapes) +
-                    "\nplayed " + std::to_string(slot.played.count()) + "\nmodified " +
-                    std::to_string(slot.modified.count()) + "\nsize " +
-                    std::to_string(slot.payload.size()) + "\n");
+    const std::string header = std::string(kMagic) + "\nname " + slot.name + "\ndescription " +
+                               escape_line(slot.description, kEscapes) + "\nplayed " +
+                               std::to_string(slot.played.count()) + "\nmodified " +
+                               std::to_string(slot.modified.count()) + "\nsize " +
+                               std::to_string(slot.payload.size()) + "\n";
+    std::vector<std::uint8_t> out(header.begin(), header.end());
     out.insert(out.end(), slot.payload.begin(), slot.payload.end());
     char check[32];
     std::snprintf(check, sizeof check, "check %08x\n", static_cast<unsigned>(crc32(out)));

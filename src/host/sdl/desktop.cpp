@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -40,6 +42,26 @@ constexpr std::uintmax_t kMostIconBytes = 16u << 20;
 bool environment_names_driver(const char* driver) {
     const char* env = std::getenv("SDL_VIDEODRIVER");
     return env && std::strstr(env, driver) != nullptr;
+}
+
+// SDL's drivers in its own order of trying, less Wayland where no Wayland display can be found:
+// with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, libwayland's probe can only fail, and it
+// says so on stderr ahead of the game's own line. Empty: leave SDL to its usual order.
+std::string drivers_to_try() {
+#if defined(__EMSCRIPTEN__)
+    return {};  // the page has the one driver
+#else
+    for (const char* name : {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+        if (const char* value = std::getenv(name); value && *value) return {};
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "wayland") continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+#endif
 }
 
 // The keys the game listens to. Letters by their place on the keyboard, so WASD moves on any
@@ -398,6 +420,8 @@ std::unique_ptr<Desktop> Desktop::create(Engine& engine, const DesktopOptions& o
     } else {
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (const std::string drivers = drivers_to_try(); !drivers.empty())
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
