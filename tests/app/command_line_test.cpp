@@ -149,6 +149,22 @@ TEST(CommandLine, HeadlessRunsKeepNothingUnlessAFolderIsNamed) {
     EXPECT_TRUE(Entries(dir / "home").empty());
 }
 
+// The whole program, with another user's link planted where its lock file goes: the file the
+// link leads to keeps every byte, and the game still plays and keeps its stores.
+TEST(CommandLine, ALinkPlantedAtTheLockFileIsNeverWrittenThrough) {
+    test::TestDir dir;
+    const fs::path data = dir / "data", victim = dir / "someone_elses.txt";
+    fs::create_directories(data);
+    test::write_bytes(victim, "not the game's to write");
+    fs::create_symlink(victim, data / "tessaroo.lock");
+    ProgramRun run = Tessaroo(
+        PlayerEnv(dir), "--headless --autoplay 1 --seed 7 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_EQ(test::read_bytes(victim), "not the game's to write");
+    EXPECT_TRUE(fs::is_symlink(data / "tessaroo.lock")) << "left as it was found";
+    EXPECT_TRUE(fs::exists(data / "prefs.db")) << run.out;
+}
+
 // A mistake on the command line exits with 2 and two lines: the reason, and where the options
 // are. The usage itself would push the reason off the screen.
 TEST(CommandLine, AMistakeIsTheReasonAndAPointerToHelp) {
