@@ -261,26 +261,32 @@ build_page() {
         "-DCMAKE_CXX_FLAGS_RELEASE=$size_flags" "-DCMAKE_C_FLAGS_RELEASE=$size_flags" \
         "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Oz -flto" \
         "-DCMAKE_FIND_ROOT_PATH=$sysroot" "-DCMAKE_PREFIX_PATH=$sysroot" \
-        "-DTESS_WEB_PAGE_DIR=$out/page" >"$out/configure.log" ||
+        "-DTESS_WEB_PAGE_DIR=$out/page" "-DTESS_WEB_FLOOR_DIR=$out/floor" >"$out/configure.log" ||
         { cat "$out/configure.log"; return 1; }
     cmake --build "$out/game" -j"$jobs"
     local f size gz
-    for f in tessaroo.wasm tessaroo.data sprites.pack sprites_later.pack tessaroo.js; do
+    for f in tessaroo.wasm tessaroo.data sprites_first.pack sprites.pack sprites_later.pack \
+        tessaroo.js; do
         size=$(stat -c %s "$out/page/$f")
         gz=$(gzip -9 -c "$out/page/$f" | wc -c)
         log "$(printf '%-18s %8d bytes, %8d gzipped' "$f" "$size" "$gz")"
     done
-    # The dark wood is fetched after the first frame, the Korean lettering only in a Korean game,
-    # and the launcher's big icons only by the offline copy and for installing; every other file
-    # before the player plays.
-    local before=0 korean
+    # Only what the first frame draws comes before it: the rest of the light wood follows while
+    # the intro covers the home screen, then the dark wood; the Korean lettering only in a Korean
+    # game, the launcher's big icons only for the offline copy and installing, and the offline
+    # copy's script once the page has its files.
+    local before=0 play=0 korean
     for f in "$out"/page/*; do
-        case $(basename "$f") in sprites_later*.pack | sprites_ko.pack | icon-512.png | icon-maskable.png) continue ;; esac
-        before=$((before + $(gzip -9 -c "$f" | wc -c)))
+        case $(basename "$f") in
+        sprites_later*.pack | sprites_ko.pack | icon-512.png | icon-maskable.png | sw.js) continue ;;
+        esac
+        gz=$(gzip -9 -c "$f" | wc -c)
+        play=$((play + gz))
+        [ "$(basename "$f")" = sprites.pack ] || before=$((before + gz))
     done
     korean=$(gzip -9 -c "$out/page/sprites_ko.pack" | wc -c)
-    log "the page before play: $before bytes gzipped (each file on its own), $korean more in"
-    log "Korean, then the dark wood;"
+    log "the page before its first frame: $before bytes gzipped (each file on its own), $play"
+    log "before play, $korean more in Korean, then the dark wood;"
     log "serve it with scripts/web.sh serve"
 }
 

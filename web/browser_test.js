@@ -177,8 +177,7 @@ async function darkWoodArrives(page, label, check, how) {
     "const all = new Uint8Array(await (await fetch('sprites_later.pack')).arrayBuffer());" +
     "const n = new DataView(all.buffer).getUint32(0, true);" +
     "const names = JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + n)));" +
-    "const have = FS.readdir('/assets/sprites');" +
-    "return [names.length, names.filter((e) => have.includes(e[0] + '.png')).length]; })()");
+    "return [names.length, names.filter((e) => Module.tessSprites.given[e[0]]).length]; })()");
   check(label + ": the dark wood arrived " + how + " (" + landed + " of " + named + " pictures)",
         state === "done" && named > 0 && landed === named);
 }
@@ -242,7 +241,15 @@ const DECODE = `async (shot) => {
 // scaled to the screen's as the browser shows the canvas.
 const LETTERBOX = `async (shot, rect, perCss, sprite) => {
   const s = await (${DECODE})(shot);
-  const wood = await createImageBitmap(new Blob([FS.readFile(sprite)], {type: "image/png"}));
+  // The sprite as the page has it: its WebP from the first frame's pack.
+  const all = new Uint8Array(await (await fetch("sprites_first.pack")).arrayBuffer());
+  const n = new DataView(all.buffer).getUint32(0, true);
+  let at = 4 + n, bytes = null;
+  for (const [name, length] of JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + n)))) {
+    if (name === sprite) bytes = all.subarray(at, at + length);
+    at += length;
+  }
+  const wood = await createImageBitmap(new Blob([bytes], {type: "image/webp"}));
   const qw = rect.w * perCss, qh = rect.w * 1560 / 720 * perCss;
   const qx = rect.x * perCss, qy = (rect.y + rect.h / 2) * perCss - qh / 2;
   const own = new OffscreenCanvas(Math.round(innerWidth * perCss),
@@ -315,7 +322,7 @@ const inPage = (fn, ...args) =>
 async function letterboxIsWood(page, label, check, size, what) {
   const perCss = await canvasScale(page);
   const result = await page.eval(inPage(LETTERBOX, await page.picture(), gameRect(size, perCss),
-                                        perCss, "/assets/sprites/background.png"));
+                                        perCss, "background"));
   check(label + ": " + what + ", the letterbox shows the wood (worst block " +
         result.worst.toFixed(1) + " off at " + JSON.stringify(result.where) + ", of " +
         result.blocks + ")", result.blocks > 100 && result.worst < 12);
@@ -432,7 +439,16 @@ async function run(url, options, check, shots, server) {
   const browser = await Browser.launch({webgl: options.webgl, size: PHONE});
   const page = await browser.newPage();
   const label = options.webgl ? "webgl" : "no-webgl";
+  // Every answer the server gives this run: the offline copy must not fetch again what the page
+  // already has.
+  const sent = [];
+  server.onSent = (x) => sent.push(x);
   try {
+    // Which writes happen inside an animation frame: the stores' must wait for the storage sync.
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
+      "const raf = window.requestAnimationFrame.bind(window);" +
+      "window.requestAnimationFrame = (cb) => raf((t) => {" +
+      "  window.tessInFrame = true; try { cb(t); } finally { window.tessInFrame = false; } });"});
     await page.start(PHONE);
     await page.navigate(url);
     await waitFor("the first frame",
@@ -442,8 +458,19 @@ async function run(url, options, check, shots, server) {
 
     // The home screen is up once nothing on it moves any more (the intro slides away first).
     let home = await settled(page, "the home screen", atHome);
+    await page.eval("(() => { const write = FS.write; Module.tessFrameWrites = [];" +
+      "FS.write = function (stream) {" +
+      "  if (window.tessInFrame && stream && String(stream.path).startsWith(Module.tessStorage.dir))" +
+      "    Module.tessFrameWrites.push(stream.path);" +
+      "  return write.apply(this, arguments); }; })()");
     home = await homeScreenChecks(page, label, check, home);
     await darkWoodArrives(page, label, check, "after the first frame");
+    // At rest the loop sleeps: a frame now and then for a routine due, not sixty a second.
+    const before = await page.eval("Module.tessFrames.count");
+    await sleep(3000);
+    const drawn = await page.eval("Module.tessFrames.count") - before;
+    check(label + ": at rest on the home screen the frames stop (" + drawn + " in 3 s)",
+          drawn < 60);
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
     await tap(page, start.x, start.y);
@@ -480,6 +507,10 @@ async function run(url, options, check, shots, server) {
         check(label + ": the score went up (" + scoreBefore + " -> " + score + ")",
               score > scoreBefore);
         if (shots) await page.screenshot(path.join(shots, "web-game.png"));
+        const inFrame = await page.eval("Module.tessFrameWrites");
+        check(label + ": the scores and moves reached the stores, and no frame wrote a file (" +
+              (inFrame.length ? inFrame.length + ", the first " + inFrame[0] : "none") + ")",
+              inFrame.length === 0);
         entries = await turnThePhone(page, label, check, entries);
         consoleKinds(page, label, check);
         entries = await resumeAfterReload(page, label, check, entries, loads);
@@ -512,10 +543,18 @@ async function run(url, options, check, shots, server) {
     // The service worker took the page over, and its copy holds every file the page needs.
     const offline = await page.eval("(async () => navigator.serviceWorker.controller !== null && " +
       "(await Promise.all(['./', 'tessaroo.js', 'tessaroo.wasm', 'tessaroo.data', " +
-      "'sprites.pack', 'sprites_later.pack', 'sprites_ko.pack', 'sprites_later_ko.pack', " +
+      "'sprites_first.pack', 'sprites.pack', 'sprites_later.pack', 'sprites_ko.pack', 'sprites_later_ko.pack', " +
       "'texts.js', 'shell.js']" +
       ".map((f) => caches.match(f)))).every(Boolean))()");
     check(label + ": the page runs from its offline copy", offline);
+    // The page's own address (it carries the game's options) and the worker's script (the
+    // browser checks it for updates) aside.
+    const twice = [...new Set(sent.filter((x) => x.bytes > 0).map((x) => x.path))]
+      .filter((p) => p !== "/index.html" && p !== "/sw.js")
+      .filter((p) => sent.filter((x) => x.path === p && x.bytes > 0).length > 1);
+    check(label + ": the offline copy fetched nothing the page had fetched (" +
+          (twice.length ? "sent again: " + twice.join(" ") : "each file sent once") + ")",
+          twice.length === 0);
     server.unplugged = true;
     try {
       await page.reload();
@@ -538,6 +577,7 @@ async function run(url, options, check, shots, server) {
     console.log("the page as it was: " + picture);
     console.log(JSON.stringify((await scene(page).catch(() => [])).filter((x) => x.text)));
   } finally {
+    server.onSent = null;
     await browser.close();
   }
 }
@@ -603,9 +643,10 @@ async function runKorean(url, check, shots) {
     check(label + ": the game's toast is in Korean (" + toast + ")", true);
     check(label + ": the page says it is in Korean",
           await page.eval("document.documentElement.lang") === "ko");
-    const lettered = await page.eval("FS.analyzePath('/assets/sprites/plate_best.ko.png').exists && " +
-                                     "FS.analyzePath('/assets/sprites/plate_best.png').exists");
-    check(label + ": the Korean sprites came with the rest", lettered);
+    const lettered = await waitFor("the Korean lettering",
+      () => page.eval("Module.tessSprites.given.plate_best"), 10000).catch(() => null);
+    check(label + ": the Korean sprites came with the rest (plate_best in " + lettered + ")",
+          lettered === "ko");
     await settled(page, "the home screen", atHome);
     if (shots) await page.screenshot(path.join(shots, "web-home-ko.png"));
   } catch (e) {
@@ -616,13 +657,123 @@ async function runKorean(url, check, shots) {
   }
 }
 
+// --- The page on a mid-range phone, beside its floor --------------------------------------------
+// Chromium's CPU four times slower stands for a mid-range phone. The floor is a page built as the
+// game's is, on the same SDL, that opens its canvas and presents one frame (web/floor): what
+// the page takes beyond it is the game's. Each load is a first visit, in a browser of its own.
+// Measurements, not checks: they are printed, as ratios to the floor where there is one.
+const THROTTLE = 4;
+const REST_MS = 10000;
+
+// Starts a throttled browser on `url` and hears what the server sends it.
+async function throttledLoad(url, server, frames) {
+  const browser = await Browser.launch({webgl: true, size: PHONE});
+  const page = await browser.newPage();
+  const sent = [];
+  server.onSent = (s) => sent.push(s);
+  await page.start(PHONE);
+  await page.send("Emulation.setCPUThrottlingRate", {rate: THROTTLE});
+  await page.send("Performance.enable");
+  await page.navigate(url);
+  const first = await waitFor("the first frame at throttle " + THROTTLE,
+    () => page.eval(frames + " && " + frames + ".first !== null && " + frames + ".first"), 60000);
+  const origin = await page.eval("performance.timeOrigin");
+  // The bytes the server sent before the first frame was up.
+  const before = () => sent.filter((s) => s.at <= origin + first).reduce((n, s) => n + s.bytes, 0);
+  return {browser, page, sent, first, before};
+}
+
+// The page's main-thread time over REST_MS at rest, and the frames it drew meanwhile.
+async function atRest(page) {
+  const taskTime = async () => (await page.send("Performance.getMetrics")).metrics
+    .find((m) => m.name === "TaskDuration").value;
+  const frames0 = await page.eval("Module.tessFrames.count");
+  const t0 = await taskTime();
+  await sleep(REST_MS);
+  return {cpuMs: (await taskTime() - t0) * 1000,
+          frames: await page.eval("Module.tessFrames.count") - frames0};
+}
+
+async function measureFloor(floorUrl, server) {
+  const load = await throttledLoad(floorUrl, server, "Module.floorFrames");
+  try {
+    return {first: load.first, bytes: load.before(),
+            busiest: await load.page.eval("Module.floorFrames.busiest")};
+  } finally {
+    server.onSent = null;
+    await load.browser.close();
+  }
+}
+
+async function measurePage(url, server) {
+  const load = await throttledLoad(url, server, "Module.tessFrames");
+  const {page} = load;
+  try {
+    const out = {first: load.first, bytes: load.before()};
+    await settled(page, "the home screen at throttle " + THROTTLE, atHome, 60000);
+    // The offline copy filled and the dark wood in: the first visit's bytes are all sent.
+    await waitFor("the offline copy", () => page.eval(
+      "(async () => { const r = await navigator.serviceWorker.getRegistration(); " +
+      "return !!(r && r.active) && Module.tessSprites.later === 'done'; })()"), 60000);
+    await sleep(1000);
+    out.visitBytes = load.sent.reduce((n, s) => n + s.bytes, 0);
+    out.homeRest = await atRest(page);
+    const start = find(await scene(page), /\/UI_Button_start$/);
+    await tap(page, start.x, start.y);
+    const deal = await settled(page, "the first deal at throttle " + THROTTLE,
+                               (e) => trayPieces(e), 30000);
+    // The busiest frame of the first drop: the frames before it are forgotten.
+    await page.eval("Module.tessFrames.busiest = 0, Module.tessFrames.slowest = []");
+    let covered = 0;
+    for (const piece of trayPieces(deal)) {
+      covered = await dropPiece(page, piece);
+      if (covered) break;
+    }
+    await settled(page, "the board after the first drop at throttle " + THROTTLE,
+                  (e) => [board(e), trayPieces(e)], 30000);
+    out.dropped = covered > 0;
+    out.busiest = await page.eval("Module.tessFrames.busiest");
+    out.slowest = await page.eval("Module.tessFrames.slowest");
+    out.playRest = await atRest(page);
+    return out;
+  } finally {
+    server.onSent = null;
+    await load.browser.close();
+  }
+}
+
+async function measure(url, floorUrl, server, floorServer, check) {
+  const floor = await measureFloor(floorUrl, floorServer);
+  const game = await measurePage(url, server);
+  const kb = (n) => (n / 1024).toFixed(0) + " KB";
+  const ratio = (a, b) => (a / b).toFixed(1) + "x";
+  console.log("at throttle " + THROTTLE + " (the page / its floor):");
+  console.log("  gzip bytes before the first frame: " + kb(game.bytes) + " / " + kb(floor.bytes) +
+              " = " + ratio(game.bytes, floor.bytes));
+  console.log("  first frame after navigation: " + game.first.toFixed(0) + " ms / " +
+              floor.first.toFixed(0) + " ms = " + ratio(game.first, floor.first));
+  console.log("  busiest frame of the first drop: " + game.busiest.toFixed(1) + " ms / " +
+              floor.busiest.toFixed(1) + " ms = " + ratio(game.busiest, floor.busiest) +
+              " (its slowest: " + game.slowest.map((f) => f.ms.toFixed(1) + " ms").join(", ") + ")");
+  console.log("  the first visit's bytes, offline copy and dark wood included: " +
+              kb(game.visitBytes));
+  for (const [what, r] of [["home screen", game.homeRest], ["playing screen", game.playRest]])
+    console.log("  at rest on the " + what + " for " + REST_MS / 1000 + " s: " +
+                r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames");
+  check("throttled: the page loaded and a piece dropped at throttle " + THROTTLE, game.dropped);
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const folder = args[0];
   const shotsAt = args.indexOf("--shots");
   const shots = shotsAt >= 0 ? args[shotsAt + 1] : null;
+  const floorAt = args.indexOf("--floor");
+  const floor = floorAt >= 0 ? args[floorAt + 1] : path.join(folder, "..", "floor");
+  const only = args.includes("--measure-only");
   if (!folder || !fs.existsSync(path.join(folder, "index.html"))) {
-    console.error("usage: node web/browser_test.js PAGE_FOLDER [--shots DIR]");
+    console.error("usage: node web/browser_test.js PAGE_FOLDER [--shots DIR] [--floor DIR] " +
+                  "[--measure-only]");
     process.exit(2);
   }
   if (shots) fs.mkdirSync(shots, {recursive: true});
@@ -636,6 +787,24 @@ async function main() {
     const s = serve(folder, 0, "127.0.0.1", (port) => resolve({s, port}));
   });
   const url = "http://127.0.0.1:" + server.port + "/?seed=" + SEED + "&no-ads";
+  // The floor from a server of its own, so that the page's keeps only the page's files.
+  if (fs.existsSync(path.join(floor, "index.html"))) {
+    const floorServer = await new Promise((resolve) => {
+      const s = serve(floor, 0, "127.0.0.1", (port) => resolve({s, port}));
+    });
+    try {
+      await measure(url, "http://127.0.0.1:" + floorServer.port + "/", server.s, floorServer.s, check);
+    } finally {
+      floorServer.s.close();
+    }
+  } else {
+    console.log("no floor page at " + floor + ": the throttled measurement is left out");
+  }
+  if (only) {
+    server.s.close();
+    console.log(passed + " passed, " + failed + " failed");
+    process.exit(failed ? 1 : 0);
+  }
   await run(url, {webgl: true}, check, shots, server.s);
   await run(url, {webgl: false}, check, null, server.s);
   await runWithoutStorage(url, check);

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Packs the game's sprites for the page, where every byte is downloaded.
 
-Every sprite travels as lossy WebP (the browser decodes it), in two files: the one the page
-fetches before the game starts, and the dark wood's twins (drawn only once the player switches
-the theme on the pause screen), fetched after the first frame. The sprites lettered in Korean
-("pop_quit.ko" beside "pop_quit") come in two files of their own, which only a Korean game
-fetches, at the same times. Each file is a little-endian 32-bit length, a JSON list of
-[name, bytes], then the pictures one after another in that order.
+Every sprite travels as lossy WebP (the browser decodes it), in three files: what the first frame
+draws (the intro, and the wood the letterbox shows around it), the only one the page fetches
+before the game starts; the rest of the light wood, fetched once that frame is up while the intro
+covers the home screen; and the dark wood's twins (drawn only once the player switches the theme
+on the pause screen), fetched after those. The sprites lettered in Korean ("pop_quit.ko" beside
+"pop_quit") come in two files of their own, which only a Korean game fetches, beside the second
+and the third; a lettered twin of a first-frame sprite travels with it. Each file is a
+little-endian 32-bit length, a JSON list of [name, bytes], then the pictures one after another
+in that order.
 """
 import argparse
 import fnmatch
@@ -33,6 +36,9 @@ DEFAULT_QUALITY = (82, 90)
 # sprite ("board_dark" beside "board") comes later. "btn_theme_dark" is no twin: it is the
 # switch itself.
 DARK_SUFFIX = "_dark"
+# What the first frame draws: the intro covers the game, and past its edges the letterbox shows
+# the background's wood.
+FIRST_FRAME = ("intro_*", "background")
 KOREAN_SUFFIX = ".ko"
 CWEBP_ARGS = ["-m", "6", "-metadata", "none", "-quiet"]
 
@@ -68,6 +74,7 @@ def write_pack(path, sprites, pictures):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--first-out", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--later-out", required=True)
     parser.add_argument("--ko-out", required=True)
@@ -84,16 +91,21 @@ def main():
     korean = [n.endswith(KOREAN_SUFFIX) for n in names]
     bases = [n[:-len(KOREAN_SUFFIX)] if k else n for n, k in zip(names, korean)]
     later = [b.endswith(DARK_SUFFIX) and b[:-len(DARK_SUFFIX)] in names for b in bases]
-    packs = ((args.out, False, False), (args.later_out, True, False), (args.ko_out, False, True),
-             (args.later_ko_out, True, True))
-    for path, want_later, want_korean in packs:
-        pick = [l == want_later and k == want_korean for l, k in zip(later, korean)]
+    first = [any(fnmatch.fnmatchcase(b, p) for p in FIRST_FRAME) for b in bases]
+    # Each sprite in one pack: (first frame, later, Korean) as the pack wants it, None for any.
+    packs = ((args.first_out, True, False, None), (args.out, False, False, False),
+             (args.later_out, False, True, False), (args.ko_out, False, False, True),
+             (args.later_ko_out, False, True, True))
+    for path, want_first, want_later, want_korean in packs:
+        pick = [f == want_first and (f or (l == want_later and k == want_korean))
+                for f, l, k in zip(first, later, korean)]
         write_pack(path, [s for s, p in zip(sprites, pick) if p],
                    [p for p, want in zip(pictures, pick) if want])
     before = sum(os.path.getsize(s) for s in sprites)
-    kb = [os.path.getsize(p) // 1024 for p, _, _ in packs]
-    print("pack_sprites: %d sprites, %d KB as WebP from %d KB (later %d KB; Korean %d KB, later "
-          "%d KB)" % (len(sprites), kb[0] + kb[1], before // 1024, kb[1], kb[2], kb[3]))
+    kb = [os.path.getsize(p[0]) // 1024 for p in packs]
+    print("pack_sprites: %d sprites, %d KB as WebP from %d KB (first frame %d KB, later %d KB; "
+          "Korean %d KB, later %d KB)" % (len(sprites), kb[0] + kb[1] + kb[2], before // 1024,
+                                         kb[0], kb[2], kb[3], kb[4]))
 
 
 if __name__ == "__main__":

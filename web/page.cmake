@@ -31,12 +31,12 @@ add_custom_command(OUTPUT ${packed_fonts}
   COMMENT "Subsetting the fonts to the game's texts" VERBATIM)
 
 # Sprites as WebP beside the page, decoded by the browser (web/sprites.js): what the first frame
-# needs, and the dark wood after it.
-set(packed_sprites ${page_dir}/sprites.pack ${page_dir}/sprites_later.pack
-  ${page_dir}/sprites_ko.pack ${page_dir}/sprites_later_ko.pack)
+# draws, the rest of the light wood after it, and the dark wood after that.
+set(packed_sprites ${page_dir}/sprites_first.pack ${page_dir}/sprites.pack
+  ${page_dir}/sprites_later.pack ${page_dir}/sprites_ko.pack ${page_dir}/sprites_later_ko.pack)
 add_custom_command(OUTPUT ${packed_sprites}
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_sprites.py
-    --out ${page_dir}/sprites.pack --later-out ${page_dir}/sprites_later.pack
+    --first-out ${page_dir}/sprites_first.pack --out ${page_dir}/sprites.pack --later-out ${page_dir}/sprites_later.pack
     --ko-out ${page_dir}/sprites_ko.pack --later-ko-out ${page_dir}/sprites_later_ko.pack
     ${sprite_files}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/pack_sprites.py ${sprite_files}
@@ -89,3 +89,16 @@ add_custom_command(TARGET tessaroo POST_BUILD
     ${CMAKE_SOURCE_DIR}/assets/page/icon-maskable.png
   COMMAND ${TESS_HOST_PYTHON} ${CMAKE_SOURCE_DIR}/web/service_worker.py ${page_dir}
   VERBATIM)
+
+# The floor the browser test measures the page against: the same SDL and the same link, a canvas
+# and plain frames (web/floor/floor.cpp). Beside the page, not in it.
+pkg_check_modules(SDL2_FLOOR REQUIRED IMPORTED_TARGET sdl2)
+set(TESS_WEB_FLOOR_DIR ${CMAKE_BINARY_DIR}/floor CACHE PATH "Where the floor page is put")
+add_executable(tess_floor ${CMAKE_SOURCE_DIR}/web/floor/floor.cpp)
+target_link_libraries(tess_floor PRIVATE PkgConfig::SDL2_FLOOR)
+set_target_properties(tess_floor PROPERTIES OUTPUT_NAME floor SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${TESS_WEB_FLOOR_DIR})
+target_link_options(tess_floor PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  -sMAX_WEBGL_VERSION=2)
+configure_file(${CMAKE_SOURCE_DIR}/web/floor/index.html ${TESS_WEB_FLOOR_DIR}/index.html COPYONLY)
+add_dependencies(tessaroo tess_floor)

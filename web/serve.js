@@ -1,5 +1,8 @@
-// Serves the page from a folder, gzipped where the browser takes it, on one address only.
+// Serves the page from a folder, gzipped where the browser takes it, on one address only. Each
+// file carries a validator, so a browser that has it already (the offline copy filling itself
+// after the page's own fetches) is answered "not modified" instead of being sent it again.
 //   node web/serve.js FOLDER [PORT] [HOST]      (PORT 0 picks a free one; it is printed)
+// A test may set `server.onSent` to hear of each answer: {path, bytes (of the body), at (ms)}.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -43,14 +46,27 @@ function serve(folder, port, host, onListening) {
         res.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
         return;
       }
+      const wantsGzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const gzipped = wantsGzip && path.extname(file) !== ".png";
+      const tag = '"' + st.size.toString(36) + "-" + Math.round(st.mtimeMs).toString(36) +
+                  (gzipped ? "-gz" : "") + '"';
       const headers = {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
+        "ETag": tag,
       };
+      const sent = (bytes) => {
+        if (server.onSent) server.onSent({path: name, bytes, at: Date.now()});
+      };
+      if ((req.headers["if-none-match"] || "").split(/\s*,\s*/).includes(tag)) {
+        res.writeHead(304, headers).end();
+        sent(0);
+        return;
+      }
       const body = fs.readFileSync(file);
-      const wantsGzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
-      if (!wantsGzip || path.extname(file) === ".png") {
+      if (!gzipped) {
         res.writeHead(200, headers).end(req.method === "HEAD" ? undefined : body);
+        sent(req.method === "HEAD" ? 0 : body.length);
         return;
       }
       let entry = packed.get(file);
@@ -61,6 +77,7 @@ function serve(folder, port, host, onListening) {
       headers["Content-Encoding"] = "gzip";
       headers["Vary"] = "Accept-Encoding";
       res.writeHead(200, headers).end(req.method === "HEAD" ? undefined : entry.gz);
+      sent(req.method === "HEAD" ? 0 : entry.gz.length);
     });
   });
   server.listen(port, host, () => onListening(server.address().port));

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Writes the page's service worker: it keeps every file of this build for offline play.
 
-The cache is named after the files' contents, so a new build is fetched whole once and the old
-copy dropped, while an unchanged one is never fetched again.
+The cache is named after the files' contents, so a new build is kept whole once and the old copy
+dropped, while an unchanged one is never fetched again. The page registers it once it has fetched
+its own files (web/shell.js), so it fills its copy from the browser's cache: the server answers
+"not modified" for what the page already has, and sends only what the page never fetched.
 """
 import hashlib
 import os
 import sys
 
 FILES = ["./", "index.html", "shell.js", "texts.js", "tessaroo.js", "tessaroo.wasm",
-         "tessaroo.data", "sprites.pack", "sprites_later.pack", "sprites_ko.pack",
+         "tessaroo.data", "sprites_first.pack", "sprites.pack", "sprites_later.pack", "sprites_ko.pack",
          "sprites_later_ko.pack", "manifest.webmanifest", "icon.png", "icon-512.png",
          "icon-maskable.png"]
 

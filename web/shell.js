@@ -35,11 +35,15 @@ var Module = (function () {
     if (Module._tess_web_back) Module._tess_web_back();
   });
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));
-    });
-  }
+  // The offline copy once the page has fetched what it fetches (its last sprites landed, after
+  // the first frame): its files then come from the browser's cache, not the network a second
+  // time, and nothing it fetches competes with what the first frame waits for.
+  let offline = false;
+  const keepOffline = () => {
+    if (offline || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    offline = true;
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));
+  };
 
   // The game's language as the game picks it (src/game/text): ?lang= (--lang), else the one the
   // browser asks pages for first. The page's own lines come from the game's text table (texts.js).
@@ -67,6 +71,7 @@ var Module = (function () {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text.startsWith("warning: ") ? text.slice(9) : text),
     onRuntimeInitialized: () => note.remove(),
+    tessSpritesLanded: keepOffline,
     onAbort: (what) => {
       document.body.appendChild(note);
       note.textContent = texts ? texts.page_stopped.replace("{0}", what)

@@ -1,7 +1,9 @@
 // The player's data folder in the browser: an in-memory file system that is filled from
 // IndexedDB before the game starts and written back shortly after each change, and at once when
-// the tab is hidden or closed. Without usable storage (a private window, storage refused, a full
-// disk) the folder stays in memory and the game is told once, so it can say so.
+// the tab is hidden or closed. The game's stores write their files at that same moment, not in
+// the frame that changed them (src/host/web/browser.cpp). Without usable storage (a private
+// window, storage refused, a full disk) the folder stays in memory and the game is told once, so
+// it can say so.
 (function () {
   "use strict";
   const dir = "/home/web_user/.local/share/tessaroo";
@@ -20,6 +22,8 @@
     if (!state.problem) state.problem = why;
     state.persistent = false;
     console.warn("storage: " + why);
+    // A resting game wakes to tell the player.
+    if (Module.tessResting && Module._tess_web_wake) Module._tess_web_wake(0);
   }
 
   function under(p) {
@@ -27,8 +31,18 @@
   }
 
   let timer = null;
+  let writing = false;
   function sync() {
     timer = null;
+    // The stores' waiting writes first: what they write is in this sync, not the next.
+    if (Module.calledRun && Module._tess_web_write_files) {
+      writing = true;
+      try {
+        Module._tess_web_write_files();
+      } finally {
+        writing = false;
+      }
+    }
     if (!state.persistent || !state.dirty) return;
     if (state.syncing) {
       timer = setTimeout(sync, settleMs);
@@ -48,8 +62,12 @@
   }
   function changed() {
     state.dirty = true;
-    if (!timer) timer = setTimeout(sync, settleMs);
+    if (!timer && !writing) timer = setTimeout(sync, settleMs);
   }
+  // A store's write waits for the next sync (src/host/web/browser.cpp).
+  Module.tessFilesWaiting = function () {
+    if (!timer) timer = setTimeout(sync, settleMs);
+  };
   Module.tessSyncNow = function () {
     if (timer) clearTimeout(timer);
     sync();

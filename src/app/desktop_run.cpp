@@ -39,6 +39,9 @@
 #include "host/sdl/desktop.h"
 #include "host/sdl/font_config.h"
 #include "seams/player_profile.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/web/browser.h"
+#endif
 
 namespace tess {
 
@@ -232,6 +235,10 @@ int RunDesktop(const Options& options) {
 
     // The scene first, so its sprites can be decoding while the window opens.
     BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
+#if defined(__EMSCRIPTEN__)
+    // The page decodes the sprites itself and hands over their pixels; there are no files.
+    eng::web::feed_sprites(engine.sprites());
+#endif
     auto sprites =
         eng::SpritePrefetch::start(engine.sprites(), AssetDir(), SpriteVariant(language));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,34 @@ TEST(Toasts, FadeInAndOutAboveTheBannerStripAndCatchNoPresses) {
     EXPECT_GE(bottom_edge, 100.0f);
     EXPECT_FALSE(n.image->raycast_target);
     EXPECT_TRUE(n.sorting->enabled);
+}
+
+// The outline as the bubble's smooth edge defines it, pixel by pixel.
+TEST(OverlayArt, ARoundedRectangleIsWhiteWithTheOutlinesAlphaAtEveryPixel) {
+    struct Case {
+        int w, h, radius;
+    };
+    for (const Case c : {Case{300, 56, 28}, Case{440, 56, 16}, Case{7, 5, 2}, Case{9, 9, 40},
+                         Case{12, 30, 6}, Case{5, 4, 0}}) {
+        const eng::Image img = eng::rounded_rect(c.w, c.h, c.radius);
+        ASSERT_EQ(img.width, c.w);
+        ASSERT_EQ(img.height, c.h);
+        ASSERT_EQ(img.rgba.size(), static_cast<std::size_t>(c.w) * c.h * 4);
+        const float r = static_cast<float>(std::clamp(c.radius, 0, std::min(c.w, c.h) / 2));
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float cx = std::clamp(px, r, c.w - r), cy = std::clamp(py, r, c.h - r);
+                const float d = std::hypot(px - cx, py - cy) - r;
+                const auto want = static_cast<std::uint8_t>(
+                    r == 0 ? 255 : std::lround(std::clamp(0.5f - d, 0.0f, 1.0f) * 255));
+                const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * c.w + x) * 4];
+                wrong += p[0] != 255 || p[1] != 255 || p[2] != 255 || p[3] != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " radius " << c.radius;
+    }
 }
 
 TEST(OverlayArt, HangulIsFoundInWhateverBytesItSitsAmong) {

@@ -237,3 +237,43 @@ TEST(TextPlayerProfile, SettingsSurviveReopeningBesideTheRecordsAndTheLastOneWin
 }
 
 }  // namespace
+
+// The page writes its stores at its storage sync, not in the frame that changed them: a burst of
+// changes asks once, waits, and lands as one write of the latest values; a store that goes away
+// writes what waits for it; writing at once again writes what waited first.
+TEST(PutOffTextWrites, ABurstWaitsForTheFlushAndLandsOnceWithTheLatestValues) {
+    test::TestDir dir;
+    const fs::path prefs = dir / "prefs.txt", profile = dir / "profile.txt";
+    int asked = 0;
+    eng::put_off_text_writes([&] { ++asked; });
+    auto s = eng::TextPrefStore::open(prefs, kNow);
+    auto p = eng::TextPlayerProfile::open(profile, kNow);
+    s->set_int("best", 10);
+    s->set_int("best", 20);
+    p->add_score("classic", {.score = 20, .when = 1798070400});
+    s->set_string("theme", "dark");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(fs::exists(prefs));
+    EXPECT_FALSE(fs::exists(profile));
+
+    eng::write_put_off_files();
+    EXPECT_EQ(eng::TextPrefStore::open(prefs, kNow)->get_int("best"), 20);
+    EXPECT_EQ(eng::TextPrefStore::open(prefs, kNow)->get_string("theme"), "dark");
+    EXPECT_EQ(eng::TextPlayerProfile::open(profile, kNow)->best_scores("classic", 1).size(), 1u);
+    // The next change is a new burst.
+    s->set_int("best", 30);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(eng::TextPrefStore::open(prefs, kNow)->get_int("best"), 20);
+
+    // Gone before the flush: its write is not lost.
+    s.reset();
+    EXPECT_EQ(eng::TextPrefStore::open(prefs, kNow)->get_int("best"), 30);
+    eng::write_put_off_files();  // nothing waits: nothing happens
+
+    p->set_setting("wood", "dark");
+    eng::put_off_text_writes(nullptr);
+    EXPECT_EQ(eng::TextPlayerProfile::open(profile, kNow)->setting("wood"), "dark");
+    p->set_setting("wood", "light");  // at once again
+    EXPECT_EQ(eng::TextPlayerProfile::open(profile, kNow)->setting("wood"), "light");
+    EXPECT_EQ(asked, 3);
+}

@@ -84,16 +84,23 @@ Image rounded_rect(int width, int height, int radius) {
     img.rgba.assign(static_cast<std::size_t>(img.width) * img.height * 4, 255);
     if (radius == 0) return img;
     const float r = static_cast<float>(radius);
+    const float right = static_cast<float>(img.width) - r;
+    auto alpha = [&](float px, float py) {
+        // Distance outside the rounded outline, measured from the pixel's centre.
+        const float cx = std::clamp(px, r, right);
+        const float cy = std::clamp(py, r, static_cast<float>(img.height) - r);
+        const float d = std::hypot(px - cx, py - cy) - r;
+        return static_cast<std::uint8_t>(std::lround(std::clamp(0.5f - d, 0.0f, 1.0f) * 255));
+    };
     for (int y = 0; y < img.height; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        // Between the corners every pixel of a row is as far from the outline: reckoned once (a
+        // toast's bubble is made in the frame that shows it).
+        const std::uint8_t between = alpha(r, py);
+        std::uint8_t* row = img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4;
         for (int x = 0; x < img.width; ++x) {
-            // Distance outside the rounded outline, measured from the pixel's centre.
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float cx = std::clamp(px, r, static_cast<float>(img.width) - r);
-            const float cy = std::clamp(py, r, static_cast<float>(img.height) - r);
-            const float d = std::hypot(px - cx, py - cy) - r;
-            const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4 + 3] =
-                static_cast<std::uint8_t>(std::lround(a * 255));
+            const float px = static_cast<float>(x) + 0.5f;
+            row[x * 4 + 3] = px >= r && px <= right ? between : alpha(px, py);
         }
     }
     return img;

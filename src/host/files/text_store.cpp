@@ -1,5 +1,6 @@
 #include "host/files/text_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <ctime>
@@ -67,10 +68,50 @@ std::string utc_stamp(std::chrono::system_clock::time_point now) {
 
 }  // namespace
 
+// --- When files are written
+// ------------------------------------------------------------------------
+
+namespace {
+struct PutOff {
+    std::function<void()> ask;     // empty: writes happen at once
+    std::vector<TextFile*> files;  // with a write waiting, in the order they were first asked
+};
+PutOff& put_off() {
+    static PutOff p;
+    return p;
+}
+}  // namespace
+
+void put_off_text_writes(std::function<void()> ask) {
+    if (!ask) write_put_off_files();
+    put_off().ask = std::move(ask);
+}
+
+void write_put_off_files() {
+    // A write may log, and a log line may not start another write: take the list first.
+    std::vector<TextFile*> files;
+    files.swap(put_off().files);
+    for (TextFile* f : files)
+        f->write_waiting();
+}
+
 // --- TextFile -----------------------------------------------------------------------------------
 
 TextFile::TextFile(fs::path file, std::chrono::system_clock::time_point now)
     : file_(std::move(file)), now_(now) {}
+
+TextFile::~TextFile() {
+    auto& files = put_off().files;
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
+    write_waiting();
+}
+
+void TextFile::write_waiting() {
+    if (!waiting_) return;
+    const std::string bytes = std::move(*waiting_);
+    waiting_.reset();
+    write_now(bytes);
+}
 
 fs::path TextFile::broken_name() const {
     fs::path name = file_;
@@ -116,6 +157,19 @@ void TextFile::set_aside() {
 }
 
 void TextFile::write(std::string_view bytes) {
+    if (!persistent_) return;
+    PutOff& p = put_off();
+    if (!p.ask) {
+        write_now(bytes);
+        return;
+    }
+    const bool first = p.files.empty();
+    if (!waiting_) p.files.push_back(this);
+    waiting_ = std::string(bytes);
+    if (first) p.ask();
+}
+
+void TextFile::write_now(std::string_view bytes) {
     if (!persistent_) return;
     if (keep_damaged_) {
         keep_damaged_ = false;

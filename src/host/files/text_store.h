@@ -10,8 +10,10 @@
 // one log line.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,28 +23,45 @@
 
 namespace eng {
 
+// When the stores' files are written: at once by default, in the call that changed them. A host
+// that copies the folder out in its own time (the page, into the browser's storage) puts the
+// writes off instead: `ask` hears, once per burst, that a write waits, and write_put_off_files()
+// writes every file that waits, each once with its latest bytes, just before the copy. Main
+// thread only. An empty `ask` writes at once again (what waits is written first).
+void put_off_text_writes(std::function<void()> ask);
+void write_put_off_files();
+
 // One store's file: read at open, replaced whole on each write, set aside when damaged.
 class TextFile {
   public:
     TextFile(std::filesystem::path file, std::chrono::system_clock::time_point now);
+    // A write put off is written before the file goes.
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
     // The file's bytes; empty when there is none (or it cannot be read, which is logged).
     std::string read();
     // Keeps the file as it is now beside itself, once, before the next write replaces it.
     void keep_damaged() { keep_damaged_ = true; }
     // Puts the file aside under its ".broken-" name now.
     void set_aside();
-    // Replaces the file with `bytes`. After a failure (logged once) it stops trying.
+    // Replaces the file with `bytes`, now or when put-off writes are written. After a failure
+    // (logged once) it stops trying.
     void write(std::string_view bytes);
     bool persistent() const { return persistent_; }
     const std::filesystem::path& path() const { return file_; }
+    // Writes what waits for write_put_off_files(), if anything does.
+    void write_waiting();
 
   private:
     std::filesystem::path broken_name() const;
+    void write_now(std::string_view bytes);
 
     std::filesystem::path file_;
     std::chrono::system_clock::time_point now_;
     bool keep_damaged_ = false;
     bool persistent_ = true;
+    std::optional<std::string> waiting_;  // bytes put off until the next write_put_off_files()
 };
 
 class TextPrefStore final : public PrefStore {

@@ -4,16 +4,28 @@
 #include <functional>
 #include <string>
 
+namespace eng {
+class SpriteRegistry;
+}
+
 namespace eng::web {
 
 // Hands `turn` to the browser's animation frames until it returns false. Does not return: the
-// caller's locals stay where they are for the frames to use.
+// caller's locals stay where they are for the frames to use. A frame after which the engine
+// has nothing to move, and nothing due, is the last until input, a timer or a routine due, new
+// sprites or work posted from outside wake the loop again; meanwhile the page costs nothing.
+// From the first frame on the stores' files are written at the page's storage sync (a quarter
+// of a second after a change, at once when the tab is hidden), never inside a frame.
 [[noreturn]] void run_frames(std::function<bool()> turn);
 
 // The browser's back gesture or button since the last call, as presses of the back key.
 int take_back_presses();
-// Whether sprite files the page fetched after the first frame have landed since the last call.
+// The page hands its sprites over as pixels (web/sprites.js) rather than as files: no file
+// arrives late for the renderer to look for again, so this is always false.
 bool take_sprite_arrivals();
+// Gives `sprites` every picture the page has decoded so far, as pixels of the sprite of that
+// name, and from then on, at the top of each frame, a few more as they arrive.
+void feed_sprites(SpriteRegistry& sprites);
 
 // Goes back past the page in the tab's history, as quitting an app returns to what was before.
 void leave_page();
