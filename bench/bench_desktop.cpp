@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,8 +62,13 @@ std::vector<std::string> EnvWith(
     return env;
 }
 
-// Runs a program to its end with output discarded; its wall time in ms, or -1.
-double RunTimed(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// What one run of a program cost: wall and CPU (every thread) ms, peak resident MiB.
+struct RunCost {
+    double wall_ms = -1, cpu_ms = -1, peak_mib = -1;
+};
+
+// Runs a program to its end with output discarded; its costs, wall_ms -1 when it failed.
+RunCost RunTimed(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<char*> argv, envp;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -79,20 +85,26 @@ double RunTimed(const std::vector<std::string>& args, const std::vector<std::str
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    if (pid < 0) return -1;
+    if (pid < 0) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    RunCost cost;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return cost;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cost.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    cost.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+    cost.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return cost;
 }
 
 // The game and the floor, alternately first, `pairs` times: medians and the median ratio.
 void PairedColdStart(benchmark::State& state, const std::vector<std::string>& game,
                      const std::vector<std::string>& floor, const std::vector<std::string>& env) {
-    std::vector<double> game_ms, floor_ms, ratio;
+    std::vector<double> game_ms, floor_ms, ratio, game_cpu, floor_cpu, game_mib;
     bool odd = false;
     for (auto _ : state) {
-        double f, g;
+        RunCost f, g;
         if ((odd = !odd)) {
             f = RunTimed(floor, env);
             g = RunTimed(game, env);
@@ -100,17 +112,26 @@ void PairedColdStart(benchmark::State& state, const std::vector<std::string>& ga
             g = RunTimed(game, env);
             f = RunTimed(floor, env);
         }
-        if (f <= 0 || g <= 0) {
+        if (f.wall_ms <= 0 || g.wall_ms <= 0) {
             state.SkipWithError("a program failed to run");
             return;
         }
-        game_ms.push_back(g);
-        floor_ms.push_back(f);
-        ratio.push_back(g / f);
+        game_ms.push_back(g.wall_ms);
+        floor_ms.push_back(f.wall_ms);
+        ratio.push_back(g.wall_ms / f.wall_ms);
+        game_cpu.push_back(g.cpu_ms);
+        floor_cpu.push_back(f.cpu_ms);
+        game_mib.push_back(g.peak_mib);
     }
     state.counters["game_ms"] = Percentile(game_ms, 0.5);
     state.counters["floor_ms"] = Percentile(floor_ms, 0.5);
     state.counters["ratio"] = Percentile(ratio, 0.5);
+    // CPU: the floor's few ms are measured in whole clock ticks, so the ratio is of the medians.
+    const double cpu = Percentile(game_cpu, 0.5), cpu_floor = Percentile(floor_cpu, 0.5);
+    state.counters["game_cpu_ms"] = cpu;
+    state.counters["floor_cpu_ms"] = cpu_floor;
+    state.counters["cpu_ratio"] = cpu_floor > 0 ? cpu / cpu_floor : 0;
+    state.counters["game_peak_mib"] = Percentile(game_mib, 0.5);
 }
 
 // A private X server for the visible-window measures, or the one in $DISPLAY.

@@ -207,10 +207,11 @@ int RunDesktop(const Options& options) {
     setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
-    // The scene first, so its sprites can be decoding while the window opens.
+    // The scene first, so the sprites of its first frame can be decoding while the window
+    // opens. The rest wait until that frame is up.
     BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
     auto sprites =
-        eng::SpritePrefetch::start(engine.sprites(), AssetDir(), SpriteVariant(language));
+        eng::SpritePrefetch::start_first_frame(engine, AssetDir(), SpriteVariant(language));
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),
                              .sprite_variant = SpriteVariant(language),
@@ -229,12 +230,13 @@ int RunDesktop(const Options& options) {
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
-    desktop->load_sprites(sprites.get());
+    desktop->load_first_sprites(sprites.get());
     sprites.reset();
     // The first frame goes up before the audio device opens; nothing sounds that early.
     engine.step(0);
     desktop->render();
     if (options.first_frame_exit) return 0;
+    desktop->load_rest_in_background();
     for (auto& clip : clips.get())
         engine.audio().add(clip.name, std::move(clip.clip));
     desktop->load_sounds();

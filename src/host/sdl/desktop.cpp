@@ -513,6 +513,14 @@ void Desktop::load_sprites(SpritePrefetch* prefetched) {
     impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr);
 }
 
+void Desktop::load_first_sprites(SpritePrefetch* prefetched) {
+    impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr, false);
+}
+
+void Desktop::load_rest_in_background() {
+    impl_->scene_renderer->load_rest_in_background();
+}
+
 void Desktop::sprite_files_arrived() {
     SceneRenderer::sprite_files_arrived();
 }
@@ -576,6 +584,7 @@ bool Desktop::render_if_changed() {
         impl_->draw_frame();
         impl_->backend->present();
     }
+    impl_->scene_renderer->load_background(kPrepareBudgetMs);
     impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
     return changed;
 }

@@ -95,7 +95,14 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    void load_sprites(SpritePrefetch::State* prefetched = nullptr);
+    // Every sprite registered so far, or (not `all`) only what `prefetched` holds.
+    void load_sprites(SpritePrefetch::State* prefetched = nullptr, bool all = true);
+    // Decodes every sprite not loaded yet on worker threads, what the last collected list holds
+    // first; a draw that needs one before its turn decodes it or waits for it.
+    void load_rest_in_background();
+    // Takes in what the background has finished; without workers, decodes some of the rest here
+    // for about `budget_ms`.
+    void load_background(double budget_ms);
     // See Desktop::sprite_files_arrived.
     static void sprite_files_arrived();
 
@@ -131,11 +138,14 @@ class SceneRenderer {
         Color colour;
     };
 
-    Sprite& sprite(SpriteId id);
+    // Loaded on first use unless `decode` is false; `wait` for a worker decoding it.
+    Sprite& sprite(SpriteId id, bool decode = true, bool wait = true);
+    template <class Item>  // SpritePrefetch::State::Item, defined with the renderer
+    void adopt(SpriteId id, Item& item);
     Affine screen_mapping(const ViewportRect& vp, float& px_per_unit) const;
     static Affine entry_matrix(const Affine& screen, const DrawEntry& e);
     // False when the entry draws no image.
-    bool image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q);
+    bool image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q, bool decode = true);
     // False when the entry draws no text.
     static bool text_size(const DrawEntry& e, float px_per_unit, int& size_px, int& wrap_px);
     std::unique_ptr<BackendTexture> texture_from(const Image& image, const std::string& name);
@@ -152,6 +162,7 @@ class SceneRenderer {
     std::string asset_dir_;
     std::string sprite_variant_;
     std::vector<Sprite> sprites_;
+    std::unique_ptr<SpritePrefetch::State> background_;
     FontTable faces_;
     std::vector<bool> face_failed_;  // by entry in faces_; warned once
     bool no_faces_warned_ = false;
