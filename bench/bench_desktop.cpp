@@ -321,12 +321,12 @@ void BM_ColdStartVisible(benchmark::State& state) {
     state.SetLabel(g_display->what());
 }
 
-// Runs the game binary and returns its stdout.
-std::string RunGame(const std::string& args) {
-    std::string cmd =
-        std::string(
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench ") +
-        TESS_BINARY + " " + args + " 2>/dev/null";
+// Runs the game binary and returns its stdout: offscreen, or in a window on `display`.
+std::string RunGame(const std::string& args, const std::string& display = {}) {
+    std::string cmd = (display.empty() ? std::string("SDL_VIDEODRIVER=offscreen ")
+                                       : "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ") +
+                      "SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench " + TESS_BINARY +
+                      " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     char buf[512];
@@ -337,9 +337,10 @@ std::string RunGame(const std::string& args) {
     return text;
 }
 
-void BM_IdleGameScreen(benchmark::State& state) {
+// The home screen at rest for 10 s (its buttons wiggle now and then): what the frames cost.
+void IdleHome(benchmark::State& state, const std::string& display) {
     for (auto _ : state) {
-        std::string out = RunGame("--idle-bench 10");
+        std::string out = RunGame("--idle-bench 10", display);
         int frames = -1;
         double cpu = -1;
         if (auto at = out.find("idle_seconds="); at != std::string::npos)
@@ -349,7 +350,15 @@ void BM_IdleGameScreen(benchmark::State& state) {
         state.counters["cpu_seconds"] = cpu;
     }
 }
+void BM_IdleGameScreen(benchmark::State& state) {
+    IdleHome(state, {});
+}
 BENCHMARK(BM_IdleGameScreen)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_IdleHomeVisible(benchmark::State& state) {
+    IdleHome(state, g_display->name());
+    state.SetLabel(g_display->what());
+}
 
 }  // namespace
 
@@ -368,6 +377,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_ColdStartVisible", BM_ColdStartVisible)
             ->Iterations(21)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_IdleHomeVisible", BM_IdleHomeVisible)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -244,6 +244,11 @@ struct Desktop::Impl {
                         break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // What the renderer kept of the last frame is gone: the next one is drawn whole.
+                scene_renderer->invalidate();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 set_paused(true);
                 break;
@@ -307,9 +312,11 @@ struct Desktop::Impl {
         return true;
     }
 
-    void draw_frame() {
-        scene_renderer->draw(vp);
+    // False when nothing that shows had changed, so nothing was drawn.
+    bool draw_frame(bool whole = false) {
+        if (!scene_renderer->draw(vp, whole || !options.redraw_damage_only)) return false;
         ++frames;
+        return true;
     }
 
     // The window opens hidden and shows just before its first frame is drawn, so it is never
@@ -579,11 +586,8 @@ void Desktop::wait_for_events(double max_seconds) {
 bool Desktop::render_if_changed() {
     impl_->show();
     impl_->sync_viewport();
-    const bool changed = impl_->scene_renderer->collect(impl_->vp);
-    if (changed) {
-        impl_->draw_frame();
-        impl_->backend->present();
-    }
+    const bool changed = impl_->scene_renderer->collect(impl_->vp) && impl_->draw_frame();
+    if (changed) impl_->backend->present();
     impl_->scene_renderer->load_background(kPrepareBudgetMs);
     impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
     return changed;
@@ -593,7 +597,7 @@ void Desktop::render() {
     impl_->show();
     impl_->sync_viewport();
     impl_->scene_renderer->collect(impl_->vp);
-    impl_->draw_frame();
+    impl_->draw_frame(/*whole=*/true);
     impl_->backend->present();
 }
 

@@ -79,6 +79,9 @@ struct DesktopOptions {
     bool vsync = true;       // accelerated renderer only
     int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only
     bool audio = true;       // false: never open an audio device
+    // Frames after the first draw only what differs from the frame before (false: every frame
+    // whole, as the damage tests compare).
+    bool redraw_damage_only = true;
     // Writes the screenshots where SDL_image is not linked (the page); may stay null elsewhere.
     PictureCodec* pictures = nullptr;
 };
@@ -133,7 +136,7 @@ class Desktop {
 
     // Draws and presents the scene if anything visible changed since the last drawn frame.
     bool render_if_changed();
-    // Draws and presents unconditionally.
+    // Draws the whole frame and presents it, unconditionally.
     void render();
     int frames_drawn() const;
 

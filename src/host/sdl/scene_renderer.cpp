@@ -865,7 +865,115 @@ void SceneRenderer::prepare_hidden(const ViewportRect& vp, double budget_ms) {
     }
 }
 
-void SceneRenderer::draw(const ViewportRect& vp) {
+void SceneRenderer::add_footprint(const Node& n, int part, const BackendTexture* texture,
+                                  SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey, Color colour,
+                                  std::uint64_t extra, const ViewportRect& vp) {
+    Hasher h;
+    h.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture)));
+    h.add(Vec2{o.x, o.y});
+    h.add(Vec2{ex.x, ex.y});
+    h.add(Vec2{ey.x, ey.y});
+    h.add(colour);
+    h.add(extra);
+    // Every pixel the quad may touch, a pixel wider all round than its corners.
+    const float xs[4] = {o.x, o.x + ex.x, o.x + ey.x, o.x + ex.x + ey.x};
+    const float ys[4] = {o.y, o.y + ex.y, o.y + ey.y, o.y + ex.y + ey.y};
+    auto [x_lo, x_hi] = std::minmax_element(xs, xs + 4);
+    auto [y_lo, y_hi] = std::minmax_element(ys, ys + 4);
+    auto at = [](float v, double lo, double hi) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp<double>(v, lo, hi)) : 0;
+    };
+    const int vx1 = vp.x + vp.w, vy1 = vp.y + vp.h;
+    int x0 = at(std::floor(*x_lo) - 1, vp.x, vx1), x1 = at(std::ceil(*x_hi) + 1, vp.x, vx1);
+    int y0 = at(std::floor(*y_lo) - 1, vp.y, vy1), y1 = at(std::ceil(*y_hi) + 1, vp.y, vy1);
+    if (!std::isfinite(*x_lo) || !std::isfinite(*x_hi) || !std::isfinite(*y_lo) ||
+        !std::isfinite(*y_hi)) {
+        x0 = vp.x, x1 = vx1, y0 = vp.y, y1 = vy1;  // who knows where: all of it
+    }
+    footprints_.push_back({reinterpret_cast<std::uintptr_t>(&n) * 2 + static_cast<unsigned>(part),
+                           h.h,
+                           {x0, y0, x1 - x0, y1 - y0}});
+}
+
+namespace {
+bool touching(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+bool SceneRenderer::damage(const ViewportRect& vp, std::vector<SDL_Rect>& out) {
+    out.clear();
+    if (!footprints_valid_ || frame_look_ != drawn_frame_look_) return false;
+    // A quad whose look and place are as they were, among others that kept their order, left
+    // the same pixels: only the places of the rest are drawn again.
+    std::unordered_map<std::uint64_t, std::size_t>& before = footprint_index_;
+    before.clear();
+    for (std::size_t i = 0; i < drawn_footprints_.size(); ++i)
+        before.emplace(drawn_footprints_[i].key, i);
+    std::vector<bool>& kept = footprint_kept_;
+    kept.assign(drawn_footprints_.size(), false);
+    std::size_t last_kept = 0;
+    bool first_kept = true;
+    auto add = [&](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) out.push_back(r);
+    };
+    for (const Footprint& f : footprints_) {
+        auto it = before.find(f.key);
+        if (it == before.end()) {
+            add(f.area);
+            continue;
+        }
+        const Footprint& old = drawn_footprints_[it->second];
+        kept[it->second] = true;
+        if (old.look == f.look && SDL_RectEquals(&old.area, &f.area)) {
+            // Kept in place but drawn in another order: it may now cover what covered it.
+            if (!first_kept && it->second < last_kept) return false;
+            first_kept = false;
+            last_kept = it->second;
+            continue;
+        }
+        add(old.area);
+        add(f.area);
+    }
+    for (std::size_t i = 0; i < drawn_footprints_.size(); ++i)
+        if (!kept[i]) add(drawn_footprints_[i].area);
+    // Disjoint rectangles, so no pixel is blended twice; a few of them, else one round them all.
+    constexpr std::size_t kMaxRects = 16;
+    if (out.size() > 4 * kMaxRects) {
+        SDL_Rect all = out.front();
+        for (const SDL_Rect& r : out)
+            all = united(all, r);
+        out.assign(1, all);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < out.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < out.size(); ++b)
+                if (touching(out[a], out[b])) {
+                    out[a] = united(out[a], out[b]);
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(b));
+                    merged = true;
+                    break;
+                }
+        if (!merged && out.size() > kMaxRects) {
+            out[0] = united(out[0], out[1]);
+            out.erase(out.begin() + 1);
+            merged = true;
+        }
+    }
+    // Most of the viewport: drawing it whole costs no more.
+    long long area = 0;
+    for (const SDL_Rect& r : out)
+        area += static_cast<long long>(r.w) * r.h;
+    return area * 10 < static_cast<long long>(vp.w) * vp.h * 6;
+}
+
+bool SceneRenderer::draw(const ViewportRect& vp, bool whole) {
     ++draw_serial_;
     backend_->begin(vp, kBarColour);
 
@@ -884,22 +992,44 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     }
     hidden_ = first;
 
+    int out_w = 0, out_h = 0;
+    backend_->output_size(out_w, out_h);
+    Hasher frame;
+    frame.add(static_cast<std::uint64_t>(vp.x) << 32 | static_cast<std::uint32_t>(vp.y));
+    frame.add(static_cast<std::uint64_t>(vp.w) << 32 | static_cast<std::uint32_t>(vp.h));
+    frame.add(static_cast<std::uint64_t>(out_w) << 32 | static_cast<std::uint32_t>(out_h));
+    frame.add(engine_->sprites().pixels_generation());
+    frame.add(arrivals_seen_);
+
     // A window of another shape than the game's: the lowest image, when it is a sprite that
     // covers the viewport (the background), goes on into the bars, mirrored at each edge so
     // its planks and grain run on unbroken at its own scale.
-    int out_w = 0, out_h = 0;
-    backend_->output_size(out_w, out_h);
+    std::vector<Quad> tiles;
+    ImageQuad back{};
     if (vp.x > 0 || vp.y > 0 || vp.w < out_w || vp.h < out_h) {
         for (std::size_t i = first; i < list_.size(); ++i) {
             ImageQuad q;
             if (!image_quad(screen, list_[i], q)) continue;
-            if (q.texture && q.colour.a >= 1)
-                if (auto tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h); !tiles.empty())
-                    backend_->backdrop(q.texture, tiles, q.colour);
+            if (q.texture && q.colour.a >= 1) {
+                tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h);
+                back = q;
+            }
             break;
         }
     }
+    for (const Quad& t : tiles) {
+        frame.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(back.texture)));
+        frame.add(Vec2{t.o.x, t.o.y});
+        frame.add(Vec2{t.ex.x, t.ex.y});
+        frame.add(Vec2{t.ey.x, t.ey.y});
+        frame.add(back.colour);
+    }
+    frame_look_ = frame.h;
 
+    // Every quad of the frame, with what it leaves on it.
+    quads_.clear();
+    footprints_.clear();
+    std::hash<std::string_view> hash_text;
     for (std::size_t i = first; i < list_.size(); ++i) {
         const DrawEntry& e = list_[i];
         if (e.alpha <= 0) continue;
@@ -907,8 +1037,10 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (!n.image && !n.text) continue;
         Affine m = entry_matrix(screen, e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
-        if (ImageQuad q; image_quad(screen, e, q))
-            backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
+        if (ImageQuad q; image_quad(screen, e, q)) {
+            quads_.push_back(q);
+            add_footprint(n, 0, q.texture, q.o, q.ex, q.ey, q.colour, 0, vp);
+        }
         if (int size_px = 0, wrap_px = 0; text_size(e, px_per_unit, size_px, wrap_px)) {
             Color c = n.text->color;
             c.a *= e.alpha;
@@ -929,15 +1061,35 @@ void SceneRenderer::draw(const ViewportRect& vp) {
                     tex_x = {tw, 0};
                     tex_y = {0, th};
                 }
-                backend_->quad(t.texture.get(), point(tl), point(tex_x), point(tex_y), c);
+                ImageQuad q{t.texture.get(), point(tl), point(tex_x), point(tex_y), c};
+                quads_.push_back(q);
+                // The same texture may be made again for another text: the text says which.
+                Hasher look;
+                look.add(static_cast<std::uint64_t>(hash_text(t.text)));
+                look.add(static_cast<std::uint64_t>(t.pixel_size) << 32 |
+                         static_cast<std::uint32_t>(t.wrap_px));
+                look.add(static_cast<std::uint64_t>(t.font) << 8 |
+                         static_cast<std::uint64_t>(t.align));
+                add_footprint(n, 1, q.texture, q.o, q.ex, q.ey, q.colour, look.h, vp);
             }
         }
     }
+
+    // With no damage at all nothing that shows has changed: the last frame stands as it is.
+    // The quads still go to the backend, which keeps what they use ready.
+    const bool partial = !whole && damage(vp, damage_) && backend_->only_damage(damage_);
+    if (!tiles.empty()) backend_->backdrop(back.texture, tiles, back.colour);
+    for (const ImageQuad& q : quads_)
+        backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
     backend_->end();
 
     std::erase_if(texts_,
                   [&](const auto& kv) { return draw_serial_ - kv.second.used > kTextKeepDraws; });
+    std::swap(footprints_, drawn_footprints_);
+    drawn_frame_look_ = frame_look_;
+    footprints_valid_ = true;
     drawn_hash_ = collected_hash_;
+    return !partial || !damage_.empty();
 }
 
 }  // namespace eng

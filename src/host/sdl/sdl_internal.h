@@ -48,6 +48,12 @@ class DrawBackend {
     virtual void output_size(int& w, int& h) = 0;
     // Fills the whole output with the bar colour and clips what follows to the viewport.
     virtual void begin(const ViewportRect& vp, SDL_Color bars) = 0;
+    // Right after begin, before anything is drawn: only the pixels inside `damage` (disjoint
+    // rectangles inside the viewport) are drawn again, over the last frame, and only they are
+    // presented; what draws outside them would come out as it did. False, the whole frame to be
+    // drawn as begun, when the backend does not hold the last frame (the first frame, a new
+    // window surface).
+    virtual bool only_damage(const std::vector<SDL_Rect>& /*damage*/) { return false; }
     // A parallelogram in output pixels: the texture's top-left corner at `o`, its top edge along
     // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
     virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
@@ -108,11 +114,15 @@ class SceneRenderer {
 
     // Collects the draw list; true when it differs from the last one drawn.
     bool collect(const ViewportRect& vp);
-    // Draws the collected list (does not present) and remembers it as drawn.
-    void draw(const ViewportRect& vp);
+    // Draws the collected list (does not present) and remembers it as drawn: only where it
+    // differs from the last drawn list, unless `whole`. False when nothing needed drawing.
+    bool draw(const ViewportRect& vp, bool whole = false);
     // Readies what the last drawn list hid under a covering image, for about `budget_ms`.
     void prepare_hidden(const ViewportRect& vp, double budget_ms);
-    void invalidate() { drawn_hash_ = 0; }
+    void invalidate() {
+        drawn_hash_ = 0;
+        footprints_valid_ = false;
+    }
 
   private:
     struct Sprite {
@@ -130,6 +140,20 @@ class SceneRenderer {
         std::unique_ptr<BackendTexture> texture;  // null: nothing to draw
         std::uint64_t used = 0;
     };
+
+    // What one drawn quad leaves on the frame: the node and part (image or text) it comes from,
+    // a hash of everything that decides its pixels, and the pixels it may touch.
+    struct Footprint {
+        std::uint64_t key = 0;
+        std::uint64_t look = 0;
+        SDL_Rect area{};
+    };
+    void add_footprint(const Node& n, int part, const BackendTexture* texture, SDL_FPoint o,
+                       SDL_FPoint ex, SDL_FPoint ey, Color colour, std::uint64_t extra,
+                       const ViewportRect& vp);
+    // The rectangles that differ between the last drawn frame and this one; false when the
+    // whole frame should be drawn.
+    bool damage(const ViewportRect& vp, std::vector<SDL_Rect>& out);
 
     // An image's quad in output pixels.
     struct ImageQuad {
@@ -174,6 +198,13 @@ class SceneRenderer {
     std::uint64_t arrivals_seen_ = 0;
     std::uint64_t draw_serial_ = 0;
     std::size_t hidden_ = 0;  // entries of the last drawn list under a covering image
+    std::vector<Footprint> footprints_, drawn_footprints_;
+    std::uint64_t frame_look_ = 0, drawn_frame_look_ = 0;  // viewport, output, bars
+    bool footprints_valid_ = false;                        // drawn_footprints_ is the last frame
+    std::vector<SDL_Rect> damage_;
+    std::vector<ImageQuad> quads_;  // this frame's, in drawing order
+    std::unordered_map<std::uint64_t, std::size_t> footprint_index_;
+    std::vector<bool> footprint_kept_;
 };
 
 // Turns a clip's mono 16-bit samples into PCM for a device of that format, channel count and
