@@ -209,9 +209,10 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
 }
 
 // Renders `frames` frames of the busiest scene: a two-line clear flying off while another piece
-// is held over the board, started over every 50 frames. CPU ms (every thread) of each render.
+// is held over the board, started over every 50 frames. CPU ms (every thread) of each render, or
+// its wall ms.
 std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bool& software,
-                                  std::string& error) {
+                                  std::string& error, bool wall = false) {
     struct Quiet {
         Quiet() { eng::set_log_quiet(true); }
         ~Quiet() { eng::set_log_quiet(false); }
@@ -246,9 +247,11 @@ std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bo
             if (auto move = bot.Choose()) bot.Hold(*move);
         }
         engine.step(1.0 / 60);
-        double t0 = CpuMs();
+        const double t0 = CpuMs();
+        const auto w0 = Clock::now();
         desktop->render();
-        ms.push_back(CpuMs() - t0);
+        ms.push_back(wall ? std::chrono::duration<double, std::milli>(Clock::now() - w0).count()
+                          : CpuMs() - t0);
     }
     software = desktop->software();
     return ms;
@@ -270,6 +273,55 @@ void BM_BusiestFrame(benchmark::State& state) {
     state.counters["software"] = software ? 1 : 0;
 }
 BENCHMARK(BM_BusiestFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The busiest frame drawn whole at phone sizes on one thread, against one thread filling every
+// pixel of the same window (the least a frame can cost), in the same run: a frame's cost should
+// grow with its pixels.
+void BM_BusiestFrameAtSize(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
+    eng::DesktopOptions opt{.offscreen = true,
+                            .width = w,
+                            .height = h,
+                            .asset_dir = TESS_ASSET_DIR,
+                            .fonts = tess::GameFonts(),
+                            .render_threads = 1,  // one core, as the fill below
+                            .audio = false};
+    std::vector<double> ms;
+    bool software = false;
+    for (auto _ : state) {
+        std::string error;
+        ms = BusiestFrames(opt, 300, software, error, /*wall=*/true);
+        if (ms.empty()) state.SkipWithError(error.c_str());
+    }
+    // The floor: one thread filling the window's pixels, as the bars' fill does.
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    std::vector<double> fill;
+    for (int i = 0; i < 200; ++i) {
+        const auto t0 = Clock::now();
+        std::fill(px.begin(), px.end(), 0xFF1C140Eu + static_cast<std::uint32_t>(i & 1));
+        benchmark::DoNotOptimize(px.data());
+        fill.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    const double frame = Percentile(ms, 0.5), floor = Percentile(fill, 0.5);
+    state.counters["frame_ms"] = frame;
+    state.counters["fill_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? frame / floor : 0;
+    // As the game draws it, on its helper threads too: CPU ms of every thread.
+    opt.render_threads = 0;
+    std::string error;
+    const double cpu = Percentile(BusiestFrames(opt, 300, software, error), 0.5);
+    state.counters["threads_cpu_ms"] = cpu;
+    state.counters["threads_cpu_ratio"] = floor > 0 ? cpu / floor : 0;
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+BENCHMARK(BM_BusiestFrameAtSize)
+    ->Arg(720)
+    ->Arg(1080)
+    ->Arg(1440)
+    ->Arg(2160)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same frames in a visible window on a machine without a GPU: the renderer the game picks
 // against its own software renderer in the same window, and (for the record) OpenGL forced onto

@@ -247,8 +247,11 @@ class BandPool {
     BandPool(const BandPool&) = delete;
     BandPool& operator=(const BandPool&) = delete;
 
-    void run(int bands, const std::function<void(int)>& fn) {
-        if (workers_.empty() || bands <= 1) {
+    // With at most `helpers` of the workers (all of them when negative); the rest sleep on.
+    void run(int bands, const std::function<void(int)>& fn, int helpers = -1) {
+        const int n = static_cast<int>(workers_.size());
+        helpers = std::min({helpers < 0 ? n : helpers, n, bands - 1});
+        if (helpers <= 0) {
             for (int b = 0; b < bands; ++b)
                 fn(b);
             return;
@@ -258,7 +261,8 @@ class BandPool {
             job_ = &fn;
             bands_ = bands;
             next_.store(0);
-            busy_ = static_cast<int>(workers_.size());
+            busy_ = helpers;
+            slots_ = helpers;
             ++generation_;
         }
         wake_.notify_all();
@@ -280,9 +284,11 @@ class BandPool {
             int bands;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                // A worker woken for a job whose places are taken sleeps on.
+                wake_.wait(lock, [&] { return stop_ || (generation_ != seen && slots_ > 0); });
                 if (stop_) return;
                 seen = generation_;
+                --slots_;
                 job = job_;
                 bands = bands_;
             }
@@ -301,6 +307,7 @@ class BandPool {
     const std::function<void(int)>* job_ = nullptr;
     int bands_ = 0;
     int busy_ = 0;
+    int slots_ = 0;  // workers the current job still takes
     std::uint64_t generation_ = 0;
     std::atomic<int> next_{0};
     bool stop_ = false;
@@ -516,14 +523,14 @@ class SoftBackend final : public DrawBackend {
                                 first->by + first->entry->block.h >= clip_.y + clip_.h;
             const int bands = (target_.h + kBandRows - 1) / kBandRows;
             if (!partial_) {
-                pool_.run(bands, band_job_);
+                pool_.run(bands, band_job_, helpers_for(clip_));
             } else {
                 // A few small rectangles (a wiggling button) are not worth waking the helpers.
                 long long area = 0;
                 for (const SDL_Rect& d : damage_)
                     area += static_cast<long long>(d.w) * d.h;
                 if (area * 8 > static_cast<long long>(clip_.w) * clip_.h) {
-                    pool_.run(bands, band_job_);
+                    pool_.run(bands, band_job_, helpers_for(clip_));
                 } else {
                     for (const SDL_Rect& d : damage_)
                         for (int b = d.y / kBandRows; b <= (d.y + d.h - 1) / kBandRows; ++b)
@@ -625,6 +632,19 @@ class SoftBackend final : public DrawBackend {
         int y0, y1;
         bool opaque;
     };
+
+    // Helpers for a frame whose quads cover that much of `area`, over and over: a thread wakes
+    // for a millisecond or so of work, not for less (waking it costs more than it saves).
+    int helpers_for(const soft::Rect& area) const {
+        constexpr long long kPixelsPerThread = 3'000'000;
+        long long work = static_cast<long long>(area.w) * area.h;  // the fill under it all
+        for (const Command& c : commands_) {
+            const long long w = std::min(c.x1, area.x + area.w) - std::max(c.x0, area.x);
+            const long long h = std::min(c.y1, area.y + area.h) - std::max(c.y0, area.y);
+            if (w > 0 && h > 0) work += w * h;
+        }
+        return static_cast<int>(work / kPixelsPerThread);
+    }
 
     // The block for an upright quad of this size, resampled at end() when new this frame.
     CacheEntry* cached_block(const SoftTexture& t, float w, float h) {
