@@ -6,6 +6,7 @@
 #include "app/service_catalog.h"
 #include "app/start_up.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -72,6 +73,17 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
                 desktop.frames_drawn() - frames, CpuSeconds() - cpu);
     std::fflush(stdout);
     desktop.request_quit();
+}
+
+// Synthesises the game's sounds on a worker thread (here, without threads) and hands them to the
+// mixer once made.
+eng::Routine LoadSounds(eng::Desktop& desktop, eng::Engine& engine) {
+    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
+    while (clips.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        co_await eng::wait(0);
+    for (auto& clip : clips.get())
+        engine.audio().add(clip.name, std::move(clip.clip));
+    desktop.load_sounds();
 }
 
 // The saved-game list the cloud-save popup's slots button opens, drawn over the game.
@@ -174,8 +186,6 @@ std::uint64_t Seed(const Options& o) {
 }  // namespace
 
 int RunDesktop(const Options& options) {
-    // The clips are pure arithmetic: make them while SDL opens the window.
-    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
     const Language language = PickLanguage(options);
@@ -237,9 +247,9 @@ int RunDesktop(const Options& options) {
     desktop->render();
     if (options.first_frame_exit) return 0;
     desktop->load_rest_in_background();
-    for (auto& clip : clips.get())
-        engine.audio().add(clip.name, std::move(clip.clip));
-    desktop->load_sounds();
+    // The clips are pure arithmetic, made beside the first turns of the loop; nothing sounds
+    // before the intro is over.
+    engine.routines().start(nullptr, "LoadSounds", LoadSounds(*desktop, engine));
     if (options.idle_bench)
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     // Quitting from the game ends the loop as closing the window does.
