@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/assets.h"
@@ -32,6 +33,7 @@ class TrayPieceList {
     bool empty() const { return count_ == 0; }
     eng::Node* operator[](std::size_t i) const { return pieces_[i]; }
     operator std::vector<eng::Node*>() const { return {begin(), end()}; }
+    operator std::span<eng::Node* const>() const { return {pieces_.data(), count_}; }
     friend bool operator==(const TrayPieceList& a, const std::vector<eng::Node*>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
