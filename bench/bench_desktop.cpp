@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,8 +63,13 @@ std::vector<std::string> EnvWith(
     return env;
 }
 
-// Runs a program to its end with output discarded; its wall time in ms, or -1.
-double RunTimed(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// What one run of a program cost: wall and CPU (every thread) ms, peak resident MiB.
+struct RunCost {
+    double wall_ms = -1, cpu_ms = -1, peak_mib = -1;
+};
+
+// Runs a program to its end with output discarded; its costs, wall_ms -1 when it failed.
+RunCost RunTimed(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<char*> argv, envp;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -70,29 +77,35 @@ double RunTimed(const std::vector<std::string>& args, const std::vector<std::str
     for (const auto& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    // Spawned, not forked: a forked child would count this process's memory as its own peak.
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     auto t0 = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (pid < 0) return -1;
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&io);
+    if (spawned != 0) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    RunCost cost;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return cost;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cost.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    cost.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+    cost.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return cost;
 }
 
 // The game and the floor, alternately first, `pairs` times: medians and the median ratio.
 void PairedColdStart(benchmark::State& state, const std::vector<std::string>& game,
                      const std::vector<std::string>& floor, const std::vector<std::string>& env) {
-    std::vector<double> game_ms, floor_ms, ratio;
+    std::vector<double> game_ms, floor_ms, ratio, game_cpu, floor_cpu, game_mib;
     bool odd = false;
     for (auto _ : state) {
-        double f, g;
+        RunCost f, g;
         if ((odd = !odd)) {
             f = RunTimed(floor, env);
             g = RunTimed(game, env);
@@ -100,17 +113,26 @@ void PairedColdStart(benchmark::State& state, const std::vector<std::string>& ga
             g = RunTimed(game, env);
             f = RunTimed(floor, env);
         }
-        if (f <= 0 || g <= 0) {
+        if (f.wall_ms <= 0 || g.wall_ms <= 0) {
             state.SkipWithError("a program failed to run");
             return;
         }
-        game_ms.push_back(g);
-        floor_ms.push_back(f);
-        ratio.push_back(g / f);
+        game_ms.push_back(g.wall_ms);
+        floor_ms.push_back(f.wall_ms);
+        ratio.push_back(g.wall_ms / f.wall_ms);
+        game_cpu.push_back(g.cpu_ms);
+        floor_cpu.push_back(f.cpu_ms);
+        game_mib.push_back(g.peak_mib);
     }
     state.counters["game_ms"] = Percentile(game_ms, 0.5);
     state.counters["floor_ms"] = Percentile(floor_ms, 0.5);
     state.counters["ratio"] = Percentile(ratio, 0.5);
+    // CPU: the floor's few ms are measured in whole clock ticks, so the ratio is of the medians.
+    const double cpu = Percentile(game_cpu, 0.5), cpu_floor = Percentile(floor_cpu, 0.5);
+    state.counters["game_cpu_ms"] = cpu;
+    state.counters["floor_cpu_ms"] = cpu_floor;
+    state.counters["cpu_ratio"] = cpu_floor > 0 ? cpu / cpu_floor : 0;
+    state.counters["game_peak_mib"] = Percentile(game_mib, 0.5);
 }
 
 // A private X server for the visible-window measures, or the one in $DISPLAY.
@@ -192,9 +214,10 @@ void SetUpTwoLineClear(eng::Engine& engine, tess::SceneHandles& h) {
 }
 
 // Renders `frames` frames of the busiest scene: a two-line clear flying off while another piece
-// is held over the board, started over every 50 frames. CPU ms (every thread) of each render.
+// is held over the board, started over every 50 frames. CPU ms (every thread) of each render, or
+// its wall ms.
 std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bool& software,
-                                  std::string& error) {
+                                  std::string& error, bool wall = false) {
     struct Quiet {
         Quiet() { eng::set_log_quiet(true); }
         ~Quiet() { eng::set_log_quiet(false); }
@@ -229,9 +252,11 @@ std::vector<double> BusiestFrames(const eng::DesktopOptions& opt, int frames, bo
             if (auto move = bot.Choose()) bot.Hold(*move);
         }
         engine.step(1.0 / 60);
-        double t0 = CpuMs();
+        const double t0 = CpuMs();
+        const auto w0 = Clock::now();
         desktop->render();
-        ms.push_back(CpuMs() - t0);
+        ms.push_back(wall ? std::chrono::duration<double, std::milli>(Clock::now() - w0).count()
+                          : CpuMs() - t0);
     }
     software = desktop->software();
     return ms;
@@ -253,6 +278,55 @@ void BM_BusiestFrame(benchmark::State& state) {
     state.counters["software"] = software ? 1 : 0;
 }
 BENCHMARK(BM_BusiestFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The busiest frame drawn whole at phone sizes on one thread, against one thread filling every
+// pixel of the same window (the least a frame can cost), in the same run: a frame's cost should
+// grow with its pixels.
+void BM_BusiestFrameAtSize(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
+    eng::DesktopOptions opt{.offscreen = true,
+                            .width = w,
+                            .height = h,
+                            .asset_dir = TESS_ASSET_DIR,
+                            .fonts = tess::GameFonts(),
+                            .render_threads = 1,  // one core, as the fill below
+                            .audio = false};
+    std::vector<double> ms;
+    bool software = false;
+    for (auto _ : state) {
+        std::string error;
+        ms = BusiestFrames(opt, 300, software, error, /*wall=*/true);
+        if (ms.empty()) state.SkipWithError(error.c_str());
+    }
+    // The floor: one thread filling the window's pixels, as the bars' fill does.
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    std::vector<double> fill;
+    for (int i = 0; i < 200; ++i) {
+        const auto t0 = Clock::now();
+        std::fill(px.begin(), px.end(), 0xFF1C140Eu + static_cast<std::uint32_t>(i & 1));
+        benchmark::DoNotOptimize(px.data());
+        fill.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    const double frame = Percentile(ms, 0.5), floor = Percentile(fill, 0.5);
+    state.counters["frame_ms"] = frame;
+    state.counters["fill_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? frame / floor : 0;
+    // As the game draws it, on its helper threads too: CPU ms of every thread.
+    opt.render_threads = 0;
+    std::string error;
+    const double cpu = Percentile(BusiestFrames(opt, 300, software, error), 0.5);
+    state.counters["threads_cpu_ms"] = cpu;
+    state.counters["threads_cpu_ratio"] = floor > 0 ? cpu / floor : 0;
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+BENCHMARK(BM_BusiestFrameAtSize)
+    ->Arg(720)
+    ->Arg(1080)
+    ->Arg(1440)
+    ->Arg(2160)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same frames in a visible window on a machine without a GPU: the renderer the game picks
 // against its own software renderer in the same window, and (for the record) OpenGL forced onto
@@ -304,12 +378,12 @@ void BM_ColdStartVisible(benchmark::State& state) {
     state.SetLabel(g_display->what());
 }
 
-// Runs the game binary and returns its stdout.
-std::string RunGame(const std::string& args) {
-    std::string cmd =
-        std::string(
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench ") +
-        TESS_BINARY + " " + args + " 2>/dev/null";
+// Runs the game binary and returns its stdout: offscreen, or in a window on `display`.
+std::string RunGame(const std::string& args, const std::string& display = {}) {
+    std::string cmd = (display.empty() ? std::string("SDL_VIDEODRIVER=offscreen ")
+                                       : "env -u SDL_VIDEODRIVER DISPLAY=" + display + " ") +
+                      "SDL_AUDIODRIVER=dummy TESSAROO_DATA_DIR=/tmp/tess-bench " + TESS_BINARY +
+                      " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     char buf[512];
@@ -320,9 +394,10 @@ std::string RunGame(const std::string& args) {
     return text;
 }
 
-void BM_IdleGameScreen(benchmark::State& state) {
+// The home screen at rest for 10 s (its buttons wiggle now and then): what the frames cost.
+void IdleHome(benchmark::State& state, const std::string& display) {
     for (auto _ : state) {
-        std::string out = RunGame("--idle-bench 10");
+        std::string out = RunGame("--idle-bench 10", display);
         int frames = -1;
         double cpu = -1;
         if (auto at = out.find("idle_seconds="); at != std::string::npos)
@@ -332,7 +407,15 @@ void BM_IdleGameScreen(benchmark::State& state) {
         state.counters["cpu_seconds"] = cpu;
     }
 }
+void BM_IdleGameScreen(benchmark::State& state) {
+    IdleHome(state, {});
+}
 BENCHMARK(BM_IdleGameScreen)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_IdleHomeVisible(benchmark::State& state) {
+    IdleHome(state, g_display->name());
+    state.SetLabel(g_display->what());
+}
 
 }  // namespace
 
@@ -351,6 +434,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_ColdStartVisible", BM_ColdStartVisible)
             ->Iterations(21)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_IdleHomeVisible", BM_IdleHomeVisible)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

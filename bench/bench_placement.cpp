@@ -191,7 +191,7 @@ const Ratio kRatios[] = {
     {"3 x 3 at every anchor, full-but-one board", "BM_Placement_FullButOne_Square3_AnyAnchor",
      "BM_Floor_Square3AnyAnchor/FullButOne", 20},
     {"out-of-moves test, nothing fits", "BM_OutOfMoves_Test_NothingFits",
-     "BM_Floor_Square3AnyAnchor/OutOfMoves_NothingFits", 20},
+     "BM_Floor_Square3AnyAnchor/OutOfMoves_NothingFits", 10},
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {

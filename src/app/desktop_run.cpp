@@ -6,6 +6,7 @@
 #include "app/service_catalog.h"
 #include "app/start_up.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -94,6 +95,17 @@ eng::Routine IdleProbe(eng::Desktop& desktop, int seconds) {
                 desktop.frames_drawn() - frames, CpuSeconds() - cpu);
     std::fflush(stdout);
     desktop.request_quit();
+}
+
+// Synthesises the game's sounds on a worker thread (here, without threads) and hands them to the
+// mixer once made.
+eng::Routine LoadSounds(eng::Desktop& desktop, eng::Engine& engine) {
+    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
+    while (clips.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        co_await eng::wait(0);
+    for (auto& clip : clips.get())
+        engine.audio().add(clip.name, std::move(clip.clip));
+    desktop.load_sounds();
 }
 
 // The saved-game list the cloud-save popup's slots button opens, drawn over the game.
@@ -200,8 +212,6 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "tessaroo: %s\n", problem->c_str());
         return 1;
     }
-    // The clips are pure arithmetic: make them while SDL opens the window.
-    auto clips = std::async(eng::kBackground, [] { return synthesize_sounds(Sounds()); });
     StartUpFolders folders;
     if (auto rc = OpenStartUpFolders(options, /*player_folders=*/true, folders)) return *rc;
     const Language language = PickLanguage(options);
@@ -233,14 +243,15 @@ int RunDesktop(const Options& options) {
     setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 0);
 
-    // The scene first, so its sprites can be decoding while the window opens.
+    // The scene first, so the sprites of its first frame can be decoding while the window
+    // opens. The rest wait until that frame is up.
     BuildScene(engine, SceneOptions{.intro = true, .cross_server = folders.cross.server});
 #if defined(__EMSCRIPTEN__)
     // The page decodes the sprites itself and hands over their pixels; there are no files.
     eng::web::feed_sprites(engine.sprites());
 #endif
     auto sprites =
-        eng::SpritePrefetch::start(engine.sprites(), AssetDir(), SpriteVariant(language));
+        eng::SpritePrefetch::start_first_frame(engine, AssetDir(), SpriteVariant(language));
 
     eng::DesktopOptions dopt{.asset_dir = AssetDir(),
                              .sprite_variant = SpriteVariant(language),
@@ -259,15 +270,16 @@ int RunDesktop(const Options& options) {
     desktop->on_viewport_changed = [](int, int) {
         if (GamePlay::instance) GamePlay::instance->FitCanvasToScreen();
     };
-    desktop->load_sprites(sprites.get());
+    desktop->load_first_sprites(sprites.get());
     sprites.reset();
     // The first frame goes up before the audio device opens; nothing sounds that early.
     engine.step(0);
     desktop->render();
     if (options.first_frame_exit) return 0;
-    for (auto& clip : clips.get())
-        engine.audio().add(clip.name, std::move(clip.clip));
-    desktop->load_sounds();
+    desktop->load_rest_in_background();
+    // The clips are pure arithmetic, made beside the first turns of the loop; nothing sounds
+    // before the intro is over.
+    engine.routines().start(nullptr, "LoadSounds", LoadSounds(*desktop, engine));
     if (options.idle_bench)
         engine.routines().start(nullptr, "IdleProbe", IdleProbe(*desktop, *options.idle_bench));
     // Quitting from the game ends the loop as closing the window does.

@@ -310,6 +310,8 @@ TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
     backdrop();
     eng::Node& n = box("box", {0, 0}, {100, 100}, {1, 0, 0, 1});
     eng::Node& hidden = box("hidden", {0, 200}, {100, 100}, {1, 0, 0, 0});
+    const eng::SpriteId checks = engine.sprites().add_pixels(
+        "checks", {2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}});
     EXPECT_TRUE(desktop->render_if_changed());
     EXPECT_FALSE(desktop->render_if_changed());
     EXPECT_EQ(desktop->frames_drawn(), 1);
@@ -328,7 +330,7 @@ TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
          }},
         {"rotation", [&] { n.rotation = 10; }},
         {"group alpha", [&] { n.group_alpha = 0.5f; }},
-        {"sprite", [&] { n.image->sprite = engine.sprites().id("solid"); }},
+        {"sprite", [&] { n.image->sprite = checks; }},
         {"text",
          [&] {
              n.text = eng::TextPart{"7", 40};
@@ -342,16 +344,25 @@ TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
         {"deactivated", [&] { n.set_active(false); }},
         {"reactivated", [&] { n.set_active(true); }},
     };
-    eng::LogCapture quiet;  // the "solid" sprite has no file
     for (const Change& c : changes) {
         c.apply();
         EXPECT_TRUE(desktop->render_if_changed()) << c.what;
         EXPECT_FALSE(desktop->render_if_changed()) << c.what;
     }
-    // Invisible things may change freely.
+    // Invisible things may change freely, and so may what comes out the same on screen: a
+    // sprite without a picture draws its tint, as no sprite does.
     hidden.anchored_position.x += 50;
     EXPECT_FALSE(desktop->render_if_changed());
-    EXPECT_EQ(desktop->frames_drawn(), 1 + static_cast<int>(std::size(changes)));
+    n.image->sprite = 0;
+    desktop->render_if_changed();
+    const int drawn = desktop->frames_drawn();
+    {
+        eng::LogCapture quiet;  // the "solid" sprite has no file
+        n.image->sprite = engine.sprites().id("solid");
+        EXPECT_FALSE(desktop->render_if_changed());
+    }
+    EXPECT_EQ(desktop->frames_drawn(), drawn);
+    EXPECT_EQ(drawn, 2 + static_cast<int>(std::size(changes)));
 }
 
 TEST_P(Render, PressedButtonDrawsDarkerAndPushedIn) {

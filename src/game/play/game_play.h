@@ -189,7 +189,7 @@ class GamePlay : public eng::Behaviour {
     eng::Routine GameOverActive() { return gameOver.GameOverActive(); }
     void CloseContinuePop() { gameOver.CloseContinuePop(); }
 
-    std::vector<eng::Node*> TrayPieces() const { return trayPlay.TrayPieces(); }
+    TrayPieceList TrayPieces() const { return trayPlay.TrayPieces(); }
     eng::Node* TrayContainer() const { return trayPlay.TrayContainer(); }
     void CheckTray() { trayPlay.CheckTray(); }
     std::vector<eng::Node*> Select_able_block() const { return trayPlay.Select_able_block(); }

@@ -27,7 +27,7 @@ void GamePlay::CheckForRestObjectPlacing() {
     // Another move's clear is still freeing cells; that move runs this test again when its clear
     // is over, so judging the board now could end a game that still has moves.
     if (!cells.clearingBlocks.empty()) return;
-    std::vector<eng::Node*> pieces = TrayPieces();
+    const TrayPieceList pieces = TrayPieces();
     if (pieces.empty() || !BlockManager::instance) return;
     if (AnyPieceFitsAnywhere(pieces)) return;
     loadGameOver = start_routine("LoadGameOver", LoadGameOver());

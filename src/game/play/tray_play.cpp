@@ -42,13 +42,17 @@ void MarkLocked(eng::Node& piece, bool locked, eng::SpriteId sprite) {
 }  // namespace
 
 eng::Node* TrayPlay::TrayContainer() const {
+    if (eng::Node* tray = trayContainer_.get();
+        tray && tray->parent() && tray->parent()->parent() == &node())
+        return tray;
     eng::Node* content = node().find_child("GamePlay-Content");
-    return content ? content->find_child("NextBlocks-Container") : nullptr;
+    eng::Node* tray = content ? content->find_child("NextBlocks-Container") : nullptr;
+    trayContainer_ = tray ? tray->ref() : eng::NodeRef{};
+    return tray;
 }
 
-std::vector<eng::Node*> TrayPlay::TrayPieces() const {
-    std::vector<eng::Node*> pieces;
-    pieces.reserve(3);
+TrayPieceList TrayPlay::TrayPieces() const {
+    TrayPieceList pieces;
     if (eng::Node* tray = TrayContainer())
         for (const auto& slot : tray->children())
             if (eng::Node* piece = slot->first_child()) pieces.push_back(piece);

@@ -60,10 +60,13 @@ bool PieceFitsOn(const eng::Node* piece, const eng::Node* target) {
     return b && MaskFitsOn(b->ObjectDetails.objectBlocksids.Mask(), target);
 }
 
-bool AnyPieceFitsAnywhere(const std::vector<eng::Node*>& pieces) {
+bool AnyPieceFitsAnywhere(std::span<eng::Node* const> pieces) {
+    // The board is looked up once for the whole tray.
+    const BoardBits* board = Board();
+    if (!board) return false;
     for (const eng::Node* piece : pieces)
         if (const Block* b = BlockOf(piece);
-            b && ShapeFitsAnywhere(b->ObjectDetails.objectBlocksids))
+            b && MaskFitsAnywhere(b->ObjectDetails.objectBlocksids.Mask(), *board))
             return true;
     return false;
 }

@@ -7,6 +7,7 @@
 // records keep the bits).
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "game/rules/block.h"
@@ -24,7 +25,7 @@ bool ShapeFitsAnywhere(const ShapeBlocks& shape);
 // A node without a Block fits nowhere.
 bool PieceFitsOn(const eng::Node* piece, const eng::Node* target);
 // The out-of-moves question: does any of these pieces fit anywhere? Nodes without a Block do not.
-bool AnyPieceFitsAnywhere(const std::vector<eng::Node*>& pieces);
+bool AnyPieceFitsAnywhere(std::span<eng::Node* const> pieces);
 
 // The target names a cell of the board, and that cell is empty.
 bool CellFreeOn(const eng::Node* target);

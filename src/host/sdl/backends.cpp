@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -58,7 +59,10 @@ class GpuBackend final : public DrawBackend {
         vertices_.reserve(2048);
         indices_.reserve(3072);
     }
-    ~GpuBackend() override { SDL_DestroyRenderer(renderer_); }
+    ~GpuBackend() override {
+        frame_.reset();
+        SDL_DestroyRenderer(renderer_);
+    }
 
     std::unique_ptr<BackendTexture> make_texture(SDL_Surface* surface) override {
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -74,19 +78,57 @@ class GpuBackend final : public DrawBackend {
     void output_size(int& w, int& h) override { SDL_GetRendererOutputSize(renderer_, &w, &h); }
 
     void begin(const ViewportRect& vp, SDL_Color bars) override {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-        SDL_RenderClear(renderer_);
+        // Frames are drawn into a texture of the window's size that keeps them, so the next
+        // frame may draw only what changed; then copied whole to the window.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (frame_ && (frame_->w != w || frame_->h != h)) {
+            frame_.reset();
+            kept_ = false;
+        }
+        if (!frame_ && !frame_failed_ && SDL_RenderTargetSupported(renderer_)) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_TARGET, w, h);
+            if (t) {
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+                frame_ = std::make_unique<GpuTexture>(t);
+                frame_->w = w;
+                frame_->h = h;
+            }
+            frame_failed_ = !t;
+        }
+        if (frame_ && SDL_SetRenderTarget(renderer_, frame_->texture) != 0) {
+            frame_.reset();
+            frame_failed_ = true;
+        }
+        bars_ = bars;
         clip_ = {vp.x, vp.y, vp.w, vp.h};
-        SDL_RenderSetClipRect(renderer_, &clip_);
-        // Untextured geometry takes the draw blend mode, which starts as none: a popup's
-        // translucent shade would paint the screen over in its colour.
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        same_place_ = kept_ && SDL_RectEquals(&clip_, &drawn_clip_) && bars.r == drawn_bars_.r &&
+                      bars.g == drawn_bars_.g && bars.b == drawn_bars_.b;
+        partial_ = false;
+        cleared_ = false;
         batch_ = nullptr;
+    }
+
+    bool only_damage(const std::vector<SDL_Rect>& damage) override {
+        if (!frame_ || !same_place_) return false;
+        // One rectangle round all of it: the renderer clips to one.
+        SDL_Rect all{0, 0, 0, 0};
+        for (const SDL_Rect& r : damage)
+            if (all.w == 0)
+                all = r;
+            else
+                SDL_UnionRect(&all, &r, &all);
+        if (!SDL_IntersectRect(&all, &clip_, &all)) all = {0, 0, 0, 0};
+        partial_ = true;
+        damage_ = all;
+        return true;
     }
 
     void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
         // Drawn whole, viewport included: the scene's own copy of it covers that part next.
+        clear();
+        if (partial_) return;  // the bars are as they were
         flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
         for (const Quad& t : tiles)
@@ -97,6 +139,8 @@ class GpuBackend final : public DrawBackend {
 
     void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
               Color c) override {
+        clear();
+        if (partial_ && damage_.w == 0) return;
         SDL_Texture* t = texture ? static_cast<const GpuTexture*>(texture)->texture : nullptr;
         if (t != batch_) {
             flush();
@@ -114,8 +158,16 @@ class GpuBackend final : public DrawBackend {
     }
 
     void end() override {
+        clear();
         flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
+        if (frame_) {
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, frame_->texture, nullptr, nullptr);
+            kept_ = true;
+            drawn_clip_ = clip_;
+            drawn_bars_ = bars_;
+        }
     }
 
     void present() override { SDL_RenderPresent(renderer_); }
@@ -128,6 +180,24 @@ class GpuBackend final : public DrawBackend {
     bool vsync() const override { return vsync_; }
 
   private:
+    // Before the first thing drawn: the bars' colour under the frame, or under the damage.
+    void clear() {
+        if (cleared_) return;
+        cleared_ = true;
+        SDL_SetRenderDrawColor(renderer_, bars_.r, bars_.g, bars_.b, 255);
+        if (partial_) {
+            SDL_RenderSetClipRect(renderer_, &damage_);
+            if (damage_.w > 0) SDL_RenderFillRect(renderer_, &damage_);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderClear(renderer_);
+            SDL_RenderSetClipRect(renderer_, &clip_);
+        }
+        // Untextured geometry takes the draw blend mode, which starts as none: a popup's
+        // translucent shade would paint the screen over in its colour.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+
     void flush() {
         if (!vertices_.empty())
             SDL_RenderGeometry(renderer_, batch_, vertices_.data(),
@@ -141,6 +211,16 @@ class GpuBackend final : public DrawBackend {
     bool vsync_;
     SDL_Texture* batch_ = nullptr;
     SDL_Rect clip_{};
+    SDL_Color bars_{};
+    std::unique_ptr<GpuTexture> frame_;  // the frame as drawn last; null: drawn straight out
+    bool frame_failed_ = false;
+    bool kept_ = false;  // frame_ holds a whole frame
+    SDL_Rect drawn_clip_{};
+    SDL_Color drawn_bars_{};
+    bool same_place_ = false;  // viewport and bars as in the kept frame
+    bool partial_ = false;
+    SDL_Rect damage_{};  // with partial_: the only part drawn
+    bool cleared_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
@@ -167,8 +247,11 @@ class BandPool {
     BandPool(const BandPool&) = delete;
     BandPool& operator=(const BandPool&) = delete;
 
-    void run(int bands, const std::function<void(int)>& fn) {
-        if (workers_.empty() || bands <= 1) {
+    // With at most `helpers` of the workers (all of them when negative); the rest sleep on.
+    void run(int bands, const std::function<void(int)>& fn, int helpers = -1) {
+        const int n = static_cast<int>(workers_.size());
+        helpers = std::min({helpers < 0 ? n : helpers, n, bands - 1});
+        if (helpers <= 0) {
             for (int b = 0; b < bands; ++b)
                 fn(b);
             return;
@@ -178,7 +261,8 @@ class BandPool {
             job_ = &fn;
             bands_ = bands;
             next_.store(0);
-            busy_ = static_cast<int>(workers_.size());
+            busy_ = helpers;
+            slots_ = helpers;
             ++generation_;
         }
         wake_.notify_all();
@@ -200,9 +284,11 @@ class BandPool {
             int bands;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                // A worker woken for a job whose places are taken sleeps on.
+                wake_.wait(lock, [&] { return stop_ || (generation_ != seen && slots_ > 0); });
                 if (stop_) return;
                 seen = generation_;
+                --slots_;
                 job = job_;
                 bands = bands_;
             }
@@ -221,6 +307,7 @@ class BandPool {
     const std::function<void(int)>* job_ = nullptr;
     int bands_ = 0;
     int busy_ = 0;
+    int slots_ = 0;  // workers the current job still takes
     std::uint64_t generation_ = 0;
     std::atomic<int> next_{0};
     bool stop_ = false;
@@ -322,6 +409,25 @@ class SoftBackend final : public DrawBackend {
         clip_ = {vp.x, vp.y, vp.w, vp.h};
         commands_.clear();
         backdrop_.clear();
+        damage_.clear();
+        partial_ = false;
+    }
+
+    bool only_damage(const std::vector<SDL_Rect>& damage) override {
+        // The window surface still holds the last frame unless SDL made a new one (a resize).
+        if (!target_.px || !direct_ || !drawn_.px || drawn_.px != target_.px ||
+            drawn_.w != target_.w || drawn_.h != target_.h || drawn_.stride != target_.stride ||
+            drawn_clip_.x != clip_.x || drawn_clip_.y != clip_.y || drawn_clip_.w != clip_.w ||
+            drawn_clip_.h != clip_.h || drawn_bars_ != bars_)
+            return false;
+        for (const SDL_Rect& r : damage) {
+            const int x0 = std::max(r.x, clip_.x), y0 = std::max(r.y, clip_.y);
+            const int x1 = std::min(r.x + r.w, clip_.x + clip_.w),
+                      y1 = std::min(r.y + r.h, clip_.y + clip_.h);
+            if (x0 < x1 && y0 < y1) damage_.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+        partial_ = true;
+        return true;
     }
 
     void backdrop(const BackendTexture* texture, const std::vector<Quad>& tiles, Color c) override {
@@ -362,6 +468,11 @@ class SoftBackend final : public DrawBackend {
         if (!(*lo < 1e9f && *hi > -1e9f)) return;  // also drops NaN
         cmd.y0 = static_cast<int>(std::floor(*lo));
         cmd.y1 = static_cast<int>(std::ceil(*hi));
+        float xs[4] = {o.x, o.x + ex.x, o.x + ey.x, o.x + ex.x + ey.x};
+        auto [left, right] = std::minmax_element(xs, xs + 4);
+        // A pixel more each way: a resampled block lands on the nearest whole pixel.
+        cmd.x0 = *left > -1e9f ? static_cast<int>(std::floor(*left)) - 1 : INT_MIN;
+        cmd.x1 = *right < 1e9f ? static_cast<int>(std::ceil(*right)) + 1 : INT_MAX;
         commands_.push_back(cmd);
     }
 
@@ -410,8 +521,32 @@ class SoftBackend final : public DrawBackend {
                                 first->by <= clip_.y &&
                                 first->bx + first->entry->block.w >= clip_.x + clip_.w &&
                                 first->by + first->entry->block.h >= clip_.y + clip_.h;
-            pool_.run((target_.h + kBandRows - 1) / kBandRows, band_job_);
+            const int bands = (target_.h + kBandRows - 1) / kBandRows;
+            if (!partial_) {
+                pool_.run(bands, band_job_, helpers_for(clip_));
+            } else {
+                // A few small rectangles (a wiggling button) are not worth waking the helpers.
+                long long area = 0;
+                for (const SDL_Rect& d : damage_)
+                    area += static_cast<long long>(d.w) * d.h;
+                if (area * 8 > static_cast<long long>(clip_.w) * clip_.h) {
+                    pool_.run(bands, band_job_, helpers_for(clip_));
+                } else {
+                    for (const SDL_Rect& d : damage_)
+                        for (int b = d.y / kBandRows; b <= (d.y + d.h - 1) / kBandRows; ++b)
+                            if (b >= 0 && b < bands) band_marks_.push_back(b);
+                    std::sort(band_marks_.begin(), band_marks_.end());
+                    band_marks_.erase(std::unique(band_marks_.begin(), band_marks_.end()),
+                                      band_marks_.end());
+                    for (int b : band_marks_)
+                        draw_band(b);
+                    band_marks_.clear();
+                }
+            }
             evict_unused();
+            drawn_ = target_;
+            drawn_clip_ = clip_;
+            drawn_bars_ = bars_;
         }
         if (!direct_ && target_.px) {
             if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
@@ -424,7 +559,14 @@ class SoftBackend final : public DrawBackend {
         locked_ = false;
     }
 
-    void present() override { SDL_UpdateWindowSurface(window_); }
+    void present() override {
+        if (!partial_) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        if (damage_.empty()) return;
+        SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+    }
 
     bool read(const SDL_Rect& r, std::uint8_t* rgba) override {
         if (!target_.px || r.x < 0 || r.y < 0 || r.x + r.w > target_.w || r.y + r.h > target_.h) {
@@ -478,6 +620,7 @@ class SoftBackend final : public DrawBackend {
         SDL_FPoint o{}, ex{}, ey{};
         soft::Tint tint;
         int y0 = 0, y1 = 0;  // rows touched
+        int x0 = 0, x1 = 0;  // columns touched
     };
     struct Miss {
         CacheEntry* entry;
@@ -489,6 +632,19 @@ class SoftBackend final : public DrawBackend {
         int y0, y1;
         bool opaque;
     };
+
+    // Helpers for a frame whose quads cover that much of `area`, over and over: a thread wakes
+    // for a millisecond or so of work, not for less (waking it costs more than it saves).
+    int helpers_for(const soft::Rect& area) const {
+        constexpr long long kPixelsPerThread = 3'000'000;
+        long long work = static_cast<long long>(area.w) * area.h;  // the fill under it all
+        for (const Command& c : commands_) {
+            const long long w = std::min(c.x1, area.x + area.w) - std::max(c.x0, area.x);
+            const long long h = std::min(c.y1, area.y + area.h) - std::max(c.y0, area.y);
+            if (w > 0 && h > 0) work += w * h;
+        }
+        return static_cast<int>(work / kPixelsPerThread);
+    }
 
     // The block for an upright quad of this size, resampled at end() when new this frame.
     CacheEntry* cached_block(const SoftTexture& t, float w, float h) {
@@ -548,6 +704,25 @@ class SoftBackend final : public DrawBackend {
     void draw_band(int band) {
         int y0 = band * kBandRows, y1 = std::min(target_.h, y0 + kBandRows);
         int cy0 = std::max(y0, clip_.y), cy1 = std::min(y1, clip_.y + clip_.h);
+        if (partial_) {
+            // Only the damage, each pixel as the whole frame would draw it.
+            const soft::Rect frame{clip_.x, cy0, clip_.w, cy1 - cy0};
+            for (const SDL_Rect& d : damage_) {
+                const int ry0 = std::max(cy0, d.y), ry1 = std::min(cy1, d.y + d.h);
+                if (ry0 >= ry1) continue;
+                const soft::Rect clip{d.x, ry0, d.w, ry1 - ry0};
+                if (!viewport_covered_) soft::fill(target_, clip, bars_);
+                for (const Command& c : commands_) {
+                    if (c.y1 <= ry0 || c.y0 >= ry1 || c.x1 <= d.x || c.x0 >= d.x + d.w) continue;
+                    if (c.entry)
+                        soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
+                    else
+                        soft::draw_quad(target_, clip, frame, c.texture, c.o.x, c.o.y, c.ex.x,
+                                        c.ex.y, c.ey.x, c.ey.y, c.tint);
+                }
+            }
+            return;
+        }
         auto bar = [&](soft::Rect r, bool outside_viewport) {
             if (r.w <= 0 || r.h <= 0) return;
             soft::fill(target_, r, bars_);
@@ -596,6 +771,12 @@ class SoftBackend final : public DrawBackend {
     std::vector<std::uint32_t> buffer_;
     soft::Target target_;
     soft::Rect clip_;
+    std::vector<SDL_Rect> damage_;  // inside clip_: the only pixels this frame draws
+    std::vector<int> band_marks_;   // bands a small damage crosses
+    bool partial_ = false;
+    soft::Target drawn_;  // where the last frame was drawn, and how
+    soft::Rect drawn_clip_;
+    std::uint32_t drawn_bars_ = 0;
 };
 
 }  // namespace

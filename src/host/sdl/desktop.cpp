@@ -268,6 +268,11 @@ struct Desktop::Impl {
                         break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // What the renderer kept of the last frame is gone: the next one is drawn whole.
+                scene_renderer->invalidate();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 set_paused(true);
                 break;
@@ -331,9 +336,11 @@ struct Desktop::Impl {
         return true;
     }
 
-    void draw_frame() {
-        scene_renderer->draw(vp);
+    // False when nothing that shows had changed, so nothing was drawn.
+    bool draw_frame(bool whole = false) {
+        if (!scene_renderer->draw(vp, whole || !options.redraw_damage_only)) return false;
         ++frames;
+        return true;
     }
 
     // The window opens hidden and shows just before its first frame is drawn, so it is never
@@ -542,6 +549,14 @@ void Desktop::load_sprites(SpritePrefetch* prefetched) {
     impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr);
 }
 
+void Desktop::load_first_sprites(SpritePrefetch* prefetched) {
+    impl_->scene_renderer->load_sprites(prefetched ? prefetched->state_.get() : nullptr, false);
+}
+
+void Desktop::load_rest_in_background() {
+    impl_->scene_renderer->load_rest_in_background();
+}
+
 void Desktop::sprite_files_arrived() {
     SceneRenderer::sprite_files_arrived();
 }
@@ -600,11 +615,9 @@ void Desktop::wait_for_events(double max_seconds) {
 bool Desktop::render_if_changed() {
     impl_->show();
     impl_->sync_viewport();
-    const bool changed = impl_->scene_renderer->collect(impl_->vp);
-    if (changed) {
-        impl_->draw_frame();
-        impl_->backend->present();
-    }
+    const bool changed = impl_->scene_renderer->collect(impl_->vp) && impl_->draw_frame();
+    if (changed) impl_->backend->present();
+    impl_->scene_renderer->load_background(kPrepareBudgetMs);
     impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
     return changed;
 }
@@ -613,7 +626,7 @@ void Desktop::render() {
     impl_->show();
     impl_->sync_viewport();
     impl_->scene_renderer->collect(impl_->vp);
-    impl_->draw_frame();
+    impl_->draw_frame(/*whole=*/true);
     impl_->backend->present();
 }
 

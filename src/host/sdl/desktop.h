@@ -34,6 +34,11 @@ class SpritePrefetch {
     static std::unique_ptr<SpritePrefetch> start(const SpriteRegistry& sprites,
                                                  const std::string& asset_dir,
                                                  const std::string& variant = {});
+    // Only what the scene's first frame draws, as it stands: top down to the first image that
+    // covers the screen (the intro), for Desktop::load_first_sprites.
+    static std::unique_ptr<SpritePrefetch> start_first_frame(Engine& engine,
+                                                             const std::string& asset_dir,
+                                                             const std::string& variant = {});
     void wait();  // until every file is decoded
     ~SpritePrefetch();
     SpritePrefetch(const SpritePrefetch&) = delete;
@@ -74,6 +79,9 @@ struct DesktopOptions {
     bool vsync = true;       // accelerated renderer only
     int render_threads = 0;  // software renderer: 0 picks from the core count, 1 = caller only
     bool audio = true;       // false: never open an audio device
+    // Frames after the first draw only what differs from the frame before (false: every frame
+    // whole, as the damage tests compare).
+    bool redraw_damage_only = true;
     // Writes the screenshots where SDL_image is not linked (the page); may stay null elsewhere.
     PictureCodec* pictures = nullptr;
 };
@@ -100,6 +108,13 @@ class Desktop {
     // on first draw. A missing file logs one warning; the sprite then draws as its tint colour.
     // Pixels given through SpriteRegistry::add_pixels need no call: they upload on first draw.
     void load_sprites(SpritePrefetch* prefetched = nullptr);
+    // Takes what `prefetched` decoded and nothing else: every other sprite loads on its first
+    // draw, or from load_rest_in_background.
+    void load_first_sprites(SpritePrefetch* prefetched);
+    // Decodes the sprites not loaded yet on worker threads (where there are none, a little each
+    // turn of the loop), those of the screen under a cover first; a draw that needs one sooner
+    // decodes it or waits for it. Drawn frames are the same as with everything loaded up front.
+    void load_rest_in_background();
     // Sprite files that were missing may be there now (the page fetches the dark wood after the
     // first frame): each sprite still without a picture is tried again on its next draw, and the
     // next render_if_changed draws.
@@ -121,7 +136,7 @@ class Desktop {
 
     // Draws and presents the scene if anything visible changed since the last drawn frame.
     bool render_if_changed();
-    // Draws and presents unconditionally.
+    // Draws the whole frame and presents it, unconditionally.
     void render();
     int frames_drawn() const;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,7 +197,85 @@ std::unique_ptr<BackendTexture> make_texture(DrawBackend& backend, Decoded& d, s
 }
 }  // namespace
 
-SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
+// Sprites by id, decoded on a few threads of their own. Once the renderer can take textures made
+// on any thread, the workers make those too, each right after its decode. A sprite asked for
+// before a worker reached it is decoded by the thread asking; one a worker has started is waited
+// for.
+struct SpritePrefetch::State {
+    struct Item {
+        SpriteId id = 0;
+        std::string path;
+        Decoded decoded;  // waiting for a texture
+        std::unique_ptr<BackendTexture> texture;
+        std::string make_error;  // why a decoded file made no texture
+        bool done = false;       // decoded (or found unreadable), texture made if it could be
+        bool waiting = false;    // decoded, its texture still to make; under mutex
+        bool making = false;     // a worker is making its texture from the late list; under mutex
+    };
+    std::vector<Item> items;                 // the wanted first, then the rest; biggest first
+    std::vector<int> by_id;                  // index into items, -1 for none
+    std::vector<std::atomic<bool>> claimed;  // by index into items: someone decodes it
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> running{0};  // worker threads not yet done
+    std::mutex mutex;
+    std::condition_variable finished;  // an item is done
+    DrawBackend* maker = nullptr;      // under mutex
+    std::vector<Item*> late;           // waiting when the backend came; under mutex
+    std::size_t late_next = 0;         // under mutex
+    std::vector<std::thread> threads;
+
+    // `ids` in that order of urgency: the first `front` of them before the others.
+    State(const SpriteRegistry& reg, const std::string& asset_dir, const std::string& variant,
+          const std::vector<SpriteId>& ids, std::size_t front);
+    // Claims and decodes until no work is left, then makes the textures the late list holds;
+    // every worker and the waiting caller run this.
+    void run();
+    void start_workers();
+    // From now on textures are made right after decoding, and what was decoded before is made
+    // by whichever thread is free (new workers if the first ones are done).
+    void hand_over(DrawBackend& backend) {
+        {
+            std::lock_guard lock(mutex);
+            if (maker) return;
+            maker = &backend;
+            for (Item& item : items)
+                if (item.waiting) late.push_back(&item);
+        }
+        if (running == 0 && late.size() > 1) start_workers();
+    }
+    // Textures for what no worker could make (a backend that takes them on this thread only).
+    void make_remaining(DrawBackend& backend);
+    void join() {
+        for (auto& t : threads)
+            t.join();
+        threads.clear();
+    }
+    Item* find(SpriteId id) {
+        Item* it = listed(id);
+        return it && it->done ? it : nullptr;
+    }
+    Item* listed(SpriteId id) {
+        auto i = static_cast<std::size_t>(id);
+        if (i >= by_id.size() || by_id[i] < 0) return nullptr;
+        return &items[static_cast<std::size_t>(by_id[i])];
+    }
+    // The sprite's item once it is done, its texture made by `backend` here if no worker made
+    // it. Decoded on this thread if no one has started it and `decode_here`; waited for if a
+    // worker has and `wait`. Null when the sprite is not listed or not done (and not to be).
+    Item* take(SpriteId id, bool decode_here, bool wait, DrawBackend& backend);
+    bool all_claimed() const { return next >= items.size(); }
+    ~State() {
+        next = items.size();  // whatever was not started stays undone
+        for (std::atomic<bool>& c : claimed)
+            c = true;
+        join();
+    }
+
+  private:
+    void decode(Item& item);
+};
+
+SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id, bool decode, bool wait) {
     static Sprite none;
     const SpriteRegistry& reg = engine_->sprites();
     if (id <= 0 || id >= reg.count()) return none;
@@ -213,6 +292,14 @@ SceneRenderer::Sprite& SceneRenderer::sprite(SpriteId id) {
         return s;
     }
     if (s.tried && (s.texture || s.arrivals == g_sprite_arrivals)) return s;
+    if (background_ && !s.tried) {
+        if (auto* item = background_->take(id, decode, wait, *backend_)) {
+            adopt(id, *item);
+            return s;
+        }
+        if (!wait) return s;  // a worker has it in hand
+    }
+    if (!decode) return s;
     s.tried = true;
     s.arrivals = g_sprite_arrivals;
     const std::string& name = reg.name(id);
@@ -245,103 +332,57 @@ std::unique_ptr<BackendTexture> SceneRenderer::texture_from(const Image& image,
     return texture;
 }
 
-// Sprites by id, decoded on a few threads of their own. Once the renderer can take textures made
-// on any thread, the workers make those too, each right after its decode.
-struct SpritePrefetch::State {
-    struct Item {
-        SpriteId id = 0;
-        std::string path;
-        Decoded decoded;  // waiting for a texture
-        std::unique_ptr<BackendTexture> texture;
-        std::string make_error;  // why a decoded file made no texture
-        bool done = false;       // decoded (or found unreadable)
-        bool waiting = false;    // decoded before there was a backend; under mutex
-    };
-    std::vector<Item> items;  // biggest file first
-    std::vector<int> by_id;   // index into items, -1 for none
-    std::atomic<std::size_t> next{0};
-    std::atomic<int> running{0};  // worker threads not yet done
-    std::mutex mutex;
-    DrawBackend* maker = nullptr;  // under mutex
-    std::vector<Item*> late;       // waiting when the backend came; under mutex
-    std::size_t late_next = 0;     // under mutex
-    std::vector<std::thread> threads;
-
-    State(const SpriteRegistry& reg, const std::string& asset_dir, const std::string& variant,
-          const std::vector<bool>& skip);
-    // Claims and decodes until no work is left, then makes the textures the late list holds;
-    // every worker and the waiting caller run this.
-    void run();
-    void start_workers();
-    // From now on textures are made right after decoding, and what was decoded before is made
-    // by whichever thread is free (new workers if the first ones are done).
-    void hand_over(DrawBackend& backend) {
-        {
-            std::lock_guard lock(mutex);
-            if (maker) return;
-            maker = &backend;
-            for (Item& item : items)
-                if (item.waiting) late.push_back(&item);
-        }
-        if (running == 0 && late.size() > 1) start_workers();
-    }
-    // Textures for what no worker could make (a backend that takes them on this thread only).
-    void make_remaining(DrawBackend& backend);
-    void join() {
-        for (auto& t : threads)
-            t.join();
-        threads.clear();
-    }
-    Item* find(SpriteId id) {
-        auto i = static_cast<std::size_t>(id);
-        if (i >= by_id.size() || by_id[i] < 0) return nullptr;
-        Item& it = items[static_cast<std::size_t>(by_id[i])];
-        return it.done ? &it : nullptr;
-    }
-    ~State() {
-        next = items.size();  // whatever was not started stays undone
-        join();
-    }
-};
-
 SpritePrefetch::State::State(const SpriteRegistry& reg, const std::string& asset_dir,
-                             const std::string& variant, const std::vector<bool>& skip) {
+                             const std::string& variant, const std::vector<SpriteId>& ids,
+                             std::size_t front) {
     std::vector<std::pair<std::uintmax_t, Item>> sized;
-    for (SpriteId id = 1; id < reg.count(); ++id) {
-        if (static_cast<std::size_t>(id) < skip.size() && skip[static_cast<std::size_t>(id)])
-            continue;
+    by_id.assign(static_cast<std::size_t>(reg.count()), -1);
+    std::size_t urgent = 0;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const SpriteId id = ids[k];
+        if (id <= 0 || id >= reg.count() || by_id[static_cast<std::size_t>(id)] != -1) continue;
         if (reg.pixels(id)) continue;  // pixels of its own, no file: the first draw uploads them
+        by_id[static_cast<std::size_t>(id)] = -2;  // listed once
         Item item;
         item.id = id;
         item.path = sprite_path(asset_dir, reg.name(id), variant);
         std::error_code ec;
         std::uintmax_t bytes = std::filesystem::file_size(item.path, ec);
         sized.emplace_back(ec ? 0 : bytes, std::move(item));
+        if (k < front) urgent = sized.size();
     }
     // The biggest files take longest; started first, they finish with the rest.
-    std::stable_sort(sized.begin(), sized.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    by_id.assign(static_cast<std::size_t>(reg.count()), -1);
+    auto bigger = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::stable_sort(sized.begin(), sized.begin() + static_cast<std::ptrdiff_t>(urgent), bigger);
+    std::stable_sort(sized.begin() + static_cast<std::ptrdiff_t>(urgent), sized.end(), bigger);
     for (auto& [bytes, item] : sized) {
         by_id[static_cast<std::size_t>(item.id)] = static_cast<int>(items.size());
         items.push_back(std::move(item));
     }
+    claimed = std::vector<std::atomic<bool>>(items.size());
+}
+
+void SpritePrefetch::State::decode(Item& item) {
+    item.decoded = decode_sprite(item.path);
+    DrawBackend* m;
+    {
+        std::lock_guard lock(mutex);
+        m = maker;
+    }
+    if (m && item.decoded.ready()) item.texture = make_texture(*m, item.decoded, item.make_error);
+    {
+        std::lock_guard lock(mutex);
+        item.waiting = item.decoded.ready();
+        // The backend came while this one decoded: whoever is free makes its texture.
+        if (item.waiting && maker) late.push_back(&item);
+        item.done = true;
+    }
+    finished.notify_all();
 }
 
 void SpritePrefetch::State::run() {
-    for (std::size_t i; (i = next++) < items.size();) {
-        Item& item = items[i];
-        item.decoded = decode_sprite(item.path);
-        DrawBackend* m;
-        {
-            std::lock_guard lock(mutex);
-            m = maker;
-            item.waiting = !m && item.decoded.ready();
-            item.done = true;
-        }
-        if (m && item.decoded.ready())
-            item.texture = make_texture(*m, item.decoded, item.make_error);
-    }
+    for (std::size_t i; (i = next++) < items.size();)
+        if (!claimed[i].exchange(true)) decode(items[i]);
     for (;;) {
         Item* item;
         DrawBackend* m;
@@ -349,11 +390,41 @@ void SpritePrefetch::State::run() {
             std::lock_guard lock(mutex);
             if (late_next >= late.size()) return;
             item = late[late_next++];
+            if (!item->waiting) continue;  // taken by the thread that wanted it
             item->waiting = false;
+            item->making = true;
             m = maker;
         }
         item->texture = make_texture(*m, item->decoded, item->make_error);
+        {
+            std::lock_guard lock(mutex);
+            item->making = false;
+        }
+        finished.notify_all();
     }
+}
+
+SpritePrefetch::State::Item* SpritePrefetch::State::take(SpriteId id, bool decode_here, bool wait,
+                                                         DrawBackend& backend) {
+    Item* item = listed(id);
+    if (!item) return nullptr;
+    const auto i = static_cast<std::size_t>(by_id[static_cast<std::size_t>(id)]);
+    if (!claimed[i].load() && decode_here && !claimed[i].exchange(true)) {
+        decode(*item);
+    } else {
+        std::unique_lock lock(mutex);
+        if (!item->done || item->making) {
+            if (!wait || !claimed[i].load()) return nullptr;
+            finished.wait(lock, [item] { return item->done && !item->making; });
+        }
+    }
+    bool make = false;
+    {
+        std::lock_guard lock(mutex);
+        make = std::exchange(item->waiting, false);
+    }
+    if (make) item->texture = make_texture(backend, item->decoded, item->make_error);
+    return item;
 }
 
 void SpritePrefetch::State::start_workers() {
@@ -384,15 +455,74 @@ void SpritePrefetch::wait() {
     state_->join();
 }
 
+namespace {
+std::vector<SpriteId> every_sprite(const SpriteRegistry& reg) {
+    std::vector<SpriteId> ids;
+    for (SpriteId id = 1; id < reg.count(); ++id)
+        ids.push_back(id);
+    return ids;
+}
+}  // namespace
+
 std::unique_ptr<SpritePrefetch> SpritePrefetch::start(const SpriteRegistry& sprites,
                                                       const std::string& asset_dir,
                                                       const std::string& variant) {
-    auto state = std::make_unique<State>(sprites, asset_dir, variant, std::vector<bool>{});
+    auto state = std::make_unique<State>(sprites, asset_dir, variant, every_sprite(sprites), 0);
     state->start_workers();
     return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
 }
 
-void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
+std::unique_ptr<SpritePrefetch> SpritePrefetch::start_first_frame(Engine& engine,
+                                                                  const std::string& asset_dir,
+                                                                  const std::string& variant) {
+    // Top down to the first image that covers the whole screen in an opaque tint: nothing under
+    // it shows if its picture is opaque too (and if it is not, the draw decodes the rest itself).
+    std::vector<DrawEntry> list;
+    engine.scene().collect_draw_order(list);
+    Scene& scene = engine.scene();
+    const Vec2 screen = scene.screen_size();
+    const Vec2 o = scene.world_to_screen({0, 0});
+    const Vec2 ex = scene.world_to_screen({1, 0}) - o, ey = scene.world_to_screen({0, 1}) - o;
+    const Affine to_screen{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+    const SpriteRegistry& reg = engine.sprites();
+    std::vector<SpriteId> ids;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        const DrawEntry& e = list[i];
+        const Node& n = *e.node;
+        if (e.alpha <= 0 || !n.image || !(n.image->color.a * e.alpha > 0)) continue;
+        if (n.image->sprite) ids.push_back(reg.shown(n.image->sprite));
+        const Affine m = to_screen * e.world;
+        const Vec2 a = m.apply({n.rect_min().x, n.rect_max().y}),
+                   b = m.apply({n.rect_max().x, n.rect_min().y});
+        const Color c = n.image->color;
+        if (n.image->sprite && c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a * e.alpha >= 1 && m.b == 0 &&
+            m.c == 0 && a.x <= 0 && a.y <= 0 && b.x >= screen.x && b.y >= screen.y)
+            break;
+    }
+    auto state = std::make_unique<State>(reg, asset_dir, variant, ids, ids.size());
+    state->start_workers();
+    return std::unique_ptr<SpritePrefetch>(new SpritePrefetch(std::move(state)));
+}
+
+template <class Item>
+void SceneRenderer::adopt(SpriteId id, Item& item) {
+    Sprite& sp = sprites_[static_cast<std::size_t>(id)];
+    sp.tried = true;
+    sp.arrivals = g_sprite_arrivals;
+    const std::string& name = engine_->sprites().name(id);
+    if (item.texture) {
+        sp.texture = std::move(item.texture);
+    } else if (kSpritesMayArriveLate && !std::filesystem::exists(item.path)) {
+        // Not here yet: it loads on the first draw after it arrives.
+    } else if (!item.make_error.empty()) {
+        log_warning("sprite '" + name + "': cannot make a texture (" + item.make_error + ")");
+    } else {
+        log_warning("sprite '" + name + "': cannot load " + item.decoded.error +
+                    "; drawing its tint colour instead");
+    }
+}
+
+void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched, bool all) {
     // PNG decoding is most of the start-up: it runs on worker threads, and so does making the
     // textures where the backend allows it. This thread joins in rather than waiting idle.
     const SpriteRegistry& reg = engine_->sprites();
@@ -407,11 +537,11 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
     };
     if (prefetched) finish(*prefetched);
     // Sprites registered after the prefetch started, or all of them without one.
-    std::vector<bool> skip(static_cast<std::size_t>(reg.count()));
-    for (SpriteId id = 1; id < reg.count(); ++id)
-        skip[static_cast<std::size_t>(id)] =
-            sprites_[static_cast<std::size_t>(id)].tried || (prefetched && prefetched->find(id));
-    SpritePrefetch::State own(reg, asset_dir_, sprite_variant_, skip);
+    std::vector<SpriteId> rest;
+    for (SpriteId id = 1; all && id < reg.count(); ++id)
+        if (!sprites_[static_cast<std::size_t>(id)].tried && !(prefetched && prefetched->find(id)))
+            rest.push_back(id);
+    SpritePrefetch::State own(reg, asset_dir_, sprite_variant_, rest, 0);
     if (!own.items.empty()) {
         if (any_thread) own.hand_over(*backend_);  // before any decoding starts
         own.start_workers();
@@ -419,25 +549,61 @@ void SceneRenderer::load_sprites(SpritePrefetch::State* prefetched) {
     }
 
     for (SpriteId id = 1; id < reg.count(); ++id) {
-        Sprite& sp = sprites_[static_cast<std::size_t>(id)];
-        if (sp.tried) continue;
+        if (sprites_[static_cast<std::size_t>(id)].tried) continue;
         SpritePrefetch::State::Item* item = prefetched ? prefetched->find(id) : nullptr;
         if (!item) item = own.find(id);
-        if (!item) continue;  // not decoded: it loads on its first draw
-        sp.tried = true;
-        sp.arrivals = g_sprite_arrivals;
-        const std::string& name = reg.name(id);
-        if (item->texture) {
-            sp.texture = std::move(item->texture);
-        } else if (kSpritesMayArriveLate && !std::filesystem::exists(item->path)) {
-            // Not here yet: it loads on the first draw after it arrives.
-        } else if (!item->make_error.empty()) {
-            log_warning("sprite '" + name + "': cannot make a texture (" + item->make_error + ")");
-        } else {
-            log_warning("sprite '" + name + "': cannot load " + item->decoded.error +
-                        "; drawing its tint colour instead");
-        }
+        if (item) adopt(id, *item);  // else not decoded: it loads on its first draw
     }
+}
+
+void SceneRenderer::load_rest_in_background() {
+    const SpriteRegistry& reg = engine_->sprites();
+    if (sprites_.size() < static_cast<std::size_t>(reg.count()))
+        sprites_.resize(static_cast<std::size_t>(reg.count()));
+    // What the screen shows under a cover (the home screen under the intro) comes first.
+    std::vector<SpriteId> ids;
+    for (const DrawEntry& e : list_)
+        if (e.node->image && e.node->image->sprite)
+            ids.push_back(engine_->sprites().shown(e.node->image->sprite));
+    const std::size_t front = ids.size();
+    for (SpriteId id = 1; id < reg.count(); ++id)
+        ids.push_back(id);
+    std::erase_if(ids, [&](SpriteId id) {
+        return id <= 0 || id >= reg.count() || sprites_[static_cast<std::size_t>(id)].tried;
+    });
+    const std::size_t urgent = std::min(front, ids.size());
+    background_ =
+        std::make_unique<SpritePrefetch::State>(reg, asset_dir_, sprite_variant_, ids, urgent);
+    if (background_->items.empty()) {
+        background_.reset();
+        return;
+    }
+    if (backend_->textures_from_any_thread()) background_->hand_over(*backend_);
+    background_->start_workers();
+}
+
+void SceneRenderer::load_background(double budget_ms) {
+    if (!background_) return;
+    if (!background_->threads.empty()) {
+        if (background_->running > 0) return;
+        background_->join();
+        for (SpritePrefetch::State::Item& item : background_->items)
+            if (!sprites_[static_cast<std::size_t>(item.id)].tried)
+                if (auto* done = background_->take(item.id, true, true, *backend_))
+                    adopt(item.id, *done);
+        background_.reset();
+        return;
+    }
+    // Without worker threads (the page) this thread decodes the rest, a little each turn.
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    for (SpritePrefetch::State::Item& item : background_->items) {
+        if (std::chrono::duration<double, std::milli>(clock::now() - start).count() >= budget_ms)
+            return;
+        if (sprites_[static_cast<std::size_t>(item.id)].tried) continue;
+        if (auto* done = background_->take(item.id, true, false, *backend_)) adopt(item.id, *done);
+    }
+    background_.reset();
 }
 
 std::size_t SceneRenderer::face_of(FontId id) const {
@@ -641,7 +807,8 @@ Affine SceneRenderer::entry_matrix(const Affine& screen, const DrawEntry& e) {
     return pressed ? screen * pressed_squeeze(*pressed) * e.world : screen * e.world;
 }
 
-bool SceneRenderer::image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q) {
+bool SceneRenderer::image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q,
+                               bool decode) {
     const Node& n = *e.node;
     if (e.alpha <= 0 || !n.image) return false;
     q.colour = n.image->color;
@@ -652,7 +819,9 @@ bool SceneRenderer::image_quad(const Affine& screen, const DrawEntry& e, ImageQu
     q.colour.g *= tint;
     q.colour.b *= tint;
     q.texture =
-        n.image->sprite ? sprite(engine_->sprites().shown(n.image->sprite)).texture.get() : nullptr;
+        n.image->sprite
+            ? sprite(engine_->sprites().shown(n.image->sprite), decode, decode).texture.get()
+            : nullptr;
     // Local y points up, texture rows run down: the texture's top-left is (lo.x, hi.y).
     Affine m = entry_matrix(screen, e);
     Vec2 lo = n.rect_min(), hi = n.rect_max();
@@ -690,7 +859,8 @@ void SceneRenderer::prepare_hidden(const ViewportRect& vp, double budget_ms) {
     const Affine screen = screen_mapping(vp, px_per_unit);
     for (std::size_t i = 0; i < end; ++i) {
         const DrawEntry& e = list_[i];
-        if (ImageQuad q; image_quad(screen, e, q) && q.texture)
+        // A sprite still decoding on a worker is left to it.
+        if (ImageQuad q; image_quad(screen, e, q, /*decode=*/false) && q.texture)
             backend_->prepare(q.texture, q.ex, q.ey, time_left());
         int size_px = 0, wrap_px = 0;
         if (!text_size(e, px_per_unit, size_px, wrap_px)) continue;
@@ -702,7 +872,115 @@ void SceneRenderer::prepare_hidden(const ViewportRect& vp, double budget_ms) {
     }
 }
 
-void SceneRenderer::draw(const ViewportRect& vp) {
+void SceneRenderer::add_footprint(const Node& n, int part, const BackendTexture* texture,
+                                  SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey, Color colour,
+                                  std::uint64_t extra, const ViewportRect& vp) {
+    Hasher h;
+    h.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture)));
+    h.add(Vec2{o.x, o.y});
+    h.add(Vec2{ex.x, ex.y});
+    h.add(Vec2{ey.x, ey.y});
+    h.add(colour);
+    h.add(extra);
+    // Every pixel the quad may touch, a pixel wider all round than its corners.
+    const float xs[4] = {o.x, o.x + ex.x, o.x + ey.x, o.x + ex.x + ey.x};
+    const float ys[4] = {o.y, o.y + ex.y, o.y + ey.y, o.y + ex.y + ey.y};
+    auto [x_lo, x_hi] = std::minmax_element(xs, xs + 4);
+    auto [y_lo, y_hi] = std::minmax_element(ys, ys + 4);
+    auto at = [](float v, double lo, double hi) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp<double>(v, lo, hi)) : 0;
+    };
+    const int vx1 = vp.x + vp.w, vy1 = vp.y + vp.h;
+    int x0 = at(std::floor(*x_lo) - 1, vp.x, vx1), x1 = at(std::ceil(*x_hi) + 1, vp.x, vx1);
+    int y0 = at(std::floor(*y_lo) - 1, vp.y, vy1), y1 = at(std::ceil(*y_hi) + 1, vp.y, vy1);
+    if (!std::isfinite(*x_lo) || !std::isfinite(*x_hi) || !std::isfinite(*y_lo) ||
+        !std::isfinite(*y_hi)) {
+        x0 = vp.x, x1 = vx1, y0 = vp.y, y1 = vy1;  // who knows where: all of it
+    }
+    footprints_.push_back({reinterpret_cast<std::uintptr_t>(&n) * 2 + static_cast<unsigned>(part),
+                           h.h,
+                           {x0, y0, x1 - x0, y1 - y0}});
+}
+
+namespace {
+bool touching(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+bool SceneRenderer::damage(const ViewportRect& vp, std::vector<SDL_Rect>& out) {
+    out.clear();
+    if (!footprints_valid_ || frame_look_ != drawn_frame_look_) return false;
+    // A quad whose look and place are as they were, among others that kept their order, left
+    // the same pixels: only the places of the rest are drawn again.
+    std::unordered_map<std::uint64_t, std::size_t>& before = footprint_index_;
+    before.clear();
+    for (std::size_t i = 0; i < drawn_footprints_.size(); ++i)
+        before.emplace(drawn_footprints_[i].key, i);
+    std::vector<bool>& kept = footprint_kept_;
+    kept.assign(drawn_footprints_.size(), false);
+    std::size_t last_kept = 0;
+    bool first_kept = true;
+    auto add = [&](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) out.push_back(r);
+    };
+    for (const Footprint& f : footprints_) {
+        auto it = before.find(f.key);
+        if (it == before.end()) {
+            add(f.area);
+            continue;
+        }
+        const Footprint& old = drawn_footprints_[it->second];
+        kept[it->second] = true;
+        if (old.look == f.look && SDL_RectEquals(&old.area, &f.area)) {
+            // Kept in place but drawn in another order: it may now cover what covered it.
+            if (!first_kept && it->second < last_kept) return false;
+            first_kept = false;
+            last_kept = it->second;
+            continue;
+        }
+        add(old.area);
+        add(f.area);
+    }
+    for (std::size_t i = 0; i < drawn_footprints_.size(); ++i)
+        if (!kept[i]) add(drawn_footprints_[i].area);
+    // Disjoint rectangles, so no pixel is blended twice; a few of them, else one round them all.
+    constexpr std::size_t kMaxRects = 16;
+    if (out.size() > 4 * kMaxRects) {
+        SDL_Rect all = out.front();
+        for (const SDL_Rect& r : out)
+            all = united(all, r);
+        out.assign(1, all);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < out.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < out.size(); ++b)
+                if (touching(out[a], out[b])) {
+                    out[a] = united(out[a], out[b]);
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(b));
+                    merged = true;
+                    break;
+                }
+        if (!merged && out.size() > kMaxRects) {
+            out[0] = united(out[0], out[1]);
+            out.erase(out.begin() + 1);
+            merged = true;
+        }
+    }
+    // Most of the viewport: drawing it whole costs no more.
+    long long area = 0;
+    for (const SDL_Rect& r : out)
+        area += static_cast<long long>(r.w) * r.h;
+    return area * 10 < static_cast<long long>(vp.w) * vp.h * 6;
+}
+
+bool SceneRenderer::draw(const ViewportRect& vp, bool whole) {
     ++draw_serial_;
     backend_->begin(vp, kBarColour);
 
@@ -721,22 +999,44 @@ void SceneRenderer::draw(const ViewportRect& vp) {
     }
     hidden_ = first;
 
+    int out_w = 0, out_h = 0;
+    backend_->output_size(out_w, out_h);
+    Hasher frame;
+    frame.add(static_cast<std::uint64_t>(vp.x) << 32 | static_cast<std::uint32_t>(vp.y));
+    frame.add(static_cast<std::uint64_t>(vp.w) << 32 | static_cast<std::uint32_t>(vp.h));
+    frame.add(static_cast<std::uint64_t>(out_w) << 32 | static_cast<std::uint32_t>(out_h));
+    frame.add(engine_->sprites().pixels_generation());
+    frame.add(arrivals_seen_);
+
     // A window of another shape than the game's: the lowest image, when it is a sprite that
     // covers the viewport (the background), goes on into the bars, mirrored at each edge so
     // its planks and grain run on unbroken at its own scale.
-    int out_w = 0, out_h = 0;
-    backend_->output_size(out_w, out_h);
+    std::vector<Quad> tiles;
+    ImageQuad back{};
     if (vp.x > 0 || vp.y > 0 || vp.w < out_w || vp.h < out_h) {
         for (std::size_t i = first; i < list_.size(); ++i) {
             ImageQuad q;
             if (!image_quad(screen, list_[i], q)) continue;
-            if (q.texture && q.colour.a >= 1)
-                if (auto tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h); !tiles.empty())
-                    backend_->backdrop(q.texture, tiles, q.colour);
+            if (q.texture && q.colour.a >= 1) {
+                tiles = mirrored_tiles(q.o, q.ex, q.ey, vp, out_w, out_h);
+                back = q;
+            }
             break;
         }
     }
+    for (const Quad& t : tiles) {
+        frame.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(back.texture)));
+        frame.add(Vec2{t.o.x, t.o.y});
+        frame.add(Vec2{t.ex.x, t.ex.y});
+        frame.add(Vec2{t.ey.x, t.ey.y});
+        frame.add(back.colour);
+    }
+    frame_look_ = frame.h;
 
+    // Every quad of the frame, with what it leaves on it.
+    quads_.clear();
+    footprints_.clear();
+    std::hash<std::string_view> hash_text;
     for (std::size_t i = first; i < list_.size(); ++i) {
         const DrawEntry& e = list_[i];
         if (e.alpha <= 0) continue;
@@ -744,8 +1044,10 @@ void SceneRenderer::draw(const ViewportRect& vp) {
         if (!n.image && !n.text) continue;
         Affine m = entry_matrix(screen, e);
         Vec2 lo = n.rect_min(), hi = n.rect_max();
-        if (ImageQuad q; image_quad(screen, e, q))
-            backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
+        if (ImageQuad q; image_quad(screen, e, q)) {
+            quads_.push_back(q);
+            add_footprint(n, 0, q.texture, q.o, q.ex, q.ey, q.colour, 0, vp);
+        }
         if (int size_px = 0, wrap_px = 0; text_size(e, px_per_unit, size_px, wrap_px)) {
             Color c = n.text->color;
             c.a *= e.alpha;
@@ -766,15 +1068,35 @@ void SceneRenderer::draw(const ViewportRect& vp) {
                     tex_x = {tw, 0};
                     tex_y = {0, th};
                 }
-                backend_->quad(t.texture.get(), point(tl), point(tex_x), point(tex_y), c);
+                ImageQuad q{t.texture.get(), point(tl), point(tex_x), point(tex_y), c};
+                quads_.push_back(q);
+                // The same texture may be made again for another text: the text says which.
+                Hasher look;
+                look.add(static_cast<std::uint64_t>(hash_text(t.text)));
+                look.add(static_cast<std::uint64_t>(t.pixel_size) << 32 |
+                         static_cast<std::uint32_t>(t.wrap_px));
+                look.add(static_cast<std::uint64_t>(t.font) << 8 |
+                         static_cast<std::uint64_t>(t.align));
+                add_footprint(n, 1, q.texture, q.o, q.ex, q.ey, q.colour, look.h, vp);
             }
         }
     }
+
+    // With no damage at all nothing that shows has changed: the last frame stands as it is.
+    // The quads still go to the backend, which keeps what they use ready.
+    const bool partial = !whole && damage(vp, damage_) && backend_->only_damage(damage_);
+    if (!tiles.empty()) backend_->backdrop(back.texture, tiles, back.colour);
+    for (const ImageQuad& q : quads_)
+        backend_->quad(q.texture, q.o, q.ex, q.ey, q.colour);
     backend_->end();
 
     std::erase_if(texts_,
                   [&](const auto& kv) { return draw_serial_ - kv.second.used > kTextKeepDraws; });
+    std::swap(footprints_, drawn_footprints_);
+    drawn_frame_look_ = frame_look_;
+    footprints_valid_ = true;
     drawn_hash_ = collected_hash_;
+    return !partial || !damage_.empty();
 }
 
 }  // namespace eng

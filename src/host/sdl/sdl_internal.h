@@ -48,6 +48,12 @@ class DrawBackend {
     virtual void output_size(int& w, int& h) = 0;
     // Fills the whole output with the bar colour and clips what follows to the viewport.
     virtual void begin(const ViewportRect& vp, SDL_Color bars) = 0;
+    // Right after begin, before anything is drawn: only the pixels inside `damage` (disjoint
+    // rectangles inside the viewport) are drawn again, over the last frame, and only they are
+    // presented; what draws outside them would come out as it did. False, the whole frame to be
+    // drawn as begun, when the backend does not hold the last frame (the first frame, a new
+    // window surface).
+    virtual bool only_damage(const std::vector<SDL_Rect>& /*damage*/) { return false; }
     // A parallelogram in output pixels: the texture's top-left corner at `o`, its top edge along
     // `ex`, its left edge along `ey`. Flat colour when `texture` is null. Colour: straight alpha.
     virtual void quad(const BackendTexture* texture, SDL_FPoint o, SDL_FPoint ex, SDL_FPoint ey,
@@ -95,17 +101,28 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    void load_sprites(SpritePrefetch::State* prefetched = nullptr);
+    // Every sprite registered so far, or (not `all`) only what `prefetched` holds.
+    void load_sprites(SpritePrefetch::State* prefetched = nullptr, bool all = true);
+    // Decodes every sprite not loaded yet on worker threads, what the last collected list holds
+    // first; a draw that needs one before its turn decodes it or waits for it.
+    void load_rest_in_background();
+    // Takes in what the background has finished; without workers, decodes some of the rest here
+    // for about `budget_ms`.
+    void load_background(double budget_ms);
     // See Desktop::sprite_files_arrived.
     static void sprite_files_arrived();
 
     // Collects the draw list; true when it differs from the last one drawn.
     bool collect(const ViewportRect& vp);
-    // Draws the collected list (does not present) and remembers it as drawn.
-    void draw(const ViewportRect& vp);
+    // Draws the collected list (does not present) and remembers it as drawn: only where it
+    // differs from the last drawn list, unless `whole`. False when nothing needed drawing.
+    bool draw(const ViewportRect& vp, bool whole = false);
     // Readies what the last drawn list hid under a covering image, for about `budget_ms`.
     void prepare_hidden(const ViewportRect& vp, double budget_ms);
-    void invalidate() { drawn_hash_ = 0; }
+    void invalidate() {
+        drawn_hash_ = 0;
+        footprints_valid_ = false;
+    }
 
   private:
     struct Sprite {
@@ -124,6 +141,20 @@ class SceneRenderer {
         std::uint64_t used = 0;
     };
 
+    // What one drawn quad leaves on the frame: the node and part (image or text) it comes from,
+    // a hash of everything that decides its pixels, and the pixels it may touch.
+    struct Footprint {
+        std::uint64_t key = 0;
+        std::uint64_t look = 0;
+        SDL_Rect area{};
+    };
+    void add_footprint(const Node& n, int part, const BackendTexture* texture, SDL_FPoint o,
+                       SDL_FPoint ex, SDL_FPoint ey, Color colour, std::uint64_t extra,
+                       const ViewportRect& vp);
+    // The rectangles that differ between the last drawn frame and this one; false when the
+    // whole frame should be drawn.
+    bool damage(const ViewportRect& vp, std::vector<SDL_Rect>& out);
+
     // An image's quad in output pixels.
     struct ImageQuad {
         const BackendTexture* texture;
@@ -131,11 +162,14 @@ class SceneRenderer {
         Color colour;
     };
 
-    Sprite& sprite(SpriteId id);
+    // Loaded on first use unless `decode` is false; `wait` for a worker decoding it.
+    Sprite& sprite(SpriteId id, bool decode = true, bool wait = true);
+    template <class Item>  // SpritePrefetch::State::Item, defined with the renderer
+    void adopt(SpriteId id, Item& item);
     Affine screen_mapping(const ViewportRect& vp, float& px_per_unit) const;
     static Affine entry_matrix(const Affine& screen, const DrawEntry& e);
     // False when the entry draws no image.
-    bool image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q);
+    bool image_quad(const Affine& screen, const DrawEntry& e, ImageQuad& q, bool decode = true);
     // False when the entry draws no text.
     static bool text_size(const DrawEntry& e, float px_per_unit, int& size_px, int& wrap_px);
     std::unique_ptr<BackendTexture> texture_from(const Image& image, const std::string& name);
@@ -152,6 +186,7 @@ class SceneRenderer {
     std::string asset_dir_;
     std::string sprite_variant_;
     std::vector<Sprite> sprites_;
+    std::unique_ptr<SpritePrefetch::State> background_;
     FontTable faces_;
     std::vector<bool> face_failed_;  // by entry in faces_; warned once
     bool no_faces_warned_ = false;
@@ -163,6 +198,13 @@ class SceneRenderer {
     std::uint64_t arrivals_seen_ = 0;
     std::uint64_t draw_serial_ = 0;
     std::size_t hidden_ = 0;  // entries of the last drawn list under a covering image
+    std::vector<Footprint> footprints_, drawn_footprints_;
+    std::uint64_t frame_look_ = 0, drawn_frame_look_ = 0;  // viewport, output, bars
+    bool footprints_valid_ = false;                        // drawn_footprints_ is the last frame
+    std::vector<SDL_Rect> damage_;
+    std::vector<ImageQuad> quads_;  // this frame's, in drawing order
+    std::unordered_map<std::uint64_t, std::size_t> footprint_index_;
+    std::vector<bool> footprint_kept_;
 };
 
 // Turns a clip's mono 16-bit samples into PCM for a device of that format, channel count and

@@ -278,9 +278,10 @@ int wanted_level(int w0, int h0, double dudx, double dudy, double dvdx, double d
     return scale > 1 ? static_cast<int>(std::floor(std::log2(scale))) : 0;
 }
 
-void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const Texture& tex,
-                   double ox, double oy, double det, double exx, double exy, double eyx, double eyy,
-                   const Modulation& m) {
+// Rows y0..y1, columns bx0..bx1 (the frame's), of which only cx0..cx1 are written.
+void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, int cx0, int cx1,
+                   const Texture& tex, double ox, double oy, double det, double exx, double exy,
+                   double eyx, double eyy, const Modulation& m) {
     const double dudx = eyy / det, dudy = -eyx / det, dvdx = -exy / det, dvdy = exx / det;
     const int w0 = tex.width(), h0 = tex.height();
 
@@ -289,7 +290,7 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
         oy == std::floor(oy)) {
         const Texture::Level& l = tex.levels[0];
         int ix = static_cast<int>(ox), iy = static_cast<int>(oy);
-        int x0 = std::max(bx0, ix), x1 = std::min(bx1, ix + w0);
+        int x0 = std::max({bx0, cx0, ix}), x1 = std::min({bx1, cx1, ix + w0});
         if (x0 >= x1) return;
         bool plain = m.identity() && tex.opaque;
         for (int y = std::max(y0, iy); y < std::min(y1, iy + h0); ++y) {
@@ -320,11 +321,19 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, const
         narrow(u0 + (dudx + dudy) * kNudge, dudx, x0, x1);
         narrow(v0 + (dvdx + dvdy) * kNudge, dvdx, x0, x1);
         if (x0 >= x1) continue;
-        int n = x1 - x0;
-        if (span.size() < static_cast<std::size_t>(n)) span.resize(static_cast<std::size_t>(n));
         // Border offset (+1) minus texel centre (-0.5).
         auto s = static_cast<std::int32_t>(std::lround(((u0 + dudx * x0) * W + 0.5) * k));
         auto t = static_cast<std::int32_t>(std::lround(((v0 + dvdx * x0) * H + 0.5) * k));
+        // The steps run on from where the frame's row starts, whatever part of it is written.
+        if (x0 < cx0) {
+            s += ds * (cx0 - x0);
+            t += dt * (cx0 - x0);
+            x0 = cx0;
+        }
+        x1 = std::min(x1, cx1);
+        if (x0 >= x1) continue;
+        int n = x1 - x0;
+        if (span.size() < static_cast<std::size_t>(n)) span.resize(static_cast<std::size_t>(n));
         if (dt == 0)
             sample_upright(span.data(), n, l, s, t, ds);
         else
@@ -450,11 +459,19 @@ void fill(const Target& t, Rect r, std::uint32_t argb) {
 
 void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, float oy, float exx,
                float exy, float eyx, float eyy, Tint tint) {
+    draw_quad(target, clip, clip, tex, ox, oy, exx, exy, eyx, eyy, tint);
+}
+
+void draw_quad(const Target& target, Rect clip, Rect frame, const Texture* tex, float ox, float oy,
+               float exx, float exy, float eyx, float eyy, Tint tint) {
     if (tex && tex->levels.empty()) return;
     float alpha = std::clamp(tint.a, 0.0f, 1.0f);
     if (alpha <= 0) return;
-    int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
-    int cx1 = std::min(clip.x + clip.w, target.w), cy1 = std::min(clip.y + clip.h, target.h);
+    // Columns as the frame's clip has them; rows only matter as far as they are written.
+    int cx0 = std::max(frame.x, 0), cy0 = std::max(clip.y, 0);
+    int cx1 = std::min(frame.x + frame.w, target.w), cy1 = std::min(clip.y + clip.h, target.h);
+    const int wx0 = std::max(clip.x, cx0), wx1 = std::min(clip.x + clip.w, cx1);
+    if (wx0 >= wx1) return;
     double det = static_cast<double>(exx) * eyy - static_cast<double>(exy) * eyx;
     if (cx0 >= cx1 || cy0 >= cy1 || std::abs(det) < 1e-9) return;
 
@@ -476,7 +493,8 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
     if (tex) {
         // Premultiplied modulation: colour channels scale by colour x alpha.
         Modulation m{factor(b * alpha), factor(r * alpha), factor(g * alpha), factor(alpha)};
-        draw_textured(target, by0, by1, bx0, bx1, *tex, ox, oy, det, exx, exy, eyx, eyy, m);
+        draw_textured(target, by0, by1, bx0, bx1, wx0, wx1, *tex, ox, oy, det, exx, exy, eyx, eyy,
+                      m);
         return;
     }
 
@@ -493,6 +511,8 @@ void draw_quad(const Target& target, Rect clip, const Texture* tex, float ox, fl
         int x0 = bx0, x1 = bx1;
         narrow(u0, dudx, x0, x1);
         narrow(v0, dvdx, x0, x1);
+        x0 = std::max(x0, wx0);
+        x1 = std::min(x1, wx1);
         if (x0 >= x1) continue;
         blend_run(target.px + static_cast<std::ptrdiff_t>(y) * target.stride + x0, x1 - x0, colour);
     }

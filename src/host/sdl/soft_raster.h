@@ -78,6 +78,11 @@ void fill(const Target& t, Rect r, std::uint32_t argb);
 // edges of neighbouring quads are drawn once.
 void draw_quad(const Target& t, Rect clip, const Texture* tex, float ox, float oy, float exx,
                float exy, float eyx, float eyy, Tint tint);
+// The same, where `clip` is a part of `frame`, the clip a whole frame is drawn with: each pixel
+// comes out as that whole frame's draw makes it (a row's texture steps start at the frame's
+// edge), so a frame can be redrawn in parts.
+void draw_quad(const Target& t, Rect clip, Rect frame, const Texture* tex, float ox, float oy,
+               float exx, float exy, float eyx, float eyy, Tint tint);
 
 // A texture resampled once to a fixed pixel size. Upright quads that keep their size from frame
 // to frame draw from one of these: later frames only composite it.
