@@ -334,7 +334,9 @@ void run_frames(std::function<bool()> turn) {
     if (Engine* engine = Engine::current_or_null()) {
         engine->main_thread().set_wake([] {
             EM_ASM({
-                if (Module.tessResting) setTimeout(() = > Module._tess_web_wake(2), 0);
+                if (Module.tessResting)
+                    setTimeout(
+                        function() { Module._tess_web_wake(2); }, 0);
             });
         });
     }
