@@ -134,17 +134,29 @@ TEST(HeadlessCross, APlantedHugeCatalogueIsRefusedBeforeItIsParsed) {
         prefs->set_string("CrossData", planted);
         ASSERT_TRUE(prefs->flush());
     }
-    const MeasuredRun m =
-        TessarooMeasured("--headless --frames 30 --offline --data-dir '" + dir.path().string() +
-                             "' --cross-server https://127.0.0.1:9",
-                         dir.path() / "out.txt");
+    const auto run = [](const fs::path& data) {
+        return TessarooMeasured("--headless --frames 30 --offline --data-dir '" + data.string() +
+                                    "' --cross-server https://127.0.0.1:9",
+                                data / "out.txt");
+    };
+    // The same run with nothing planted is the floor: the peak is read against it, so that a
+    // build that costs more memory throughout (a sanitizer's) is held to the same bound.
+    TempDir plain;
+    const MeasuredRun floor = run(plain.path());
+    ASSERT_EQ(floor.run.exit_code, 0) << floor.run.out;
+    const MeasuredRun m = run(dir.path());
     EXPECT_EQ(m.run.exit_code, 0) << m.run.out;
     EXPECT_NE(m.run.out.find("the stored catalogue does not read (it is " +
                              std::to_string(planted.size()) + " bytes, over the 65536"),
               std::string::npos)
         << m.run.out;
     EXPECT_NE(m.run.out.find("cross_version=0 cross_popup=none"), std::string::npos) << m.run.out;
-    EXPECT_LT(m.peak_kib, 100 * 1024) << "a parse of it costs several times its size";
+    // The store holds its copy, and the refusal reads it once more: a parse costs several times
+    // its size on top.
+    const long planted_kib = static_cast<long>(planted.size() / 1024);
+    EXPECT_LT(m.peak_kib - floor.peak_kib, 3 * planted_kib)
+        << "a parse of it costs several times its size: " << m.peak_kib << " KiB at the peak, "
+        << floor.peak_kib << " KiB with nothing planted";
 }
 
 TEST(HeadlessCross, ARunCachesForTheNextWhichOffersTheSisterGame) {
