@@ -12,23 +12,12 @@
 #include "host/sqlite/sqlite_prefs.h"
 #include "host/sqlite/sqlite_profile.h"
 #include "program_run.h"
+#include "sqlite/test_dir.h"
 
 namespace tess {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tess-end-kill-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // What the folder holds, read as the next start reads it.
 struct Left {
@@ -69,8 +58,8 @@ TEST(KilledAtTheGameEnd, TheGameIsEitherToResumeOrCountedNeverBothAndTheBestIsKe
     } cases[] = {{"best", true}, {"counted", false}, {"removed", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("killed after ") + c.after);
-        TempDir dir;
-        const std::string folder = " --data-dir '" + dir.path.string() + "'";
+        test::TestDir dir;
+        const std::string folder = " --data-dir '" + dir.path().string() + "'";
         // One game is played to its end; the kill comes as that end is written.
         const test::ProgramRun killed = test::RunCommand(
             std::string("TESSAROO_KILL_AFTER=") + c.after + " " + test::TessarooPath() +
@@ -82,7 +71,7 @@ TEST(KilledAtTheGameEnd, TheGameIsEitherToResumeOrCountedNeverBothAndTheBestIsKe
             test::RunCommand(test::TessarooPath() + " --headless --resume" + folder + " 2>&1");
         ASSERT_EQ(next.exit_code, 0) << next.out;
         const bool resumed = Field(next.out, "resumed") == "1";
-        const Left left = Read(dir.path);
+        const Left left = Read(dir.path());
         EXPECT_EQ(resumed, c.resumable) << next.out;
         EXPECT_EQ(left.games, c.resumable ? 0 : 1);
         EXPECT_NE(resumed, left.games == 1) << "to resume or counted, never both\n" << next.out;

@@ -23,23 +23,12 @@
 #include "host/sqlite/sqlite_prefs.h"
 #include "host/sqlite/sqlite_profile.h"
 #include "program_run.h"
+#include "sqlite/test_dir.h"
 
 namespace tess {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tess-kill-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // Bytes the process has written so far (its /proc io count); 0 once it is gone.
 std::uintmax_t Written(pid_t pid) {
@@ -144,7 +133,7 @@ std::string Field(const std::string& out, const std::string& name) {
 TEST(KilledGame, ComesBackAsItsStoreHeldItAtTheKill) {
     const char* repeats = std::getenv("TESS_KILL_REPEATS");
     const int kills = repeats ? std::atoi(repeats) : 5;
-    TempDir dir;
+    test::TestDir dir;
     std::mt19937 rng(std::random_device{}());
     int resumed = 0;
     for (int i = 0; i < kills; ++i) {
@@ -152,11 +141,11 @@ TEST(KilledGame, ComesBackAsItsStoreHeldItAtTheKill) {
         const std::uintmax_t growth = rng() % (8 * 1024 * 1024);
         SCOPED_TRACE("kill " + std::to_string(i) + ", seed " + std::to_string(seed) + ", after " +
                      std::to_string(growth) + " more bytes written");
-        ASSERT_TRUE(PlayAndKill(dir.path, seed, growth)) << "the game ended before the kill";
-        const Expected want = FromStore(dir.path);
+        ASSERT_TRUE(PlayAndKill(dir.path(), seed, growth)) << "the game ended before the kill";
+        const Expected want = FromStore(dir.path());
         const test::ProgramRun run =
             test::RunCommand(test::TessarooPath() + " --headless --resume --data-dir '" +
-                             dir.path.string() + "' 2>&1");
+                             dir.path().string() + "' 2>&1");
         ASSERT_EQ(run.exit_code, 0) << run.out;
         EXPECT_EQ(Field(run.out, "filled"), std::to_string(want.filled)) << run.out;
         EXPECT_EQ(Field(run.out, "score"), std::to_string(want.score)) << run.out;
