@@ -522,6 +522,7 @@ void size_block(Block& out, float w, float h) {
     out.w = block_side(w);
     out.h = block_side(h);
     out.px.resize(static_cast<std::size_t>(out.w) * out.h);
+    out.solid.assign(static_cast<std::size_t>(out.h), Span{});
     out.opaque = false;
 }
 
@@ -534,7 +535,25 @@ bool resample_rows(Block& out, const Texture& tex, float w, float h, int y0, int
     std::fill(first, last, 0u);
     const Target t{out.px.data(), out.w, out.h, out.w};
     draw_quad(t, {0, y0, out.w, y1 - y0}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
-    return std::all_of(first, last, [](std::uint32_t p) { return (p >> 24) == 255; });
+    bool opaque = true;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = out.px.data() + static_cast<std::size_t>(y) * out.w;
+        Span best;
+        for (int x = 0; x < out.w;) {
+            if ((row[x] >> 24) != 255) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < out.w && (row[end] >> 24) == 255)
+                ++end;
+            if (end - x > best.x1 - best.x0) best = {x, end};
+            x = end;
+        }
+        out.solid[static_cast<std::size_t>(y)] = best;
+        if (best.x1 - best.x0 != out.w) opaque = false;
+    }
+    return opaque;
 }
 
 void resample(Block& out, const Texture& tex, float w, float h) {
@@ -552,15 +571,29 @@ void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint t
     Modulation m{factor(std::clamp(tint.b, 0.0f, 1.0f) * alpha),
                  factor(std::clamp(tint.r, 0.0f, 1.0f) * alpha),
                  factor(std::clamp(tint.g, 0.0f, 1.0f) * alpha), factor(alpha)};
-    bool plain = b.opaque && m.identity();
+    const bool unmodulated = m.identity();
+    const bool plain = b.opaque && unmodulated;
+    const bool spans = unmodulated && b.solid.size() == static_cast<std::size_t>(b.h);
+    auto copy = [](std::uint32_t* dst, const std::uint32_t* src, int n) {
+        if (n > 0) std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+    };
     for (int row = y0; row < y1; ++row) {
         std::uint32_t* dst = t.px + static_cast<std::ptrdiff_t>(row) * t.stride + x0;
         const std::uint32_t* src =
             b.px.data() + static_cast<std::ptrdiff_t>(row - y) * b.w + (x0 - x);
-        if (plain)
-            std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
-        else
+        if (plain) {
+            copy(dst, src, x1 - x0);
+        } else if (spans) {
+            // The row's solid run is a plain copy (an opaque pixel over anything is itself);
+            // only what lies either side of it blends.
+            const Span& solid = b.solid[static_cast<std::size_t>(row - y)];
+            const int s0 = std::clamp(x + solid.x0, x0, x1), s1 = std::clamp(x + solid.x1, s0, x1);
+            if (s0 > x0) composite(dst, src, s0 - x0, m);
+            copy(dst + (s0 - x0), src + (s0 - x0), s1 - s0);
+            if (x1 > s1) composite(dst + (s1 - x0), src + (s1 - x0), x1 - s1, m);
+        } else {
             composite(dst, src, x1 - x0, m);
+        }
     }
 }
 
