@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -163,6 +164,42 @@ TEST(SoftRaster, ResampledBlockMatchesDirectDrawing) {
         resample(b, t, w, h);
         draw_block(cached.target(), {0, 0, 120, 120}, b, 13, 7, tint);
         EXPECT_EQ(direct.px, cached.px) << w << "x" << h;
+    }
+}
+
+TEST(SoftRaster, BlockRowsNoteTheirLongestOpaqueRunAndDrawAsTheQuadDoes) {
+    // Opaque texels with transparent and half-transparent holes: rows with no run, one run, and
+    // two runs of different lengths. Drawn unmodulated, a row's run is copied and the rest
+    // blends; the pixels must be those of drawing the quad itself.
+    std::vector<std::uint32_t> px(16 * 12, 0xFF3080C0u);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint32_t& p = px[static_cast<std::size_t>(y) * 16 + x];
+            if (y < 2 || x == 5 || (y > 8 && x > 11)) p = 0x00000000u;
+            if (y == 6 && x > 7) p = 0x80FF2000u;
+        }
+    Texture t = make_texture(px.data(), 16, 12, 16);
+    for (auto [w, h] : {std::pair{16.0f, 12.0f}, {40.0f, 30.0f}, {23.3f, 17.8f}}) {
+        Block b;
+        resample(b, t, w, h);
+        ASSERT_EQ(b.solid.size(), static_cast<std::size_t>(b.h));
+        for (int y = 0; y < b.h; ++y) {
+            int best = 0;
+            for (int x = 0, run = 0; x < b.w; ++x) {
+                run = (b.px[static_cast<std::size_t>(y) * b.w + x] >> 24) == 255 ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+            const Span& s = b.solid[static_cast<std::size_t>(y)];
+            EXPECT_EQ(s.x1 - s.x0, best) << w << "x" << h << " row " << y;
+            for (int x = s.x0; x < s.x1; ++x)
+                ASSERT_EQ(b.px[static_cast<std::size_t>(y) * b.w + x] >> 24, 255u);
+        }
+        for (Tint tint : {Tint{1, 1, 1, 1}, Tint{0.5f, 1, 0.25f, 1}, Tint{1, 1, 1, 0.6f}}) {
+            Canvas direct(60, 50, 0xFF806040u), cached(60, 50, 0xFF806040u);
+            draw_quad(direct.target(), {0, 0, 60, 50}, &t, 3, 4, w, 0, 0, h, tint);
+            draw_block(cached.target(), {0, 0, 60, 50}, b, 3, 4, tint);
+            EXPECT_EQ(direct.px, cached.px) << w << "x" << h << " tint " << tint.r;
+        }
     }
 }
 
