@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -200,6 +201,40 @@ TEST(SoftRaster, BlockRowsNoteTheirLongestOpaqueRunAndDrawAsTheQuadDoes) {
             draw_block(cached.target(), {0, 0, 60, 50}, b, 3, 4, tint);
             EXPECT_EQ(direct.px, cached.px) << w << "x" << h << " tint " << tint.r;
         }
+    }
+}
+
+TEST(SoftRaster, TurnedQuadsDrawTheSamePixelByPixelAndWithoutTheirClearCornersSkipped) {
+    // A disc on clear corners, turned and scaled, partly off the canvas so some rows' taps run
+    // past the texture's edge. Each pixel drawn on its own decides its taps alone; the whole
+    // draw skips each row's clear ends and the clamping of rows that stay inside; a texture
+    // taken as opaque skips nothing.
+    std::vector<std::uint32_t> px(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            px[static_cast<std::size_t>(y) * 40 + x] =
+                std::hypot(x - 19.5, y - 19.5) < 17 ? 0xC0000000u | (x * 0x060403u + y * 0x020509u)
+                                                    : 0u;
+    Texture t = make_texture(px.data(), 40, 40, 40);
+    Texture taken_opaque = t;
+    taken_opaque.opaque = true;
+    const Rect all{0, 0, 64, 64};
+    for (auto [angle, side, ox] : {std::tuple{0.3f, 50.0f, 8.0f},
+                                   {-1.1f, 36.5f, 20.0f},
+                                   {2.0f, 70.0f, 40.0f},
+                                   {0.05f, 15.0f, -6.0f}}) {
+        const float exx = side * std::cos(angle), exy = side * std::sin(angle);
+        const float ox_f = ox, oy_f = 10;
+        const Tint tint{1, 0.8f, 1, 0.9f};
+        Canvas whole(64, 64, 0xFF336699u), apart(64, 64, 0xFF336699u), opaque(64, 64, 0xFF336699u);
+        draw_quad(whole.target(), all, &t, ox_f, oy_f, exx, exy, -exy, exx, tint);
+        draw_quad(opaque.target(), all, &taken_opaque, ox_f, oy_f, exx, exy, -exy, exx, tint);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                draw_quad(apart.target(), {x, y, 1, 1}, all, &t, ox_f, oy_f, exx, exy, -exy, exx,
+                          tint);
+        EXPECT_EQ(whole.px, apart.px) << "angle " << angle;
+        EXPECT_EQ(whole.px, opaque.px) << "angle " << angle;
     }
 }
 

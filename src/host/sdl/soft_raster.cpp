@@ -201,15 +201,17 @@ Scratch& scratch() {
 }
 
 // Bilinear taps at one mip level along an arbitrary direction.
-void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
-                     std::int32_t t, std::int32_t ds, std::int32_t dt) {
+#if TESS_SOFT_SSE2
+template <bool kClamp>
+void sample_bilinear_sse2(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
+                          std::int32_t t, std::int32_t ds, std::int32_t dt) {
     const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
     const std::uint32_t* base = l.px.data();
     const int stride = l.stride;
-#if TESS_SOFT_SSE2
     const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
     for (int i = 0; i < n; ++i, s += ds, t += dt) {
-        std::int32_t sc = std::clamp(s, 0, smax), tc = std::clamp(t, 0, tmax);
+        std::int32_t sc = kClamp ? std::clamp(s, 0, smax) : s;
+        std::int32_t tc = kClamp ? std::clamp(t, 0, tmax) : t;
         const std::uint32_t* p = base + static_cast<std::ptrdiff_t>(tc >> 16) * stride + (sc >> 16);
         int fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
         // Both texel pairs as eight 16-bit lanes: left texel low, right texel high.
@@ -227,7 +229,25 @@ void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::in
         h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
         out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
     }
+}
+#endif
+
+void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
+                     std::int32_t t, std::int32_t ds, std::int32_t dt) {
+    const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
+#if TESS_SOFT_SSE2
+    // The taps run in a straight line: with both ends inside the bordered level, every tap
+    // between is too and none needs clamping.
+    const std::int64_t s_end = s + std::int64_t{ds} * (n - 1);
+    const std::int64_t t_end = t + std::int64_t{dt} * (n - 1);
+    if (std::min<std::int64_t>(s, s_end) >= 0 && std::max<std::int64_t>(s, s_end) <= smax &&
+        std::min<std::int64_t>(t, t_end) >= 0 && std::max<std::int64_t>(t, t_end) <= tmax)
+        sample_bilinear_sse2<false>(out, n, l, s, t, ds, dt);
+    else
+        sample_bilinear_sse2<true>(out, n, l, s, t, ds, dt);
 #else
+    const std::uint32_t* base = l.px.data();
+    const int stride = l.stride;
     for (int i = 0; i < n; ++i, s += ds, t += dt) {
         std::int32_t sc = std::clamp(s, 0, smax), tc = std::clamp(t, 0, tmax);
         const std::uint32_t* p = base + static_cast<std::ptrdiff_t>(tc >> 16) * stride + (sc >> 16);
@@ -333,6 +353,27 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, int c
         x1 = std::min(x1, cx1);
         if (x0 >= x1) continue;
         int n = x1 - x0;
+        // A turned sprite's corners: pixels whose four taps are all clear come out clear and
+        // leave the target as it is, so the row starts and ends where its taps first see
+        // something.
+        if (dt != 0 && !tex.opaque) {
+            const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
+            auto clear = [&](std::int64_t ss, std::int64_t tt) {
+                const std::int64_t sc = std::clamp<std::int64_t>(ss, 0, smax);
+                const std::int64_t tc = std::clamp<std::int64_t>(tt, 0, tmax);
+                const std::uint32_t* p = l.px.data() + (tc >> 16) * l.stride + (sc >> 16);
+                return (p[0] | p[1] | p[l.stride] | p[l.stride + 1]) == 0;
+            };
+            while (n > 0 && clear(s, t)) {
+                s += ds;
+                t += dt;
+                ++x0;
+                --n;
+            }
+            while (n > 0 && clear(s + std::int64_t{ds} * (n - 1), t + std::int64_t{dt} * (n - 1)))
+                --n;
+            if (n == 0) continue;
+        }
         if (span.size() < static_cast<std::size_t>(n)) span.resize(static_cast<std::size_t>(n));
         if (dt == 0)
             sample_upright(span.data(), n, l, s, t, ds);
