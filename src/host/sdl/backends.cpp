@@ -634,9 +634,11 @@ class SoftBackend final : public DrawBackend {
     };
 
     // Helpers for a frame whose quads cover that much of `area`, over and over: a thread wakes
-    // for a millisecond or so of work, not for less (waking it costs more than it saves).
+    // for a millisecond or so of work, not for less (waking it costs more than it saves). Much
+    // of what the quads cover is hidden under opaque ones and never drawn, so the pixels a
+    // thread takes are more than it draws.
     int helpers_for(const soft::Rect& area) const {
-        constexpr long long kPixelsPerThread = 3'000'000;
+        constexpr long long kPixelsPerThread = 4'500'000;
         long long work = static_cast<long long>(area.w) * area.h;  // the fill under it all
         for (const Command& c : commands_) {
             const long long w = std::min(c.x1, area.x + area.w) - std::max(c.x0, area.x);
