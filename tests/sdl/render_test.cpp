@@ -673,6 +673,42 @@ TEST_P(Render, ASpriteFileThatArrivesLaterIsDrawnWhenTold) {
     EXPECT_TRUE(quiet.lines().empty());
 }
 
+// Only opaque pixels drawn at full alpha hide what is under them: a frame must show the same
+// through a sprite's holes and under a half-transparent one as drawing every layer in full.
+TEST_P(Render, LayersShowThroughHolesAndUnderHalfTransparentSprites) {
+    auto picture = [](std::uint8_t r, std::uint8_t g, std::uint8_t b, bool holed) {
+        eng::Image img{8, 8, {}};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool hole = holed && x >= 2 && x < 6 && y >= 2 && y < 6;
+                img.rgba.insert(img.rgba.end(),
+                                {r, g, b, static_cast<std::uint8_t>(hole ? 0 : 255)});
+            }
+        return img;
+    };
+    backdrop().image->color = {1, 0, 0, 1};
+    box("glass", {0, 0}, {300, 300}, {1, 1, 1, 0.5f}).image->sprite =
+        engine.sprites().add_pixels("green", picture(0, 255, 0, false));
+    box("ring", {0, 0}, {200, 200}, {1, 1, 1, 1}).image->sprite =
+        engine.sprites().add_pixels("ring", picture(0, 0, 255, true));
+    box("veil", {-80, 0}, {30, 100}, {1, 1, 1, 0.5f}).image->sprite =
+        engine.sprites().add_pixels("white", picture(255, 255, 255, false));
+    box("dim", {120, 0}, {40, 40}, {0.5f, 0.5f, 0.5f, 1}).image->sprite =
+        engine.sprites().add_pixels("yellow", picture(255, 255, 0, false));
+    desktop->load_sprites();
+    for (int pass = 0; pass < 2; ++pass) {  // drawn whole, then redrawn from the damage
+        eng::Image img = frame();
+        const Rgb glass_over_red{127, 128, 0};
+        EXPECT_TRUE(near(at(img, 360, 640), glass_over_red)) << "through the ring's hole";
+        EXPECT_TRUE(near(at(img, 230, 640), glass_over_red)) << "beside the ring";
+        EXPECT_TRUE(near(at(img, 280, 640), Rgb{128, 128, 255})) << "the veil over the ring";
+        EXPECT_TRUE(near(at(img, 450, 640), kBlue)) << "the ring";
+        EXPECT_TRUE(near(at(img, 480, 640), Rgb{128, 128, 0})) << "the dimmed sprite";
+        engine.scene().find("dim")->anchored_position.y = 1;
+        desktop->render_if_changed();
+    }
+}
+
 TEST_P(Render, PixelsGivenAtRunTimeReachTheScreen) {
     fs::create_directories(assets / "sprites");
     SDL_Surface* file = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -163,6 +165,76 @@ TEST(SoftRaster, ResampledBlockMatchesDirectDrawing) {
         resample(b, t, w, h);
         draw_block(cached.target(), {0, 0, 120, 120}, b, 13, 7, tint);
         EXPECT_EQ(direct.px, cached.px) << w << "x" << h;
+    }
+}
+
+TEST(SoftRaster, BlockRowsNoteTheirLongestOpaqueRunAndDrawAsTheQuadDoes) {
+    // Opaque texels with transparent and half-transparent holes: rows with no run, one run, and
+    // two runs of different lengths. Drawn unmodulated, a row's run is copied and the rest
+    // blends; the pixels must be those of drawing the quad itself.
+    std::vector<std::uint32_t> px(16 * 12, 0xFF3080C0u);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint32_t& p = px[static_cast<std::size_t>(y) * 16 + x];
+            if (y < 2 || x == 5 || (y > 8 && x > 11)) p = 0x00000000u;
+            if (y == 6 && x > 7) p = 0x80FF2000u;
+        }
+    Texture t = make_texture(px.data(), 16, 12, 16);
+    for (auto [w, h] : {std::pair{16.0f, 12.0f}, {40.0f, 30.0f}, {23.3f, 17.8f}}) {
+        Block b;
+        resample(b, t, w, h);
+        ASSERT_EQ(b.solid.size(), static_cast<std::size_t>(b.h));
+        for (int y = 0; y < b.h; ++y) {
+            int best = 0;
+            for (int x = 0, run = 0; x < b.w; ++x) {
+                run = (b.px[static_cast<std::size_t>(y) * b.w + x] >> 24) == 255 ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+            const Span& s = b.solid[static_cast<std::size_t>(y)];
+            EXPECT_EQ(s.x1 - s.x0, best) << w << "x" << h << " row " << y;
+            for (int x = s.x0; x < s.x1; ++x)
+                ASSERT_EQ(b.px[static_cast<std::size_t>(y) * b.w + x] >> 24, 255u);
+        }
+        for (Tint tint : {Tint{1, 1, 1, 1}, Tint{0.5f, 1, 0.25f, 1}, Tint{1, 1, 1, 0.6f}}) {
+            Canvas direct(60, 50, 0xFF806040u), cached(60, 50, 0xFF806040u);
+            draw_quad(direct.target(), {0, 0, 60, 50}, &t, 3, 4, w, 0, 0, h, tint);
+            draw_block(cached.target(), {0, 0, 60, 50}, b, 3, 4, tint);
+            EXPECT_EQ(direct.px, cached.px) << w << "x" << h << " tint " << tint.r;
+        }
+    }
+}
+
+TEST(SoftRaster, TurnedQuadsDrawTheSamePixelByPixelAndWithoutTheirClearCornersSkipped) {
+    // A disc on clear corners, turned and scaled, partly off the canvas so some rows' taps run
+    // past the texture's edge. Each pixel drawn on its own decides its taps alone; the whole
+    // draw skips each row's clear ends and the clamping of rows that stay inside; a texture
+    // taken as opaque skips nothing.
+    std::vector<std::uint32_t> px(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            px[static_cast<std::size_t>(y) * 40 + x] =
+                std::hypot(x - 19.5, y - 19.5) < 17 ? 0xC0000000u | (x * 0x060403u + y * 0x020509u)
+                                                    : 0u;
+    Texture t = make_texture(px.data(), 40, 40, 40);
+    Texture taken_opaque = t;
+    taken_opaque.opaque = true;
+    const Rect all{0, 0, 64, 64};
+    for (auto [angle, side, ox] : {std::tuple{0.3f, 50.0f, 8.0f},
+                                   {-1.1f, 36.5f, 20.0f},
+                                   {2.0f, 70.0f, 40.0f},
+                                   {0.05f, 15.0f, -6.0f}}) {
+        const float exx = side * std::cos(angle), exy = side * std::sin(angle);
+        const float ox_f = ox, oy_f = 10;
+        const Tint tint{1, 0.8f, 1, 0.9f};
+        Canvas whole(64, 64, 0xFF336699u), apart(64, 64, 0xFF336699u), opaque(64, 64, 0xFF336699u);
+        draw_quad(whole.target(), all, &t, ox_f, oy_f, exx, exy, -exy, exx, tint);
+        draw_quad(opaque.target(), all, &taken_opaque, ox_f, oy_f, exx, exy, -exy, exx, tint);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                draw_quad(apart.target(), {x, y, 1, 1}, all, &t, ox_f, oy_f, exx, exy, -exy, exx,
+                          tint);
+        EXPECT_EQ(whole.px, apart.px) << "angle " << angle;
+        EXPECT_EQ(whole.px, opaque.px) << "angle " << angle;
     }
 }
 

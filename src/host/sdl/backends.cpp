@@ -634,9 +634,11 @@ class SoftBackend final : public DrawBackend {
     };
 
     // Helpers for a frame whose quads cover that much of `area`, over and over: a thread wakes
-    // for a millisecond or so of work, not for less (waking it costs more than it saves).
+    // for a millisecond or so of work, not for less (waking it costs more than it saves). Much
+    // of what the quads cover is hidden under opaque ones and never drawn, so the pixels a
+    // thread takes are more than it draws.
     int helpers_for(const soft::Rect& area) const {
-        constexpr long long kPixelsPerThread = 3'000'000;
+        constexpr long long kPixelsPerThread = 4'500'000;
         long long work = static_cast<long long>(area.w) * area.h;  // the fill under it all
         for (const Command& c : commands_) {
             const long long w = std::min(c.x1, area.x + area.w) - std::max(c.x0, area.x);
@@ -712,14 +714,7 @@ class SoftBackend final : public DrawBackend {
                 if (ry0 >= ry1) continue;
                 const soft::Rect clip{d.x, ry0, d.w, ry1 - ry0};
                 if (!viewport_covered_) soft::fill(target_, clip, bars_);
-                for (const Command& c : commands_) {
-                    if (c.y1 <= ry0 || c.y0 >= ry1 || c.x1 <= d.x || c.x0 >= d.x + d.w) continue;
-                    if (c.entry)
-                        soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
-                    else
-                        soft::draw_quad(target_, clip, frame, c.texture, c.o.x, c.o.y, c.ex.x,
-                                        c.ex.y, c.ey.x, c.ey.y, c.tint);
-                }
+                draw_commands(clip, frame);
             }
             return;
         }
@@ -742,14 +737,152 @@ class SoftBackend final : public DrawBackend {
         }
         if (cy0 >= cy1) return;
         const soft::Rect clip{clip_.x, cy0, clip_.w, cy1 - cy0};
-        for (const Command& c : commands_) {
-            if (c.y1 <= cy0 || c.y0 >= cy1) continue;
-            if (c.entry)
-                soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
-            else
-                soft::draw_quad(target_, clip, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
-                                c.ey.y, c.tint);
+        draw_commands(clip, clip);
+    }
+
+    // A resampled block drawn at full alpha leaves its opaque pixels as they are in the block,
+    // whatever was under them.
+    static bool hides_under(const Command& c) { return c.entry && c.tint.a >= 1; }
+
+    void draw_command(const Command& c, const soft::Rect& clip, const soft::Rect& frame) {
+        if (c.entry)
+            soft::draw_block(target_, clip, c.entry->block, c.bx, c.by, c.tint);
+        else
+            soft::draw_quad(target_, clip, frame, c.texture, c.o.x, c.o.y, c.ex.x, c.ex.y, c.ey.x,
+                            c.ey.y, c.tint);
+    }
+
+    // Every command crossing `clip` (rows of one band, inside `frame`), in order, but not on the
+    // pixels a later command covers with opaque ones: those would be overwritten whole (the
+    // background under the panels, a panel under its cells).
+    void draw_commands(const soft::Rect& clip, const soft::Rect& frame) {
+        struct Piece {
+            int x0, y0, x1, y1;
+        };
+        struct Scratch {
+            std::vector<std::size_t> crossing;
+            std::vector<std::vector<soft::Span>> covered;  // per row of the band: sorted, apart
+            std::vector<Piece> pieces;
+            std::vector<std::size_t> first_piece;      // per crossing command; npos: drawn whole
+            std::vector<std::size_t> open, open_next;  // pieces ending on the row above, this row
+        };
+        thread_local Scratch s;
+        const int cx0 = clip.x, cx1 = clip.x + clip.w, cy0 = clip.y, cy1 = clip.y + clip.h;
+        s.crossing.clear();
+        bool hides = false;
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
+            if (c.y1 <= cy0 || c.y0 >= cy1 || c.x1 <= cx0 || c.x0 >= cx1) continue;
+            hides = hides || (!s.crossing.empty() && hides_under(c));
+            s.crossing.push_back(i);
         }
+        if (!hides) {
+            for (std::size_t i : s.crossing)
+                draw_command(commands_[i], clip, frame);
+            return;
+        }
+        const int rows = cy1 - cy0;
+        if (s.covered.size() < static_cast<std::size_t>(rows))
+            s.covered.resize(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            s.covered[static_cast<std::size_t>(r)].clear();
+        s.pieces.clear();
+        s.first_piece.assign(s.crossing.size() + 1, 0);
+        constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+        // Last to first: what each command still shows, then what it hides of those before it.
+        for (std::size_t k = s.crossing.size(); k-- > 0;) {
+            const Command& c = commands_[s.crossing[k]];
+            int ex0 = c.x0, ex1 = c.x1, ey0 = c.y0, ey1 = c.y1;
+            if (c.entry) {
+                ex0 = c.bx;
+                ex1 = c.bx + c.entry->block.w;
+                ey0 = c.by;
+                ey1 = c.by + c.entry->block.h;
+            }
+            ex0 = std::max(ex0, cx0);
+            ex1 = std::min(ex1, cx1);
+            ey0 = std::max(ey0, cy0);
+            ey1 = std::min(ey1, cy1);
+            const std::size_t start = s.pieces.size();
+            bool cut = false;
+            s.open_next.clear();
+            for (int y = ey0; y < ey1 && ex0 < ex1; ++y) {
+                s.open.swap(s.open_next);
+                s.open_next.clear();
+                const std::vector<soft::Span>& cov = s.covered[static_cast<std::size_t>(y - cy0)];
+                int x = ex0;
+                for (const soft::Span& h : cov) {
+                    if (h.x1 <= x) continue;
+                    if (h.x0 >= ex1) break;
+                    cut = true;
+                    if (h.x0 > x) add_piece(s, x, h.x0, y);
+                    x = h.x1;
+                    if (x >= ex1) break;
+                }
+                if (x < ex1) add_piece(s, x, ex1, y);
+            }
+            if (!cut) {
+                s.pieces.resize(start);
+                s.first_piece[k] = kWhole;
+            } else {
+                s.first_piece[k] = start;
+            }
+            if (!hides_under(c) || k == 0) continue;
+            const soft::Block& b = c.entry->block;
+            for (int y = ey0; y < ey1; ++y) {
+                const soft::Span& o = b.solid[static_cast<std::size_t>(y - c.by)];
+                const int h0 = std::max(cx0, c.bx + o.x0), h1 = std::min(cx1, c.bx + o.x1);
+                if (h0 < h1) cover(s.covered[static_cast<std::size_t>(y - cy0)], h0, h1);
+            }
+        }
+        // Pieces were made last command first: each command's run ends where the one before it
+        // (in drawing order) began.
+        const std::size_t end = s.pieces.size();
+        for (std::size_t k = 0; k < s.crossing.size(); ++k) {
+            const Command& c = commands_[s.crossing[k]];
+            if (s.first_piece[k] == kWhole) {
+                draw_command(c, clip, frame);
+                continue;
+            }
+            const std::size_t begin = s.first_piece[k];
+            std::size_t stop = end;
+            for (std::size_t j = k; j-- > 0;)
+                if (s.first_piece[j] != kWhole) {
+                    stop = s.first_piece[j];
+                    break;
+                }
+            for (std::size_t p = begin; p < stop; ++p) {
+                const Piece& q = s.pieces[p];
+                draw_command(c, {q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, frame);
+            }
+        }
+    }
+
+    // One row's columns [x0, x1) of a command, joined to the same columns of the row above.
+    template <class Scratch>
+    static void add_piece(Scratch& s, int x0, int x1, int y) {
+        for (std::size_t p : s.open)
+            if (s.pieces[p].x0 == x0 && s.pieces[p].x1 == x1) {
+                s.pieces[p].y1 = y + 1;
+                s.open_next.push_back(p);
+                return;
+            }
+        s.open_next.push_back(s.pieces.size());
+        s.pieces.push_back({x0, y, x1, y + 1});
+    }
+
+    // Adds [x0, x1) to a row's sorted, separate spans.
+    static void cover(std::vector<soft::Span>& spans, int x0, int x1) {
+        auto it = std::lower_bound(spans.begin(), spans.end(), x0,
+                                   [](const soft::Span& a, int x) { return a.x1 < x; });
+        auto last = it;
+        while (last != spans.end() && last->x0 <= x1) {
+            x0 = std::min(x0, last->x0);
+            x1 = std::max(x1, last->x1);
+            ++last;
+        }
+        it = spans.erase(it, last);
+        spans.insert(it, soft::Span{x0, x1});
     }
 
     SDL_Window* window_;

@@ -201,15 +201,17 @@ Scratch& scratch() {
 }
 
 // Bilinear taps at one mip level along an arbitrary direction.
-void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
-                     std::int32_t t, std::int32_t ds, std::int32_t dt) {
+#if TESS_SOFT_SSE2
+template <bool kClamp>
+void sample_bilinear_sse2(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
+                          std::int32_t t, std::int32_t ds, std::int32_t dt) {
     const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
     const std::uint32_t* base = l.px.data();
     const int stride = l.stride;
-#if TESS_SOFT_SSE2
     const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
     for (int i = 0; i < n; ++i, s += ds, t += dt) {
-        std::int32_t sc = std::clamp(s, 0, smax), tc = std::clamp(t, 0, tmax);
+        std::int32_t sc = kClamp ? std::clamp(s, 0, smax) : s;
+        std::int32_t tc = kClamp ? std::clamp(t, 0, tmax) : t;
         const std::uint32_t* p = base + static_cast<std::ptrdiff_t>(tc >> 16) * stride + (sc >> 16);
         int fx = (sc >> 8) & 0xFF, fy = (tc >> 8) & 0xFF;
         // Both texel pairs as eight 16-bit lanes: left texel low, right texel high.
@@ -227,7 +229,25 @@ void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::in
         h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
         out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
     }
+}
+#endif
+
+void sample_bilinear(std::uint32_t* out, int n, const Texture::Level& l, std::int32_t s,
+                     std::int32_t t, std::int32_t ds, std::int32_t dt) {
+    const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
+#if TESS_SOFT_SSE2
+    // The taps run in a straight line: with both ends inside the bordered level, every tap
+    // between is too and none needs clamping.
+    const std::int64_t s_end = s + std::int64_t{ds} * (n - 1);
+    const std::int64_t t_end = t + std::int64_t{dt} * (n - 1);
+    if (std::min<std::int64_t>(s, s_end) >= 0 && std::max<std::int64_t>(s, s_end) <= smax &&
+        std::min<std::int64_t>(t, t_end) >= 0 && std::max<std::int64_t>(t, t_end) <= tmax)
+        sample_bilinear_sse2<false>(out, n, l, s, t, ds, dt);
+    else
+        sample_bilinear_sse2<true>(out, n, l, s, t, ds, dt);
 #else
+    const std::uint32_t* base = l.px.data();
+    const int stride = l.stride;
     for (int i = 0; i < n; ++i, s += ds, t += dt) {
         std::int32_t sc = std::clamp(s, 0, smax), tc = std::clamp(t, 0, tmax);
         const std::uint32_t* p = base + static_cast<std::ptrdiff_t>(tc >> 16) * stride + (sc >> 16);
@@ -333,6 +353,27 @@ void draw_textured(const Target& target, int y0, int y1, int bx0, int bx1, int c
         x1 = std::min(x1, cx1);
         if (x0 >= x1) continue;
         int n = x1 - x0;
+        // A turned sprite's corners: pixels whose four taps are all clear come out clear and
+        // leave the target as it is, so the row starts and ends where its taps first see
+        // something.
+        if (dt != 0 && !tex.opaque) {
+            const std::int32_t smax = ((l.w + 1) << 16) - 1, tmax = ((l.h + 1) << 16) - 1;
+            auto clear = [&](std::int64_t ss, std::int64_t tt) {
+                const std::int64_t sc = std::clamp<std::int64_t>(ss, 0, smax);
+                const std::int64_t tc = std::clamp<std::int64_t>(tt, 0, tmax);
+                const std::uint32_t* p = l.px.data() + (tc >> 16) * l.stride + (sc >> 16);
+                return (p[0] | p[1] | p[l.stride] | p[l.stride + 1]) == 0;
+            };
+            while (n > 0 && clear(s, t)) {
+                s += ds;
+                t += dt;
+                ++x0;
+                --n;
+            }
+            while (n > 0 && clear(s + std::int64_t{ds} * (n - 1), t + std::int64_t{dt} * (n - 1)))
+                --n;
+            if (n == 0) continue;
+        }
         if (span.size() < static_cast<std::size_t>(n)) span.resize(static_cast<std::size_t>(n));
         if (dt == 0)
             sample_upright(span.data(), n, l, s, t, ds);
@@ -522,6 +563,7 @@ void size_block(Block& out, float w, float h) {
     out.w = block_side(w);
     out.h = block_side(h);
     out.px.resize(static_cast<std::size_t>(out.w) * out.h);
+    out.solid.assign(static_cast<std::size_t>(out.h), Span{});
     out.opaque = false;
 }
 
@@ -534,7 +576,25 @@ bool resample_rows(Block& out, const Texture& tex, float w, float h, int y0, int
     std::fill(first, last, 0u);
     const Target t{out.px.data(), out.w, out.h, out.w};
     draw_quad(t, {0, y0, out.w, y1 - y0}, &tex, 0, 0, w, 0, 0, h, {1, 1, 1, 1});
-    return std::all_of(first, last, [](std::uint32_t p) { return (p >> 24) == 255; });
+    bool opaque = true;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = out.px.data() + static_cast<std::size_t>(y) * out.w;
+        Span best;
+        for (int x = 0; x < out.w;) {
+            if ((row[x] >> 24) != 255) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < out.w && (row[end] >> 24) == 255)
+                ++end;
+            if (end - x > best.x1 - best.x0) best = {x, end};
+            x = end;
+        }
+        out.solid[static_cast<std::size_t>(y)] = best;
+        if (best.x1 - best.x0 != out.w) opaque = false;
+    }
+    return opaque;
 }
 
 void resample(Block& out, const Texture& tex, float w, float h) {
@@ -552,15 +612,29 @@ void draw_block(const Target& t, Rect clip, const Block& b, int x, int y, Tint t
     Modulation m{factor(std::clamp(tint.b, 0.0f, 1.0f) * alpha),
                  factor(std::clamp(tint.r, 0.0f, 1.0f) * alpha),
                  factor(std::clamp(tint.g, 0.0f, 1.0f) * alpha), factor(alpha)};
-    bool plain = b.opaque && m.identity();
+    const bool unmodulated = m.identity();
+    const bool plain = b.opaque && unmodulated;
+    const bool spans = unmodulated && b.solid.size() == static_cast<std::size_t>(b.h);
+    auto copy = [](std::uint32_t* dst, const std::uint32_t* src, int n) {
+        if (n > 0) std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+    };
     for (int row = y0; row < y1; ++row) {
         std::uint32_t* dst = t.px + static_cast<std::ptrdiff_t>(row) * t.stride + x0;
         const std::uint32_t* src =
             b.px.data() + static_cast<std::ptrdiff_t>(row - y) * b.w + (x0 - x);
-        if (plain)
-            std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
-        else
+        if (plain) {
+            copy(dst, src, x1 - x0);
+        } else if (spans) {
+            // The row's solid run is a plain copy (an opaque pixel over anything is itself);
+            // only what lies either side of it blends.
+            const Span& solid = b.solid[static_cast<std::size_t>(row - y)];
+            const int s0 = std::clamp(x + solid.x0, x0, x1), s1 = std::clamp(x + solid.x1, s0, x1);
+            if (s0 > x0) composite(dst, src, s0 - x0, m);
+            copy(dst + (s0 - x0), src + (s0 - x0), s1 - s0);
+            if (x1 > s1) composite(dst + (s1 - x0), src + (s1 - x0), x1 - s1, m);
+        } else {
             composite(dst, src, x1 - x0, m);
+        }
     }
 }
 

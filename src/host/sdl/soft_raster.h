@@ -105,16 +105,23 @@ struct Uncleared : std::allocator<T> {
 };
 using BlockPixels = std::vector<std::uint32_t, Uncleared<std::uint32_t>>;
 
+// Columns [x0, x1) of one row.
+struct Span {
+    int x0 = 0, x1 = 0;
+};
+
 struct Block {
     int w = 0, h = 0;
     bool opaque = false;
-    BlockPixels px;  // premultiplied, w * h
+    BlockPixels px;           // premultiplied, w * h
+    std::vector<Span> solid;  // each row's longest run of opaque pixels (empty when none)
 };
 
 // The pixels an upright quad of that size covers when placed at a whole-pixel origin.
 void resample(Block& out, const Texture& tex, float w, float h);
 // The same in parts, so a big block can be made on several threads: size it once, then make
-// any split of its rows; true when the rows made are all opaque.
+// any split of its rows; true when the rows made are all opaque. Each row made notes its solid
+// span.
 void size_block(Block& out, float w, float h);
 bool resample_rows(Block& out, const Texture& tex, float w, float h, int y0, int y1);
 // A resampled block's width or height for a quad side of `s` pixels.
