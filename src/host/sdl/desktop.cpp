@@ -619,6 +619,7 @@ bool Desktop::render_if_changed() {
     if (changed) impl_->backend->present();
     impl_->scene_renderer->load_background(kPrepareBudgetMs);
     impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
+    impl_->scene_renderer->prepare_expected(impl_->vp, kPrepareBudgetMs);
     return changed;
 }
 
