@@ -467,10 +467,15 @@ async function run(url, options, check, shots, server) {
     await darkWoodArrives(page, label, check, "after the first frame");
     // At rest the loop sleeps: a frame now and then for a routine due, not sixty a second.
     const before = await page.eval("Module.tessFrames.count");
+    const blankBefore = await page.eval("Module.tessFrames.blank");
     await sleep(3000);
     const drawn = await page.eval("Module.tessFrames.count") - before;
+    const blank = await page.eval("Module.tessFrames.blank") - blankBefore;
     check(label + ": at rest on the home screen the frames stop (" + drawn + " in 3 s)",
           drawn < 60);
+    // A timer that changes nothing on screen (the banner ad's retry) wakes no frame.
+    check(label + ": at rest no frame comes that draws nothing (" + blank + " in 3 s)",
+          blank === 0);
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
     await tap(page, start.x, start.y);
@@ -688,10 +693,12 @@ async function atRest(page) {
   const taskTime = async () => (await page.send("Performance.getMetrics")).metrics
     .find((m) => m.name === "TaskDuration").value;
   const frames0 = await page.eval("Module.tessFrames.count");
+  const blank0 = await page.eval("Module.tessFrames.blank");
   const t0 = await taskTime();
   await sleep(REST_MS);
   return {cpuMs: (await taskTime() - t0) * 1000,
-          frames: await page.eval("Module.tessFrames.count") - frames0};
+          frames: await page.eval("Module.tessFrames.count") - frames0,
+          blank: await page.eval("Module.tessFrames.blank") - blank0};
 }
 
 async function measureFloor(floorUrl, server) {
@@ -759,7 +766,8 @@ async function measure(url, floorUrl, server, floorServer, check) {
               kb(game.visitBytes));
   for (const [what, r] of [["home screen", game.homeRest], ["playing screen", game.playRest]])
     console.log("  at rest on the " + what + " for " + REST_MS / 1000 + " s: " +
-                r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames");
+                r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames (" +
+                r.blank + " of them drawing nothing)");
   check("throttled: the page loaded and a piece dropped at throttle " + THROTTLE, game.dropped);
 }
 
