@@ -467,15 +467,10 @@ async function run(url, options, check, shots, server) {
     await darkWoodArrives(page, label, check, "after the first frame");
     // At rest the loop sleeps: a frame now and then for a routine due, not sixty a second.
     const before = await page.eval("Module.tessFrames.count");
-    const blankBefore = await page.eval("Module.tessFrames.blank");
     await sleep(3000);
     const drawn = await page.eval("Module.tessFrames.count") - before;
-    const blank = await page.eval("Module.tessFrames.blank") - blankBefore;
     check(label + ": at rest on the home screen the frames stop (" + drawn + " in 3 s)",
           drawn < 60);
-    // A timer that changes nothing on screen (the banner ad's retry) wakes no frame.
-    check(label + ": at rest no frame comes that draws nothing (" + blank + " in 3 s)",
-          blank === 0);
     const start = find(home, /\/UI_Button_start$/);
     if (shots) await page.screenshot(path.join(shots, "web-home.png"));
     await tap(page, start.x, start.y);
@@ -769,6 +764,12 @@ async function measure(url, floorUrl, server, floorServer, check) {
                 r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames (" +
                 r.blank + " of them drawing nothing)");
   check("throttled: the page loaded and a piece dropped at throttle " + THROTTLE, game.dropped);
+  // A timer that changes nothing on screen (the banner ad's retries, while the page is young)
+  // wakes no frame; only the first frame of each wiggle of the start button, whose motion
+  // starts where it stands, draws nothing (one every three seconds).
+  check("throttled: at rest on the home screen only a motion's first frame draws nothing (" +
+        game.homeRest.blank + " in " + REST_MS / 1000 + " s)",
+        game.homeRest.blank <= Math.ceil(REST_MS / 3000));
 }
 
 async function main() {
