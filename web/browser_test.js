@@ -688,10 +688,12 @@ async function atRest(page) {
   const taskTime = async () => (await page.send("Performance.getMetrics")).metrics
     .find((m) => m.name === "TaskDuration").value;
   const frames0 = await page.eval("Module.tessFrames.count");
+  const blank0 = await page.eval("Module.tessFrames.blank");
   const t0 = await taskTime();
   await sleep(REST_MS);
   return {cpuMs: (await taskTime() - t0) * 1000,
-          frames: await page.eval("Module.tessFrames.count") - frames0};
+          frames: await page.eval("Module.tessFrames.count") - frames0,
+          blank: await page.eval("Module.tessFrames.blank") - blank0};
 }
 
 async function measureFloor(floorUrl, server) {
@@ -759,8 +761,15 @@ async function measure(url, floorUrl, server, floorServer, check) {
               kb(game.visitBytes));
   for (const [what, r] of [["home screen", game.homeRest], ["playing screen", game.playRest]])
     console.log("  at rest on the " + what + " for " + REST_MS / 1000 + " s: " +
-                r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames");
+                r.cpuMs.toFixed(0) + " ms of main-thread time, " + r.frames + " frames (" +
+                r.blank + " of them drawing nothing)");
   check("throttled: the page loaded and a piece dropped at throttle " + THROTTLE, game.dropped);
+  // A timer that changes nothing on screen (the banner ad's retries, while the page is young)
+  // wakes no frame; only the first frame of each wiggle of the start button, whose motion
+  // starts where it stands, draws nothing (one every three seconds).
+  check("throttled: at rest on the home screen only a motion's first frame draws nothing (" +
+        game.homeRest.blank + " in " + REST_MS / 1000 + " s)",
+        game.homeRest.blank <= Math.ceil(REST_MS / 3000));
 }
 
 async function main() {

@@ -44,6 +44,13 @@ class SceneState {
     virtual void leave() {}
 };
 
+// A text that may show before long (a toast's), in a node `box_width` canvas units wide: a
+// renderer may make it between frames, so the frame that first shows it has nothing to make.
+struct ExpectedText {
+    TextPart text;
+    float box_width = 0;
+};
+
 class Scene {
   public:
     explicit Scene(Engine& engine);
@@ -102,6 +109,11 @@ class Scene {
     // Every node destroyed now, as at the scene's end (the engine calls it before it lets go).
     void destroy_all();
 
+    // Texts that may show later, for the renderer to make ahead; each is kept until the scene
+    // goes.
+    void expect_text(ExpectedText text) { expected_.push_back(std::move(text)); }
+    const std::vector<ExpectedText>& expected_texts() const { return expected_; }
+
   private:
     friend class Node;
     friend class NodeRef;
@@ -123,6 +135,7 @@ class Scene {
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> doomed_;
     std::vector<Behaviour*> live_;
+    std::vector<ExpectedText> expected_;
     int live_nodes_ = 0;
     Vec2 screen_{720, 1280};
     CanvasSettings canvas_;

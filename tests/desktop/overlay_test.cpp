@@ -431,5 +431,29 @@ TEST(OverlayArt, FillInPutsTheValuesInTheirPlaces) {
     EXPECT_EQ(fill_in("{", {}), "{");
 }
 
+TEST_F(DesktopServicesTest, TheBannersStillToWinAreMadeAheadAsTheyWillShow) {
+    profile.unlock("FIRST", kNow);
+    services.activate();
+    const std::vector<ExpectedText>& expected = engine.scene().expected_texts();
+    std::vector<std::string> texts;
+    for (const ExpectedText& e : expected)
+        texts.push_back(e.text.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Achievement unlocked: 100 points",
+                                               "Achievement unlocked: 200 points"}));
+
+    services.report_progress("P100", 100);
+    engine.step(kFrame);
+    const Node* label = services.banner().bubble()->find_child("Text");
+    ASSERT_TRUE(label && label->text);
+    ASSERT_FALSE(expected.empty());
+    // What the renderer made ahead is what the banner draws: same text, face, size and box.
+    const ExpectedText& e = expected.front();
+    EXPECT_EQ(e.text.text, label->text->text);
+    EXPECT_EQ(e.text.font, label->text->font);
+    EXPECT_EQ(e.text.font_size, label->text->font_size);
+    EXPECT_EQ(e.text.align, label->text->align);
+    EXPECT_EQ(e.box_width, label->rect_max().x - label->rect_min().x);
+}
+
 }  // namespace
 }  // namespace eng

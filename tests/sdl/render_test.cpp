@@ -306,6 +306,39 @@ TEST_P(Render, WhatWasReadiedUnderACoverDrawsAsIfDrawnFresh) {
     EXPECT_TRUE(inked_text);
 }
 
+// A text the scene expects is made between frames: the frame that first shows it makes nothing
+// (here its font file is gone by then) and draws what a fresh frame would.
+TEST_P(Render, AnExpectedTextIsMadeAheadAndDrawsAsIfDrawnFresh) {
+    const fs::path face = assets / "face.ttf";
+    fs::create_directories(assets);
+    fs::copy_file(kLatinFace, face);
+    fonts = {{.id = 0, .label = "Latin", .files = {face.string()}}};
+    open(720, 1280);
+    backdrop();
+    const eng::TextPart text{"Achievement unlocked: First move", 37};
+    engine.scene().expect_text({.text = text, .box_width = 600});
+    for (int turn = 0; turn < 3; ++turn)
+        desktop->render_if_changed();
+
+    fs::remove(face);
+    eng::Node& label = engine.scene().create("label");
+    label.size = {600, 100};
+    label.anchored_position = {0, 300, 0};
+    label.text = text;
+    eng::LogCapture log;
+    ASSERT_TRUE(desktop->render_if_changed());
+    EXPECT_FALSE(log.has_warning("no font")) << "the frame opened a font";
+    eng::Image ahead = frame();
+
+    fs::copy_file(kLatinFace, face);
+    open(720, 1280);
+    eng::Image fresh = frame();
+    EXPECT_GT(ink_count(fresh), 1000);
+    ASSERT_EQ(ahead.width, fresh.width);
+    ASSERT_EQ(ahead.height, fresh.height);
+    EXPECT_TRUE(ahead.rgba == fresh.rgba);
+}
+
 TEST_P(Render, DrawsOnlyWhenSomethingVisibleChanged) {
     backdrop();
     eng::Node& n = box("box", {0, 0}, {100, 100}, {1, 0, 0, 1});

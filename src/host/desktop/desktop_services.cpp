@@ -65,6 +65,13 @@ void DesktopGameServices::activate() {
     if (activated_) return;  // the game and the cloud save each make it the default
     activated_ = true;
     log_info("Game services: the desktop's local profile");
+    // The banner of each achievement still to win is made ahead, so the move that wins one
+    // has no text to make.
+    const std::vector<UnlockedAchievement> won = profile_.unlocked();
+    for (const ServiceCatalog::Achievement& a : catalog_.achievements)
+        if (std::none_of(won.begin(), won.end(),
+                         [&](const UnlockedAchievement& u) { return u.id == a.id; }))
+            banner_.expect(fill_in(catalog_.texts.unlocked_banner, {a.name}));
 }
 
 std::int64_t DesktopGameServices::now() const {

@@ -45,6 +45,21 @@ Node& ToastShelf::build() {
     return n;
 }
 
+TextPart ToastShelf::label_text(const std::string& message) const {
+    // One line, as on the phone: a message too long for the screen gets a smaller size.
+    const float size = style_.text_size;
+    const float natural = estimate_text_width(message, size);
+    const float room = kMaxWidth - 2 * kPadding;
+    return TextPart{.text = message,
+                    .font_size = natural > room ? std::max(18.0f, size * room / natural) : size,
+                    .color = {1, 1, 1, 1},
+                    .font = font_for(style_.fonts, message)};
+}
+
+void ToastShelf::expect(std::string_view message) {
+    engine_.scene().expect_text({.text = label_text(std::string(message)), .box_width = kMaxWidth});
+}
+
 void ToastShelf::next() {
     Node* old = node_.get();
     if (queue_.empty()) {
@@ -60,14 +75,13 @@ void ToastShelf::next() {
     n.set_active(true);
     n.set_as_last_sibling();
     Node& label = *n.find_child("Text");
-    label.text->text = message;
-    label.text->font = font_for(style_.fonts, message);
-    // One line, as on the phone: a message too long for the screen gets a smaller size.
-    const float size = style_.text_size, height = style_.height;
-    const float natural = estimate_text_width(message, size);
-    const float room = kMaxWidth - 2 * kPadding;
-    label.text->font_size = natural > room ? std::max(18.0f, size * room / natural) : size;
-    const float width = std::min(kMaxWidth, natural + 2 * kPadding);
+    const TextPart fitted = label_text(message);
+    label.text->text = fitted.text;
+    label.text->font = fitted.font;
+    label.text->font_size = fitted.font_size;
+    const float height = style_.height;
+    const float width =
+        std::min(kMaxWidth, estimate_text_width(message, style_.text_size) + 2 * kPadding);
     label.size = {kMaxWidth, height};
     n.size = {width, height};
     const float offset = style_.edge + style_.gap;

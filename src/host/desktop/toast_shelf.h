@@ -36,6 +36,8 @@ class ToastShelf {
     ToastShelf& operator=(const ToastShelf&) = delete;
 
     void show(std::string_view message);
+    // A message that may be shown later: its text is made ahead, between frames.
+    void expect(std::string_view message);
 
     // The text on screen now (empty when none) and how many wait behind it.
     std::string showing() const;
@@ -45,6 +47,8 @@ class ToastShelf {
   private:
     void next();
     Node& build();
+    // The label's text for a message, its font size fitted to one line.
+    TextPart label_text(const std::string& message) const;
 
     Engine& engine_;
     ToastStyle style_;

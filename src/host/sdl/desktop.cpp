@@ -619,6 +619,7 @@ bool Desktop::render_if_changed() {
     if (changed) impl_->backend->present();
     impl_->scene_renderer->load_background(kPrepareBudgetMs);
     impl_->scene_renderer->prepare_hidden(impl_->vp, kPrepareBudgetMs);
+    impl_->scene_renderer->prepare_expected(impl_->vp, kPrepareBudgetMs);
     return changed;
 }
 
@@ -761,29 +762,46 @@ void Desktop::run_loop(const std::function<void(double dt)>& step) {
     impl_->quit_requested = false;
 #if defined(__EMSCRIPTEN__)
     // The browser paces the frames (and stops them in a hidden tab); each one is a turn.
-    web::run_frames([this, &engine, step, last = clock::now(), seconds, first = true]() mutable {
-        const auto now = clock::now();
-        pump_events();
-        for (int n = web::take_back_presses(); n > 0; --n)
-            engine.input().back_key();
-        if (web::take_sprite_arrivals()) sprite_files_arrived();
-        double dt = std::min(seconds(now - last), kMaxSlice);
-        last = now;
-        if (step)
-            step(dt);
-        else
-            engine.step(dt);
-        render_if_changed();
-        web::note_frame(seconds(clock::now() - now) * 1000.0, first);
-        first = false;
+    // The last step's time, shared with the wakes that step without a frame.
+    auto last_step = std::make_shared<clock::time_point>(clock::now());
+    auto leave_if_asked = [this] {
         // A page cannot close itself: quitting goes back to where the player came from, and
         // the game goes on if there is nowhere to go.
         if (impl_->quit_requested) {
             impl_->quit_requested = false;
             web::leave_page();
         }
-        return true;
-    });
+    };
+    web::run_frames(
+        [this, &engine, step, last = last_step, seconds, leave_if_asked, first = true]() mutable {
+            const auto now = clock::now();
+            pump_events();
+            for (int n = web::take_back_presses(); n > 0; --n)
+                engine.input().back_key();
+            if (web::take_sprite_arrivals()) sprite_files_arrived();
+            double dt = std::min(seconds(now - *last), kMaxSlice);
+            *last = now;
+            if (step)
+                step(dt);
+            else
+                engine.step(dt);
+            const bool drawn = render_if_changed();
+            web::note_frame(seconds(clock::now() - now) * 1000.0, first, drawn);
+            first = false;
+            leave_if_asked();
+            return true;
+        },
+        [this, &engine, step, last = last_step, leave_if_asked](double dt) {
+            *last = clock::now();
+            if (step)
+                step(dt);
+            else
+                engine.step(dt);
+            leave_if_asked();
+            // Only what would draw something calls for a frame.
+            impl_->sync_viewport();
+            return engine.animating() || impl_->scene_renderer->collect(impl_->vp);
+        });
 #endif
     auto last = clock::now();
     double idle = 0;  // time spent waiting on purpose since the last step

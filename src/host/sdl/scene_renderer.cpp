@@ -665,33 +665,81 @@ const SceneRenderer::TextTexture& SceneRenderer::text_texture(const Node& node,
     t.wrap_px = wrap_px;
     t.font = text.font;
     t.align = text.align;
+    // Made ahead between frames: taken as it is.
+    for (auto it = made_ahead_.begin(); it != made_ahead_.end(); ++it) {
+        if (it->pixel_size == pixel_size && it->wrap_px == wrap_px && it->font == text.font &&
+            it->align == text.align && it->text == text.text) {
+            t.texture = std::move(it->texture);
+            made_ahead_.erase(it);
+            return t;
+        }
+    }
+    t.texture = render_text(text, pixel_size, wrap_px, "text on '" + node.name + "'");
+    return t;
+}
 
+std::unique_ptr<BackendTexture> SceneRenderer::render_text(const TextPart& text, int pixel_size,
+                                                           int wrap_px, const std::string& what) {
     TTF_Font* f = font(text.font, pixel_size);
-    if (!f) return t;
+    if (!f) return nullptr;
     // White glyphs; the colour comes from the vertex colour, so recolouring costs nothing.
     const SDL_Color white{255, 255, 255, 255};
     int line_w = 0, line_h = 0;
-    TTF_SizeUTF8(f, t.text.c_str(), &line_w, &line_h);
-    bool breaks = t.text.find('\n') != std::string::npos;
-    bool too_wide = wrap_px > 0 && line_w > wrap_px && t.text.find(' ') != std::string::npos;
+    TTF_SizeUTF8(f, text.text.c_str(), &line_w, &line_h);
+    bool breaks = text.text.find('\n') != std::string::npos;
+    bool too_wide = wrap_px > 0 && line_w > wrap_px && text.text.find(' ') != std::string::npos;
     SDL_Surface* s;
     if (breaks || too_wide) {
         TTF_SetFontWrappedAlign(f, text.align == TextAlign::left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : text.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                     : TTF_WRAPPED_ALIGN_CENTER);
-        s = TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white,
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.text.c_str(), white,
                                            too_wide ? static_cast<Uint32>(wrap_px) : 0);
     } else {
-        s = TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
+        s = TTF_RenderUTF8_Blended(f, text.text.c_str(), white);
     }
     if (!s) {
-        log_warning("text on '" + node.name + "': " + TTF_GetError());
-        return t;
+        log_warning(what + ": " + TTF_GetError());
+        return nullptr;
     }
-    t.texture = backend_->make_texture(s);
+    std::unique_ptr<BackendTexture> texture = backend_->make_texture(s);
     SDL_FreeSurface(s);
-    if (!t.texture) log_warning("text on '" + node.name + "': " + SDL_GetError());
-    return t;
+    if (!texture) log_warning(what + ": " + SDL_GetError());
+    return texture;
+}
+
+void SceneRenderer::prepare_expected(const ViewportRect& vp, double budget_ms) {
+    if (!expected_waited_) {
+        expected_waited_ = true;  // the first frame is the first turn: it waits for nothing
+        return;
+    }
+    const std::vector<ExpectedText>& expected = engine_->scene().expected_texts();
+    float px_per_unit = 0;
+    screen_mapping(vp, px_per_unit);
+    if (px_per_unit != expected_px_per_unit_) {
+        // Another scale: what was made ahead would not be taken.
+        made_ahead_.clear();
+        expected_done_ = 0;
+        expected_px_per_unit_ = px_per_unit;
+    }
+    if (expected_done_ >= expected.size() || !(px_per_unit > 0)) return;
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    do {
+        const ExpectedText& e = expected[expected_done_++];
+        if (e.text.text.empty()) continue;
+        const int size_px = static_cast<int>(std::lround(e.text.font_size * px_per_unit));
+        if (size_px < 1) continue;
+        TextTexture t;
+        t.text = e.text.text;
+        t.pixel_size = std::min(size_px, kMaxFontPixels);
+        t.wrap_px = static_cast<int>(std::lround(e.box_width * px_per_unit));
+        t.font = e.text.font;
+        t.align = e.text.align;
+        t.texture = render_text(e.text, t.pixel_size, t.wrap_px, "text '" + t.text + "'");
+        if (t.texture) made_ahead_.push_back(std::move(t));
+    } while (expected_done_ < expected.size() &&
+             std::chrono::duration<double, std::milli>(clock::now() - start).count() < budget_ms);
 }
 
 const Node* SceneRenderer::pressed_button(const Node* n) {

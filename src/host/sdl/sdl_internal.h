@@ -119,6 +119,9 @@ class SceneRenderer {
     bool draw(const ViewportRect& vp, bool whole = false);
     // Readies what the last drawn list hid under a covering image, for about `budget_ms`.
     void prepare_hidden(const ViewportRect& vp, double budget_ms);
+    // Makes the scene's expected texts not made yet, a few each turn for about `budget_ms`
+    // (none on the first turn), so the frame that first shows one only takes it.
+    void prepare_expected(const ViewportRect& vp, double budget_ms);
     void invalidate() {
         drawn_hash_ = 0;
         footprints_valid_ = false;
@@ -177,6 +180,10 @@ class SceneRenderer {
     std::size_t face_of(FontId id) const;
     const TextTexture& text_texture(const Node& node, const TextPart& text, int pixel_size,
                                     int wrap_px);
+    // The text rendered white, as a texture; null when nothing can be drawn (`what` names it in
+    // the warning).
+    std::unique_ptr<BackendTexture> render_text(const TextPart& text, int pixel_size, int wrap_px,
+                                                const std::string& what);
     std::uint64_t fingerprint(const ViewportRect& vp) const;
     // The button held down under the pointer that this node belongs to, if any.
     static const Node* pressed_button(const Node* n);
@@ -192,6 +199,10 @@ class SceneRenderer {
     bool no_faces_warned_ = false;
     std::unordered_map<std::uint64_t, TTF_Font*> fonts_;  // (entry in faces_, pixel size)
     std::unordered_map<const Node*, TextTexture> texts_;
+    std::vector<TextTexture> made_ahead_;  // expected texts made, not shown yet
+    std::size_t expected_done_ = 0;        // of the scene's expected texts, at this scale
+    float expected_px_per_unit_ = 0;
+    bool expected_waited_ = false;  // the first turn makes none
     std::vector<DrawEntry> list_;
     std::uint64_t collected_hash_ = 0;
     std::uint64_t drawn_hash_ = 0;

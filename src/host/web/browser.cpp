@@ -23,6 +23,7 @@ using eng::Image;
 using eng::SpriteRegistry;
 
 std::function<bool()>* g_turn = nullptr;
+std::function<bool(double)>* g_settle = nullptr;
 std::function<void(const std::string&)> g_storage_listener;
 int g_back_presses = 0;
 SpriteRegistry* g_sprites = nullptr;
@@ -106,15 +107,16 @@ EM_JS(char*, js_take_storage_problem, (), {
     return out;
 });
 
-EM_JS(void, js_note_frame, (double draw_ms, int first), {
+EM_JS(void, js_note_frame, (double draw_ms, int first, int drawn), {
     const s = Module.tessFrames ||
-              (Module.tessFrames = {count: 0, busiest: 0, first: null, slowest: []});
+              (Module.tessFrames = {count: 0, blank: 0, busiest: 0, first: null, slowest: []});
     if (first && s.first === null) {
         s.first = performance.now();
         if (Module.tessAfterFirstFrame) setTimeout(Module.tessAfterFirstFrame, 0);
     }
     if (s.first !== null) {
         s.count++;
+        if (!drawn) s.blank++;
         s.busiest = Math.max(s.busiest, draw_ms);
         // The five slowest, with when they happened, to tell a one-off from a habit.
         s.slowest.push({ms: draw_ms, at: Math.round(performance.now())});
@@ -221,18 +223,20 @@ void hand_over_sprites(std::size_t budget) {
     }
 }
 
-// Sleeps when nothing moves and nothing is due; the timer wakes it for a routine due.
-void rest_if_still() {
+// Sleeps when nothing moves and nothing is due; the timer wakes it for a routine due. False
+// when the loop is to go on.
+bool rest_if_still() {
     Engine* engine = Engine::current_or_null();
-    if (!engine || engine->animating()) return;
+    if (!engine || engine->animating()) return false;
     if (EM_ASM_INT({ return Module.tessSprites && Module.tessSprites.queue.length ? 1 : 0; }))
-        return;
+        return false;
     const double wake_in = engine->routines().next_wake_in();
     g_rest_wake_in = wake_in;
     g_resting = true;
     g_rest_began_ms = emscripten_get_now();
     emscripten_pause_main_loop();
     js_rest(1, wake_in < 0 ? -1.0 : wake_in * 1000.0);
+    return true;
 }
 
 void tell_storage_problem() {
@@ -272,16 +276,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tess_web_wake(int why) {
     if (!g_resting || !g_turn) return;
     g_resting = false;
     js_rest(0, -1);
-    if (why == kWakeWork) {
+    const double now = emscripten_get_now();
+    const double slept = (now - g_turn_began_ms) / 1000.0;
+    Engine* engine = Engine::current_or_null();
+    if (why == kWakeWork || why == kWakeTimer) {
+        // Stepped here, as the frame would have stepped: the frame only comes when something
+        // shows a change.
+        double left = why == kWakeTimer && g_rest_wake_in >= 0
+                          ? std::min(slept, g_rest_wake_in + kLongestStep)
+                          : std::min(slept, kLongestStep);
+        bool changed = false;
+        for (; left > kLongestStep + 1e-6; left -= kLongestStep)
+            if (engine) engine->step(kLongestStep);
+        changed = (*g_settle)(std::max(left, 0.0));
+        g_turn_began_ms = now;
+        if (!changed && rest_if_still()) return;
         emscripten_resume_main_loop();
         return;
     }
-    const double now = emscripten_get_now();
-    Engine* engine = Engine::current_or_null();
     if (engine && g_rest_wake_in >= 0) {
         // The waking frame itself steps the last tenth.
-        double left = std::min((now - g_turn_began_ms) / 1000.0, g_rest_wake_in + kLongestStep) -
-                      kLongestStep;
+        double left = std::min(slept, g_rest_wake_in + kLongestStep) - kLongestStep;
         for (; left > 1e-6; left -= kLongestStep)
             engine->step(std::min(left, kLongestStep));
     }
@@ -324,10 +339,11 @@ void feed_sprites(SpriteRegistry& sprites) {
     hand_over_sprites(std::numeric_limits<std::size_t>::max());
 }
 
-void run_frames(std::function<bool()> turn) {
+void run_frames(std::function<bool()> turn, std::function<bool(double dt)> settle) {
     // Lives for the page: the frames call it until the tab closes.
     tess_web_link_helpers();
     g_turn = new std::function<bool()>(std::move(turn));
+    g_settle = new std::function<bool(double)>(std::move(settle));
     eng::put_off_text_writes([] { js_files_waiting(); });
     js_listen_for_wake();
     // Work posted from outside (a download's answer) wakes a resting loop too.
@@ -383,8 +399,8 @@ double page_ms() {
     return emscripten_get_now();
 }
 
-void note_frame(double draw_ms, bool first) {
-    js_note_frame(draw_ms, first ? 1 : 0);
+void note_frame(double draw_ms, bool first, bool drawn) {
+    js_note_frame(draw_ms, first ? 1 : 0, drawn ? 1 : 0);
 }
 
 void publish_state(const std::string& line) {

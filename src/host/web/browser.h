@@ -16,7 +16,10 @@ namespace eng::web {
 // sprites or work posted from outside wake the loop again; meanwhile the page costs nothing.
 // From the first frame on the stores' files are written at the page's storage sync (a quarter
 // of a second after a change, at once when the tab is hidden), never inside a frame.
-[[noreturn]] void run_frames(std::function<bool()> turn);
+// A timer's or posted work's wake does not come as a frame: `settle` steps the engine by the
+// seconds it is given and answers whether anything on screen moved or changed (true), and only
+// then does a frame follow; a routine that only waited (an ad's retry) costs no frame at all.
+[[noreturn]] void run_frames(std::function<bool()> turn, std::function<bool(double dt)> settle);
 
 // The browser's back gesture or button since the last call, as presses of the back key.
 int take_back_presses();
@@ -50,8 +53,9 @@ void on_storage_problem(std::function<void(const std::string& why)> listener);
 
 // Milliseconds since the page started loading, as the browser counts them.
 double page_ms();
-// Tells the page the first frame is up, and each frame's drawing time for its busiest-frame count.
-void note_frame(double draw_ms, bool first);
+// Tells the page the first frame is up, and each frame's drawing time for its busiest-frame
+// count; `drawn` false for a frame that drew nothing.
+void note_frame(double draw_ms, bool first, bool drawn);
 // A short line of the game's state the page may read (its test does, through Module).
 void publish_state(const std::string& line);
 
