@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "host/files/owned_fd.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -43,22 +44,6 @@ struct choice {
     fs::path dir;
     std::string source;
     bool refused = false;  // the only folder there was is not safe to use; said so already
-};
-
-// The folder as its descriptor, opened without following a link.
-class DirFd {
-  public:
-    explicit DirFd(const fs::path& dir)
-        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
-    ~DirFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DirFd(const DirFd&) = delete;
-    DirFd& operator=(const DirFd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
 };
 
 choice choose(const DataDirSpec& spec, const std::optional<std::string>& cli_override) {
@@ -93,7 +78,8 @@ fs::path private_temp_dir(const fs::path& temp, std::string_view app_folder) {
         return refuse(std::string("cannot create it: ") + std::strerror(err));
     }
     // Checked on the folder itself, so what is checked is what gets tightened.
-    const DirFd fd(dir);
+    // The folder as its descriptor, opened without following a link.
+    const OwnedFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         const int err = errno;
         struct stat st {};

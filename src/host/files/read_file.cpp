@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/files/owned_fd.h"
+
 namespace eng {
 namespace fs = std::filesystem;
 
@@ -20,20 +22,6 @@ const char* kind_of(mode_t mode) {
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     return "not a plain file";
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 FileRead failed(const fs::path& path, FileRead::Problem problem, std::string reason) {
     FileRead r;
@@ -48,7 +36,7 @@ FileRead open_checked(const fs::path& path, const ReadLimits& limits, bool read)
     // for the regular file that is all we go on to read.
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (!limits.follow_links) flags |= O_NOFOLLOW;
-    const Fd fd(::open(path.c_str(), flags));
+    const OwnedFd fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
         const int err = errno;
         if (err == ENOENT) return failed(path, FileRead::Problem::missing, "is missing");
