@@ -582,6 +582,11 @@ async function run(url, options, check, shots, server) {
   }
 }
 
+// Run before the page's own scripts: every IndexedDB open throws, as a private window's may.
+const REFUSE_STORAGE =
+  "IDBFactory.prototype.open = function () {" +
+  "  throw new DOMException('The user denied permission', 'SecurityError'); };";
+
 // A browser that refuses its storage (a private window): the page still plays, in memory, and
 // says so once.
 async function runWithoutStorage(url, check) {
@@ -589,9 +594,7 @@ async function runWithoutStorage(url, check) {
   const page = await browser.newPage();
   const label = "no storage";
   try {
-    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
-      "IDBFactory.prototype.open = function () {" +
-      "  throw new DOMException('The user denied permission', 'SecurityError'); };"});
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source: REFUSE_STORAGE});
     await page.start(PHONE);
     await page.navigate(url);
     const toast = await waitFor("the storage toast", async () => {
@@ -631,9 +634,7 @@ async function runKorean(url, check, shots) {
   try {
     const {userAgent} = await browser.send("Browser.getVersion");
     await page.send("Emulation.setUserAgentOverride", {userAgent, acceptLanguage: "ko-KR,ko"});
-    await page.send("Page.addScriptToEvaluateOnNewDocument", {source:
-      "IDBFactory.prototype.open = function () {" +
-      "  throw new DOMException('The user denied permission', 'SecurityError'); };"});
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source: REFUSE_STORAGE});
     await page.start(PHONE);
     await page.navigate(url);
     const toast = await waitFor("the storage toast", async () => {

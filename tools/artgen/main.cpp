@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "buttons.h"
+#include "game/layout/dark_wood.h"
 #include "icons.h"
 #include "sprites.h"
 #include "words.h"
@@ -52,15 +53,6 @@ float border_alpha(const Image& img) {
         m = std::max({m, img.at(0, y).a, img.at(img.w - 1, y).a});
     return m;
 }
-
-// The sprites the game draws from the dark set under its dark theme.
-const std::string kDarkWood[] = {
-    "background",        "board",          "tray_panel",      "BlockImage1",   "plate",
-    "plate_pause",       "plate_top_best", "plate_top_score", "plate_best",    "plate_score",
-    "title_logo",        "wood_bottom",    "wood_center",     "wood_puzzle",   "wood_top_pause",
-    "wood_bottom_pause", "pop_panel",      "pop_rateus",      "pop_quit",      "pop_gamesave",
-    "pop_stats",         "pop_cross",      "pop_newgame",     "pop_stats_two", "pop_leaderboard",
-    "pop_achievements",  "pop_busy"};
 
 std::vector<Job> all_jobs() {
     using namespace artgen;
@@ -257,8 +249,8 @@ std::vector<Job> all_jobs() {
     // The dark woods' twins: the same sprites drawn again from the dark set.
     const std::size_t light = jobs.size();
     for (std::size_t j = 0; j < light; ++j) {
-        if (std::find(std::begin(kDarkWood), std::end(kDarkWood), jobs[j].name) ==
-            std::end(kDarkWood))
+        if (std::find(tess::Layout::kDarkWood.begin(), tess::Layout::kDarkWood.end(),
+                      jobs[j].name) == tess::Layout::kDarkWood.end())
             continue;
         jobs.push_back({jobs[j].name + "_dark",
                         [make = jobs[j].make] {
